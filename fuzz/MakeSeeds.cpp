@@ -421,11 +421,31 @@ int main(int argc, char** argv)
                     {"mediaType", "video"},
                     {"creationDate", 17},
                     {"resources", plist::Array{plist::Dict{{"type", "video"}, {"file", "IMG_0002.MOV"}}}}}};
+    // The harness's input: the index's length in two bytes, the index, then its additions.
     fs::path library = s_seeds / "library-folder";
+    auto libraryInput = [&]() -> Result<plist::Data> {
+        auto index = files::readFile(library / photos::libraryindex::kFileName, kSeedBytes);
+        if (!index)
+            return index.error();
+        auto additions = files::readFile(library / photos::libraryindex::kAdditionsFileName, kSeedBytes);
+        plist::Data input{uint8_t(index->size() >> 8), uint8_t(index->size())};
+        input.insert(input.end(), index->begin(), index->end());
+        if (additions)
+            input.insert(input.end(), additions->begin(), additions->end());
+        return input;
+    };
     fs::create_directories(library);
-    if (auto written = photos::libraryindex::write(library, records); written) {
-        save("library_index", "two-assets", files::readFile(library / photos::libraryindex::kFileName, kSeedBytes));
-    }
+    if (auto written = photos::libraryindex::write(library, records); written)
+        save("library_index", "two-assets", libraryInput());
+    plist::Array added{
+        plist::Dict{{"localIdentifier", "C3/L0/001"},
+                    {"mediaType", "image"},
+                    {"creationDate", 1'709'644'090.5},
+                    {"source", "photo 0001/0002 as unfiltered"},
+                    {"resources", plist::Array{plist::Dict{{"type", "photo"}, {"file", "IMG_0003.JPG"}}}}}};
+    if (auto written = photos::libraryindex::write(library, records, 2);
+        written && photos::libraryindex::append(library, added, 3))
+        save("library_index", "two-assets-and-an-addition", libraryInput());
     fs::remove_all(library);
 
     for (auto [name, metadata] : std::initializer_list<std::pair<const char*, plist::Dict>>{

@@ -32,6 +32,9 @@ struct Asset {
     double creationDate = 0;   // seconds since 1970
     std::optional<Location> location;
     std::vector<AssetResource> resources;
+    // What the application that made the asset says it made it from, in its own words; empty when it said nothing.
+    // The library keeps it with the asset, so that the application can tell which of its own things an asset is.
+    std::string source = {};
 };
 
 }

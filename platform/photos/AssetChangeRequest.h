@@ -38,6 +38,9 @@ public:
     void setCreationDate(std::optional<double> secondsSince1970) { m_creationDate = secondsSince1970; }
     const std::optional<Location>& location() const { return m_location; }
     void setLocation(std::optional<Location> location) { m_location = std::move(location); }
+    // What the application makes the asset from, kept with it (Asset::source).
+    const std::string& source() const { return m_source; }
+    void setSource(std::string source) { m_source = std::move(source); }
 
     ObjectPlaceholder placeholderForCreatedAsset() const { return {m_localIdentifier}; }
     const std::vector<Resource>& resources() const { return m_resources; }
@@ -53,6 +56,7 @@ private:
     std::string m_localIdentifier;
     std::optional<double> m_creationDate;
     std::optional<Location> m_location;
+    std::string m_source;
 };
 
 }

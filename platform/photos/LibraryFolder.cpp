@@ -85,6 +85,21 @@ std::string fileName(int number, const std::string& extension)
     return name;
 }
 
+// A name as the library gives its files: "IMG_", the number in four digits or more, a dot and a format's extension
+// ("JPG", "HEIC", "MOV", "MP4"). Only a file so named can be one a change of the library put in place.
+bool isLibraryFileName(const std::string& name)
+{
+    const std::optional<int> number = numberOfFileName(name);
+    const size_t dot = name.find('.');
+    if (!number || dot == std::string::npos)
+        return false;
+    const std::string extension = name.substr(dot + 1);
+    return !extension.empty() && extension.size() <= 4
+        && std::all_of(extension.begin(), extension.end(),
+                       [](unsigned char c) { return std::isupper(c) || std::isdigit(c); })
+        && name == fileName(*number, extension);
+}
+
 // The highest number among the folder's files and the names the index records (a file the user removed
 // still holds its number, so that no later asset takes the name of an earlier one).
 int highestNumber(const fs::path& folder, const plist::Array& records)
@@ -160,35 +175,47 @@ std::vector<Asset> assetsOfFiles(std::vector<fs::path> files)
     return assets;
 }
 
-// The assets the records describe; records this version cannot read are logged and left out.
+// The assets the records describe; records this version cannot read are told once (SkippedRecords) and left out.
 std::vector<Asset> assetsOfRecords(const fs::path& folder, const plist::Array& records)
 {
     std::vector<Asset> assets;
+    libraryindex::SkippedRecords skipped;
     for (const plist::Value& record : records)
-        if (auto asset = libraryindex::assetOf(record, folder))
+        if (auto asset = libraryindex::assetOf(record, folder, &skipped))
             assets.push_back(std::move(*asset));
+    skipped.tell(folder);
     return assets;
 }
 
-// The assets of the folder's numbered files that none of the assets `listed` names, as an index made again takes
-// them; the files are named in a log line that `said` begins. A file only a record that cannot be read names is
-// taken too, so that every photo in the folder is listed whatever the index holds.
-std::vector<Asset> assetsOfUnlistedFiles(const fs::path& folder, const std::vector<Asset>& listed,
-                                         const std::string& said)
+// The names of the folder's regular files.
+std::set<std::string> regularFileNames(const fs::path& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        // The type the listing gives, without a look at each file.
+        std::error_code typeError;
+        if (!it->is_symlink(typeError) && it->is_regular_file(typeError))
+            names.insert(it->path().filename().string());
+    }
+    return names;
+}
+
+// The assets of the folder's numbered files (of `files`, its regular files) that none of the assets `listed`
+// names, as an index made again takes them; the files are named in a log line that `said` begins. A file only a
+// record that cannot be read names is taken too, so that every photo in the folder is listed whatever the index
+// holds.
+std::vector<Asset> assetsOfUnlistedFiles(const fs::path& folder, const std::set<std::string>& files,
+                                         const std::vector<Asset>& listed, const std::string& said)
 {
     std::set<std::string> named;
     for (const Asset& asset : listed)
         for (const AssetResource& resource : asset.resources)
             named.insert(resource.originalFilename);
     std::map<int, std::vector<fs::path>> numbered;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        std::error_code statusError;
-        auto number = numberOfFileName(name);
-        if (number && !named.count(name) && fs::is_regular_file(fs::symlink_status(it->path(), statusError)))
-            numbered[*number].push_back(it->path());
-    }
+    for (const std::string& name : files)
+        if (auto number = numberOfFileName(name); number && !named.count(name))
+            numbered[*number].push_back(folder / name);
     std::vector<Asset> assets;
     std::string names;
     for (auto& [number, files] : numbered) {
@@ -208,13 +235,15 @@ plist::Array rebuiltIndex(const fs::path& folder, const plist::Array& readable)
 {
     plist::Array records;
     std::vector<Asset> kept;
+    libraryindex::SkippedRecords skipped;
     for (const plist::Value& record : readable)
-        if (auto asset = libraryindex::assetOf(record, folder)) {
+        if (auto asset = libraryindex::assetOf(record, folder, &skipped)) {
             records.push_back(record);
             kept.push_back(std::move(*asset));
         }
-    for (const Asset& asset :
-         assetsOfUnlistedFiles(folder, kept, "photo library index in " + folder.string() + " made again with "))
+    skipped.tell(folder);
+    for (const Asset& asset : assetsOfUnlistedFiles(folder, regularFileNames(folder), kept,
+                                                    "photo library index in " + folder.string() + " made again with "))
         records.push_back(libraryindex::recordOf(asset));
     zlog::warning("photo library index in ", folder.string(), " made again: ", kept.size(),
                   " records kept from the damaged one, ", records.size() - kept.size(),
@@ -249,9 +278,9 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
         auto contents = readIndexUnderLock();
         if (!contents)
             return contents.error();
-        highest = libraryindex::highestNumberIfUnchanged(m_folder);
-        if (!highest)
-            return photosError(DataUnavailable, "the photo library's index cannot be written afresh");
+        // From what was read, not from the additions' note: a folder dated ahead of the clock is never seen
+        // unchanged, and is read whole at each change until the clock reaches it.
+        highest = highestNumber(m_folder, contents->records);
     }
 
     int number = *highest + 1;
@@ -336,8 +365,9 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
     // Files an index that reads well does not list (its records lost or spoiled, or files put in by hand) are
     // recorded, so that they keep their identifiers from now on. Records this version cannot read stay as they
     // are, for a version that can.
-    const std::vector<Asset> unlisted = assetsOfUnlistedFiles(m_folder, assetsOfRecords(m_folder, contents->records),
-                                                              "photo library in " + m_folder.string() + " indexes ");
+    const std::vector<Asset> unlisted =
+        assetsOfUnlistedFiles(m_folder, regularFileNames(m_folder), assetsOfRecords(m_folder, contents->records),
+                              "photo library in " + m_folder.string() + " indexes ");
     for (const Asset& asset : unlisted)
         contents->records.push_back(libraryindex::recordOf(asset));
     // Written whole (its additions folded in) when something was mended or added here, when the additions are to
@@ -372,7 +402,7 @@ Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
             for (const auto& resource : *resources)
                 indexedFiles.insert(resource["file"].stringOr(""));
     }
-    size_t adopted = 0;
+    size_t adopted = 0, foreign = 0;
     for (const plist::Value& record : cutShort ? *cutShort : plist::Array{}) {
         std::optional<Asset> asset = libraryindex::assetOf(record, m_folder);
         if (!asset || indexed.count(asset->localIdentifier)
@@ -380,6 +410,13 @@ Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
                    return indexedFiles.count(resource.originalFilename);
                }))
             continue;
+        // A change of the library names only files as it names them: a record naming any other file (a journal
+        // damaged, or crafted) is none of its changes, and nothing of it is taken in or removed.
+        if (!std::all_of(asset->resources.begin(), asset->resources.end(),
+                         [](const AssetResource& resource) { return isLibraryFileName(resource.originalFilename); })) {
+            ++foreign;
+            continue;
+        }
         const bool whole = std::all_of(asset->resources.begin(), asset->resources.end(),
                                        [](const AssetResource& resource) { return fs::exists(resource.fileURL); });
         for (const AssetResource& resource : asset->resources) {
@@ -397,6 +434,9 @@ Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
     }
     if (!cutShort)
         zlog::error("photo library: the journal of a change cut short cannot be read; its files are left as they are");
+    if (foreign > 0)
+        zlog::error("photo library: the journal of a change cut short names ", foreign,
+                    " assets with files the library never names; their files are left as they are");
     return adopted > 0;
 }
 
@@ -419,7 +459,13 @@ Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::ve
                                    const std::vector<Asset>& added, const WriteCheck& check) const
 {
     for (int clashes = 0;; ++clashes, ++number) {
+        // A number past the names' digits would name a file no scan of the folder reads again.
+        if (number > libraryindex::kLargestFileNumber)
+            return photosError(WriteFailed,
+                               "the photo library's file numbers are used up: the last, "
+                                   + std::to_string(libraryindex::kLargestFileNumber) + ", is taken");
         Asset asset{prepared.localIdentifier, prepared.mediaType, prepared.creationDate, prepared.location, {}};
+        asset.source = prepared.source;
         for (const auto& file : prepared.files) {
             std::string name = fileName(number, file.extension);
             asset.resources.push_back({file.type, name, m_folder / name});
@@ -470,13 +516,21 @@ Result<void> LibraryFolder::setAsideDamaged(const std::string& name, const std::
     fs::path aside = m_folder / (stem + ".plist");
     for (int n = 1; fs::exists(aside); ++n)
         aside = m_folder / (stem + "-" + std::to_string(n) + ".plist");
-    // A second name for the damaged file, which the index made again then replaces: a process killed in between
-    // leaves the damaged file in place, to be dealt with again at the next start, never no index at all.
+    // A second name for a damaged file, which the index made again then replaces: a process killed in between
+    // leaves the damaged file in place, to be dealt with again at the next start, never no index at all. Anything
+    // else in its place (a folder, a pipe) holds no record, takes no second name and cannot be written over: it is
+    // moved aside.
     std::error_code error;
-    fs::create_hard_link(damaged, aside, error);
-    if (error) {
+    const fs::file_status status = fs::symlink_status(damaged, error);
+    if (!error && !fs::is_regular_file(status) && !fs::is_symlink(status)) {
+        fs::rename(damaged, aside, error);
+    } else {
         error.clear();
-        fs::copy_file(damaged, aside, error);
+        fs::create_hard_link(damaged, aside, error);
+        if (error) {
+            error.clear();
+            fs::copy_file(damaged, aside, error);
+        }
     }
     if (error)
         return unavailable("cannot set aside the damaged index", damaged, error.value());
@@ -519,14 +573,26 @@ std::vector<Asset> LibraryFolder::assets() const
     } else {
         records = std::move(contents->records);
     }
-    std::vector<Asset> assets = assetsOfRecords(m_folder, records);
+    const std::set<std::string> files = regularFileNames(m_folder);
+    std::vector<Asset> recorded = assetsOfRecords(m_folder, records);
     // The files a change under way is putting in place are its own until it records them.
-    std::vector<Asset> named = assets;
+    std::vector<Asset> named = recorded;
     if (auto journal = plist::readFile(m_folder / kJournalFileName, libraryindex::kLargestFileBytes);
         journal && journal->arrayPtr())
         for (Asset& asset : assetsOfRecords(m_folder, *journal->arrayPtr()))
             named.push_back(std::move(asset));
-    for (Asset& asset : assetsOfUnlistedFiles(m_folder, named, "photo library in " + m_folder.string() + " lists "))
+    // An asset whose file was taken out of the folder (the library is a folder a person may tidy) is no longer in
+    // the library, though its record stays and keeps its number taken; a paired movie taken out leaves a still.
+    std::vector<Asset> assets;
+    for (Asset& asset : recorded) {
+        if (!files.count(asset.resources.front().originalFilename))
+            continue;
+        std::erase_if(asset.resources,
+                      [&](const AssetResource& resource) { return !files.count(resource.originalFilename); });
+        assets.push_back(std::move(asset));
+    }
+    for (Asset& asset :
+         assetsOfUnlistedFiles(m_folder, files, named, "photo library in " + m_folder.string() + " lists "))
         assets.push_back(std::move(asset));
     std::stable_sort(assets.begin(), assets.end(),
                      [](const Asset& a, const Asset& b) { return a.creationDate < b.creationDate; });

@@ -17,15 +17,16 @@ namespace photos {
 // when any step fails, removes what it wrote and leaves the index as it was. Writers (of this or another
 // process) take turns through a lock file in the folder. While a change is under way a journal in the folder
 // names the assets and their files before the files are put in place, so that a change cut short (its process killed)
-// is finished by the next writer: those assets are added to the index, or removed when a file of theirs is missing.
+// is finished by the next writer: those assets are added to the index, or removed when a file of theirs is missing
+// (only files named as the library names them: a journal naming any other file is none of its changes).
 // A change's records are appended to the index's additions (see LibraryIndex.h) without reading the index while
 // nothing else has changed the folder since the library last looked at it; otherwise, and at each start
 // (recover), the index is read whole, and written again with its additions folded in when they have outgrown a
-// part of it or something was mended. An index that cannot be read is kept aside under another name and made
-// again from the records still whole in it and the folder's numbered files; a file that an index that reads well does
-// not list is recorded by the next writer that sees the folder changed (a file put in by hand within the same tick of
-// the file system's clock as the library's last change, by the next start), so that the library lists every file it
-// holds.
+// part of it or something was mended. An index that cannot be read is kept aside under another name (moved aside
+// when it is no file, such as a folder) and made again from the records still whole in it and the folder's
+// numbered files; a file that an index that reads well does not list is recorded by the next writer, so that the
+// library lists every file it holds. The folder is a person's to tidy: an asset whose file was taken out of it is no
+// longer listed, though its record stays and keeps its number taken.
 class LibraryFolder {
 public:
     // Tests: asked before each file (an asset's or the index) is put in place; an error fails that step.
@@ -39,9 +40,10 @@ public:
     // What a writer killed mid-change left behind: temporary files go, and its assets are finished as above.
     Result<void> recover();
 
-    // Every asset of the folder, by creation date (oldest first): what the index records, and each numbered file
-    // that no readable record names (nor a change under way), taken from the file as an index made again takes
-    // it, with a log line naming those files. Records that cannot be read are logged and left out.
+    // Every asset of the folder, by creation date (oldest first): what the index records whose file is there (a
+    // paired movie taken out is left out of its asset), and each numbered file that no readable record names (nor a
+    // change under way), taken from the file as an index made again takes it, with a log line naming those files.
+    // Records that cannot be read are told once (libraryindex::SkippedRecords) and left out.
     std::vector<Asset> assets() const;
 
 private:

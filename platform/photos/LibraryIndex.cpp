@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <time.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -90,6 +92,39 @@ plist::Array readableRecords(std::span<const uint8_t> bytes)
     return records;
 }
 
+bool later(const timespec& a, const timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// A time after `changed` (the folder's last change) that no change of the folder from now on is stamped before.
+// File systems stamp a change with the coarse clock (a tick of some milliseconds), or, once the time was looked at,
+// with a finer one: a stamp ahead of the coarse clock tells the finer one, whose later stamps are later still. A
+// stamp of the coarse clock's very tick may be given again to a change within it: the tick is waited out. A stamp
+// far ahead (a folder dated by hand, a clock set back) is not waited for: the folder then counts as changed at each
+// look until the clock reaches it, which costs a read of the index, not a photo.
+timespec stampAfter(const timespec& changed)
+{
+    constexpr long kTick = 1'000'000'000 / 10;   // longer than any file system's tick
+    constexpr timespec kStep{0, 500'000};
+    constexpr int kMostSteps = 400;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (later(changed, now)) {
+        const timespec tickAhead{now.tv_sec + (now.tv_nsec + kTick) / 1'000'000'000,
+                                 (now.tv_nsec + kTick) % 1'000'000'000};
+        if (later(changed, tickAhead))
+            return now;
+        return changed.tv_nsec == 999'999'999 ? timespec{changed.tv_sec + 1, 0}
+                                              : timespec{changed.tv_sec, changed.tv_nsec + 1};
+    }
+    for (int step = 0; step < kMostSteps && !later(now, changed); ++step) {
+        ::nanosleep(&kStep, nullptr);
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    }
+    return now;
+}
+
 }
 
 namespace {
@@ -135,14 +170,18 @@ std::string additionsLine(int highestNumber, const plist::Array& records)
     return bytes ? base64::encode(*bytes) + "\n" : std::string();
 }
 
-// A line of the additions (without its end of line): the change it holds, or nullopt when it does not read.
+// A line of the additions (without its end of line): the change it holds, or nullopt when it does not read. A
+// highest number no name of the library carries is no line this library wrote.
 std::optional<plist::Value> changeOfLine(std::string_view line)
 {
     auto bytes = base64::decode(line);
     if (!bytes)
         return std::nullopt;
     auto change = plist::parse(*bytes);
-    if (!change || !(*change)["highestNumber"].isInteger() || !(*change)["assets"].arrayPtr())
+    if (!change || !(*change)["assets"].arrayPtr())
+        return std::nullopt;
+    const int64_t* highest = (*change)["highestNumber"].integerPtr();
+    if (!highest || *highest < 0 || *highest > kLargestFileNumber)
         return std::nullopt;
     return std::move(*change);
 }
@@ -310,8 +349,15 @@ Result<void> append(const std::filesystem::path& folder, const plist::Array& rec
 
 void markFolderSeen(const std::filesystem::path& folder)
 {
+    // The additions are stamped after the folder's last change and no later than any change to come, so that a file
+    // put in by hand even within the tick of the library's own last change leaves the folder no earlier than them.
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0)
+        return;   // no folder: nothing to note, and the next writer reads the index whole
+    const timespec seen = stampAfter(folderStatus.st_mtim);
+    const timespec times[2] = {seen, seen};
     const std::filesystem::path path = folder / kAdditionsFileName;
-    if (::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)
         zlog::warning("photo library: cannot set the time of ", path.string(), ": ", std::strerror(errno));
 }
 
@@ -324,10 +370,8 @@ std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder)
     auto fd = files::openWithoutFollowing(AT_FDCWD, folder / kAdditionsFileName);
     if (!fd || ::fstat(fd->get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
         return std::nullopt;
-    const auto later = [](const timespec& a, const timespec& b) {
-        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-    };
-    if (later(folderStatus.st_mtim, status.st_mtim))
+    // A folder changed within the tick the additions were stamped in is changed as well (see markFolderSeen).
+    if (!later(status.st_mtim, folderStatus.st_mtim))
         return std::nullopt;
     // The last line is enough; a change of many assets takes some hundred bytes for each.
     constexpr off_t tail = 1 << 20;
@@ -342,7 +386,7 @@ std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder)
     auto change = changeOfLine(std::string_view(text).substr(start == std::string::npos ? 0 : start + 1));
     if (!change)
         return std::nullopt;
-    return int((*change)["highestNumber"].numberOr(0));
+    return int(*(*change)["highestNumber"].integerPtr());   // within the names' numbers: changeOfLine
 }
 
 bool additionsOutgrown(const std::filesystem::path& folder)
@@ -375,13 +419,31 @@ plist::Value recordOf(const Asset& asset)
             location["altitude"] = *asset.location->altitude;
         record["location"] = std::move(location);
     }
+    if (!asset.source.empty())
+        record["source"] = asset.source;
     return record;
 }
 
-std::optional<Asset> assetOf(const plist::Value& record, const std::filesystem::path& folder)
+void SkippedRecords::tell(const std::filesystem::path& folder) const
+{
+    static std::mutex mutex;
+    static std::map<std::string, size_t> told;   // by folder and why: the count told last
+    std::lock_guard lock(mutex);
+    for (const auto& [why, count] : m_counts) {
+        size_t& before = told[folder.string() + '\n' + why];
+        if (before == count)
+            continue;
+        before = count;
+        zlog::warning("photo library index ", (folder / kFileName).string(), ": ", count,
+                      count == 1 ? " record is" : " records are", " skipped: ", why);
+    }
+}
+
+std::optional<Asset> assetOf(const plist::Value& record, const std::filesystem::path& folder, SkippedRecords* skipped)
 {
     auto skip = [&](const char* why) -> std::optional<Asset> {
-        zlog::warning("photo library index ", (folder / kFileName).string(), ": a record is skipped: ", why);
+        if (skipped)
+            skipped->add(why);
         return std::nullopt;
     };
     Asset asset;
@@ -399,6 +461,11 @@ std::optional<Asset> assetOf(const plist::Value& record, const std::filesystem::
         asset.location = locationOf(record["location"]);
         if (!asset.location)
             return skip("its location is not a latitude and longitude");
+    }
+    if (!record["source"].isNull()) {
+        if (!record["source"].isString())
+            return skip("its source is not a text");
+        asset.source = record["source"].stringOr("");
     }
     const plist::Array* resources = record["resources"].arrayPtr();
     if (!resources || resources->empty())

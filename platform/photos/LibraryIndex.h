@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -10,17 +11,18 @@
 
 // The library's index: a property list in its folder, {"version": 1, "assets": [record, ...]}, one record per
 // asset: "localIdentifier", "mediaType" ("image" or "video"), "creationDate" (seconds since 1970, a real number,
-// since XML dates keep whole seconds only), "location" ("latitude", "longitude", "altitude") when known, and
-// "resources" ([{"type": "photo" | "video" | "pairedVideo", "file": "IMG_0001.JPG"}]). It is written whole in the
+// since XML dates keep whole seconds only), "location" ("latitude", "longitude", "altitude") when known, "source"
+// (text, what the application that made the asset says it made it from) when given, and "resources"
+// ([{"type": "photo" | "video" | "pairedVideo", "file": "IMG_0001.JPG"}]). It is written whole in the
 // binary form, which reads several times faster than the XML form earlier libraries wrote (and still read).
 //
 // Writing the index whole for each asset added would cost what the library holds, so the assets added since it
 // was last written go to its additions beside it instead: a file of lines appended one per change, each line the
 // Base64 of a binary property list {"highestNumber": n, "assets": [record, ...]} (n: the highest file number in
-// use once the change is in). Its first line, written with the index, has no assets. A line cut short by a
-// process killed as it appended is a change whose journal still names its files (LibraryFolder). The additions
-// are folded into the index, atomically, when it is next written whole (once they have outgrown a part of it, or
-// when something needs mending); a record of theirs that the index already holds (a fold killed before it started
+// use once the change is in, at most kLargestFileNumber). Its first line, written with the index, has no assets. A line
+// cut short by a process killed as it appended is a change whose journal still names its files (LibraryFolder). The
+// additions are folded into the index, atomically, when it is next written whole (once they have outgrown a part of it,
+// or when something needs mending); a record of theirs that the index already holds (a fold killed before it started
 // the additions afresh) is taken once.
 namespace photos::libraryindex {
 
@@ -30,6 +32,8 @@ inline constexpr char kAdditionsFileName[] = ".library-additions";
 // photos, in either, stays below this. A larger file is no index this library wrote, and is taken as a damaged
 // one without being read.
 inline constexpr uint64_t kLargestFileBytes = uint64_t(256) << 20;
+// The largest number a file of the library is named with: nine digits, all the folder's scan reads from a name.
+inline constexpr int kLargestFileNumber = 999'999'999;
 
 struct Contents {
     plist::Array records;    // as stored (the index's, then its additions'), records this version cannot read included
@@ -52,11 +56,14 @@ Result<void> write(const std::filesystem::path& folder, const plist::Array& reco
 // additions must have been started.
 Result<void> append(const std::filesystem::path& folder, const plist::Array& records, int highestNumber);
 // Notes that nothing else has changed the folder since the index and its additions were last looked at or
-// written (the additions' time is set to now).
+// written: the additions' time is set after the folder's and no later than any change made to the folder from now
+// on, even within the same tick of the file system's clock (which may take waiting out that tick, some
+// milliseconds).
 void markFolderSeen(const std::filesystem::path& folder);
 // The highest file number the additions note, read from their last lines without reading the index: only while
 // nothing but this library's writers has changed the folder since markFolderSeen (no file added, removed or
-// renamed by anyone else, and no change cut short); nullopt otherwise, and the caller reads the index whole.
+// renamed by anyone else, and no change cut short), and the number is one this library could have written;
+// nullopt otherwise, and the caller reads the index whole.
 std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder);
 // The additions hold a good part of what the index holds: they are folded into it, so that a fold's cost, spread
 // over the changes appended since the last, stays that of a few records each, and a start reads little beside it.
@@ -66,8 +73,22 @@ bool additionsOutgrown(const std::filesystem::path& folder);
 std::string newLocalIdentifier();
 
 plist::Value recordOf(const Asset& asset);
-// The asset a record describes, its files in `folder`; nullopt, logged, for a record that is not one (its
-// file names must be plain names, so that no record reaches outside the folder).
-std::optional<Asset> assetOf(const plist::Value& record, const std::filesystem::path& folder);
+
+// Records that are not ones, counted by why, to be told once (tell) in place of a line for each.
+class SkippedRecords {
+public:
+    void add(const std::string& why) { ++m_counts[why]; }
+    // One line for each kind of record skipped, with its count; a kind told already by this process for this folder
+    // with the same count is not told again, so that a library read again and again says it once.
+    void tell(const std::filesystem::path& folder) const;
+
+private:
+    std::map<std::string, size_t> m_counts;
+};
+
+// The asset a record describes, its files in `folder`; nullopt for a record that is not one (its file names must
+// be plain names, so that no record reaches outside the folder), counted in `skipped` when given.
+std::optional<Asset> assetOf(const plist::Value& record, const std::filesystem::path& folder,
+                             SkippedRecords* skipped = nullptr);
 
 }

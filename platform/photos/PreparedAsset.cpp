@@ -124,6 +124,7 @@ Result<PreparedAsset> prepareAsset(const AssetChangeRequest& request, double now
     }
     asset.creationDate = request.creationDate().value_or(photoDate.value_or(now));
     asset.location = request.location() ? request.location() : photoLocation;
+    asset.source = request.source();
     return asset;
 }
 

@@ -24,6 +24,7 @@ struct PreparedAsset {
     double creationDate = 0;
     std::optional<Location> location;
     std::vector<File> files;
+    std::string source = {};
 };
 
 // When and where a photo says it was taken: its EXIF date (local time) and GPS position, each when it has one.

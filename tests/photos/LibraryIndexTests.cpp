@@ -1,3 +1,4 @@
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -264,7 +268,8 @@ TEST_F(LibraryIndex, AnAddAppendsItsRecordAndAdditionsThatOutgrowTheirPartAreFol
     ASSERT_EQ((*holds)["assets"].arrayPtr()->size(), size_t(number + 1));
     EXPECT_EQ((*holds)["assets"].arrayPtr()->at(5)["localIdentifier"].stringOr(""), identifiers[5]);
     EXPECT_FALSE(libraryindex::additionsOutgrown(folder()));
-    EXPECT_EQ(library().fetchAssets().size(), size_t(number + 1));
+    // The records appended by hand have no files: only the seven photos saved are in the library.
+    EXPECT_EQ(library().fetchAssets().size(), 7u);
 }
 
 // Wherever a write is cut, what was added before stays listed once: a change killed as it appended its line (a
@@ -371,6 +376,135 @@ TEST_F(LibraryIndex, AJournalNamingAnAssetTheIndexListsAddsItOnce)
     EXPECT_FALSE(fs::exists(folder() / ".library-change.plist"));
 }
 
+// A journal names only files as the library names them: one that names any other file (damaged, or crafted) is
+// none of its changes, and the files it names are neither taken in nor removed; a file the library named whose
+// partner never came is still taken back.
+TEST_F(LibraryIndex, AJournalTakesInOrRemovesOnlyFilesTheLibraryNames)
+{
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    const plist::Data notes{'d', 'a', 'y', ' ', '1'};
+    writeFile(folder() / "holiday-notes.txt", notes);
+    writeFile(folder() / "IMG_0001 copy.JPG", photosamples::jpeg());
+    writeFile(folder() / "beach.jpg", photosamples::jpeg());
+    writeFile(folder() / "IMG_0002.JPG", photosamples::jpeg());   // a change cut short before its movie came
+    auto cutShort = [](const char* identifier, std::vector<std::string> files) {
+        Asset asset{identifier, MediaType::Image, 1.0e9, std::nullopt, {}};
+        for (const std::string& file : files)
+            asset.resources.push_back(
+                {asset.resources.empty() ? ResourceType::Photo : ResourceType::PairedVideo, file, {}});
+        return libraryindex::recordOf(asset);
+    };
+    ASSERT_TRUE(plist::writeFile(folder() / ".library-change.plist",
+                                 plist::Value(plist::Array{
+                                     cutShort("X/1", {"holiday-notes.txt", "holiday-notes.MOV"}),
+                                     cutShort("X/2", {"IMG_0001 copy.JPG", "IMG_0001 copy.MOV"}),
+                                     cutShort("X/3", {"beach.jpg"}),
+                                     cutShort("X/4", {"IMG_0002.JPG", "IMG_0002.MOV"}),
+                                 }),
+                                 plist::Format::Xml));
+
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    EXPECT_EQ(contentsOf(folder() / "holiday-notes.txt"), notes);
+    EXPECT_EQ(contentsOf(folder() / "IMG_0001 copy.JPG"), photosamples::jpeg());
+    EXPECT_EQ(fileNames(),
+              (std::vector<std::string>{"IMG_0001 copy.JPG", "IMG_0001.JPG", "beach.jpg", "holiday-notes.txt"}));
+    const std::vector<Asset> assets = library().fetchAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].resources[0].originalFilename, "IMG_0001.JPG");
+    EXPECT_FALSE(fs::exists(folder() / ".library-change.plist"));
+}
+
+// The highest number the additions' last line notes is taken without reading the index only when a name can carry
+// the number after it; any other is no line this library wrote, and the index is read whole. A library whose
+// numbers are used up says so and names no file past them.
+TEST_F(LibraryIndex, AHighestNumberNoNameCanFollowIsNotTaken)
+{
+    for (const int64_t hostile : {int64_t(INT32_MAX), INT64_MAX, int64_t(-5), int64_t(1'000'000'000)}) {
+        SCOPED_TRACE(hostile);
+        fs::remove_all(folder());
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        const plist::Data line =
+            plist::serialize(plist::Dict{{"highestNumber", hostile}, {"assets", plist::Array{}}}, plist::Format::Binary)
+                .value();
+        std::ofstream(folder() / libraryindex::kAdditionsFileName, std::ios::app) << base64::encode(line) << "\n";
+        libraryindex::markFolderSeen(folder());
+
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        EXPECT_EQ(fileNames(),
+                  (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"}));
+        EXPECT_EQ(library().fetchAssets().size(), 4u);
+    }
+
+    fs::remove_all(folder());
+    writeFile(folder() / "IMG_999999999.JPG", photosamples::jpeg());
+    auto saved = savePhoto(photosamples::jpeg());
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code, WriteFailed);
+    EXPECT_NE(saved.error().message.find("numbers are used up"), std::string::npos) << saved.error().message;
+    EXPECT_EQ(fileNames(), std::vector<std::string>{"IMG_999999999.JPG"});
+    EXPECT_EQ(library().fetchAssets().size(), 1u);
+}
+
+// The index or its additions turned into a folder cannot be written over: it is moved aside, as any damaged
+// index is kept aside, and saving goes on.
+TEST_F(LibraryIndex, AnIndexOrAdditionsThatAreAFolderAreMovedAside)
+{
+    for (const char* name : {libraryindex::kFileName, libraryindex::kAdditionsFileName}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder());
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        fs::remove(folder() / name);
+        writeFile(folder() / name / "inside.txt", {'x'});
+
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ASSERT_TRUE(library().recoverInterruptedChanges());
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        EXPECT_EQ(fileNames(),
+                  (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"}));
+        EXPECT_EQ(library().fetchAssets().size(), 4u);
+        EXPECT_TRUE(fs::is_regular_file(folder() / name));
+        size_t keptAside = 0;
+        for (const std::string& file : fileNames(true))
+            keptAside += file.find("-damaged-") != std::string::npos && fs::exists(folder() / file / "inside.txt");
+        EXPECT_EQ(keptAside, 1u);
+    }
+}
+
+// A file put into the folder or taken out of it by hand right after a save, within the same tick of the file
+// system's clock, is seen by the next save, which reads the index whole and records the file put in.
+TEST_F(LibraryIndex, AFileChangedByHandRightAfterASaveIsSeenByTheNextSave)
+{
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ASSERT_TRUE(libraryindex::highestNumberIfUnchanged(folder()));
+        char byHand[32];
+        std::snprintf(byHand, sizeof byHand, "IMG_%04d.JPG", 3 * round + 2);
+        writeFile(folder() / byHand, photosamples::jpeg());
+        EXPECT_FALSE(libraryindex::highestNumberIfUnchanged(folder())) << "the file put in goes unseen";
+
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        std::set<std::string> recorded;
+        const plist::Array records = libraryindex::read(folder()).value().records;
+        for (const plist::Value& record : records)
+            recorded.insert(record["resources"].arrayPtr()->at(0)["file"].stringOr(""));
+        EXPECT_TRUE(recorded.count(byHand)) << byHand;
+        ASSERT_TRUE(fs::remove(folder() / byHand));
+        EXPECT_FALSE(libraryindex::highestNumberIfUnchanged(folder())) << "the file taken out goes unseen";
+    }
+    EXPECT_EQ(library().fetchAssets().size(), 20u);
+
+    // A folder dated ahead of the clock by hand is never seen unchanged: each save reads the index whole, and saves.
+    fs::last_write_time(folder(), fs::file_time_type::clock::now() + std::chrono::hours(1));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_EQ(library().fetchAssets().size(), 22u);
+}
+
+// Each kind of record that cannot be read is told once, with its count, however often the library is read.
 TEST_F(LibraryIndex, RecordsThatCannotBeReadAreLeftOutOfFetchesButKept)
 {
     auto record = [](const char* identifier, const char* mediaType, const char* file) {
@@ -379,6 +513,8 @@ TEST_F(LibraryIndex, RecordsThatCannotBeReadAreLeftOutOfFetchesButKept)
                            {"creationDate", 1.0e9},
                            {"resources", plist::Array{plist::Dict{{"type", "photo"}, {"file", file}}}}};
     };
+    plist::Dict sourceNoText = record("F/L0/001", "image", "IMG_0003.JPG");
+    sourceNoText["source"] = 7;
     plist::Array records{
         record("A/L0/001", "image", "IMG_0001.JPG"),
         record("B/L0/001", "image", "../../outside.jpg"),
@@ -386,14 +522,29 @@ TEST_F(LibraryIndex, RecordsThatCannotBeReadAreLeftOutOfFetchesButKept)
         record("D/L0/001", "hologram", "IMG_0002.JPG"),
         plist::Dict{{"localIdentifier", "E/L0/001"}, {"mediaType", "image"}},
         "not a record",
+        sourceNoText,
     };
-    fs::create_directories(folder());
+    writeFile(folder() / "IMG_0001.JPG", photosamples::jpeg());
     ASSERT_TRUE(libraryindex::write(folder(), records));
 
+    LogCapture log;
     auto assets = library().fetchAssets();
     ASSERT_EQ(assets.size(), 1u);
     EXPECT_EQ(assets[0].localIdentifier, "A/L0/001");
     EXPECT_EQ(assets[0].resources[0].fileURL, folder() / "IMG_0001.JPG");
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    library().fetchAssets();
+    std::vector<std::string> told;
+    for (const std::string& line : log.lines())
+        if (line.find("skipped") != std::string::npos)
+            told.push_back(line.substr(line.find(".library.plist: ") + std::string(".library.plist: ").size()));
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told,
+              (std::vector<std::string>{
+                  "1 record is skipped: it has no creation date", "1 record is skipped: it has no identifier",
+                  "1 record is skipped: its media type is unknown", "1 record is skipped: its source is not a text",
+                  "2 records are skipped: a file name is not a plain name in the "
+                  "library's folder"}));
 
     ASSERT_TRUE(savePhoto(photosamples::jpeg()));
     auto stored = libraryindex::read(folder());
@@ -401,7 +552,7 @@ TEST_F(LibraryIndex, RecordsThatCannotBeReadAreLeftOutOfFetchesButKept)
     ASSERT_EQ(stored->records.size(), records.size() + 1);
     EXPECT_TRUE(std::equal(records.begin(), records.end(), stored->records.begin()));
     EXPECT_EQ(library().fetchAssets().size(), 2u);
-    EXPECT_TRUE(fs::exists(folder() / "IMG_0003.JPG")) << "the numbers the kept records name stay taken";
+    EXPECT_TRUE(fs::exists(folder() / "IMG_0004.JPG")) << "the numbers the kept records name stay taken";
 }
 
 TEST_F(LibraryIndex, AnIndexThatCannotBeReadFailsTheSaveAndIsLeftAsItWas)

@@ -157,12 +157,41 @@ TEST_F(PhotoLibrary_, NumberingContinuesAfterTheHighestNumberAndNeverOverwrites)
     ASSERT_TRUE(savePhoto(photosamples::jpeg()));
     EXPECT_TRUE(fs::exists(folder() / "IMG_0013.JPG"));
 
-    // A file put in by hand is seen by the next writer once the folder's time shows the change, at the latest by
-    // the next start: the file system's clock may not have moved on since the last save.
+    // A file put in by hand is seen by the next writer, however soon after the last save.
     writeFile(folder() / "IMG_9999.JPG", usersOwn);
-    ASSERT_TRUE(library().recoverInterruptedChanges());
     ASSERT_TRUE(savePhoto(photosamples::jpeg()));
     EXPECT_TRUE(fs::exists(folder() / "IMG_10000.JPG"));
+}
+
+// The library is a folder a person may tidy: an asset whose file was taken out of it is no longer in the library,
+// and a live photo whose movie was taken out is a still. Their numbers stay taken.
+TEST_F(PhotoLibrary_, AnAssetWhoseFileWasTakenOutIsNoLongerListed)
+{
+    const fs::path movie = home() / "live.mov";
+    writeFile(movie, photosamples::movie());
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(library().performChangesAndWait([&] {
+        auto live = AssetCreationRequest::creationRequestForAsset();
+        live->addResourceWithType(ResourceType::Photo, photosamples::jpeg());
+        live->addResourceWithType(ResourceType::PairedVideo, movie);
+    }));
+    ASSERT_TRUE(fs::remove(folder() / "IMG_0002.JPG"));
+    ASSERT_TRUE(fs::remove(folder() / "IMG_0003.MOV"));
+
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a start" : "as taken out");
+        if (restarted) {
+            ASSERT_TRUE(library().recoverInterruptedChanges());
+        }
+        const std::vector<Asset> assets = library().fetchAssets();
+        ASSERT_EQ(assets.size(), 2u);
+        EXPECT_EQ(resourceNames(assets[0]), std::vector<std::string>{"IMG_0001.JPG"});
+        EXPECT_EQ(resourceNames(assets[1]), std::vector<std::string>{"IMG_0003.JPG"});
+    }
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0003.JPG", "IMG_0004.JPG"}));
+    EXPECT_EQ(library().fetchAssets().size(), 3u);
 }
 
 TEST_F(PhotoLibrary_, AFailedChangeLeavesNoFileAndTheIndexAsItWas)
@@ -373,6 +402,7 @@ TEST_F(PhotoLibrary_, TheIndexRecordsWhenAndWhereEachAssetWasTaken)
                                   photosamples::picture(ImageFormat::Jpeg, "2023:12:31 23:59:58", true));
         told->setCreationDate(1000.5);
         told->setLocation(Location{48.85, 2.35, std::nullopt});
+        told->setSource("photo 0001/0002 as unfiltered");
         fromRequest = told->placeholderForCreatedAsset().localIdentifier;
 
         auto clip = AssetCreationRequest::creationRequestForAsset();
@@ -398,6 +428,8 @@ TEST_F(PhotoLibrary_, TheIndexRecordsWhenAndWhereEachAssetWasTaken)
 
     EXPECT_EQ(request->creationDate, 1000.5);
     EXPECT_EQ(request->location, (Location{48.85, 2.35, std::nullopt}));
+    EXPECT_EQ(request->source, "photo 0001/0002 as unfiltered");
+    EXPECT_EQ(exif->source, "");
 
     EXPECT_EQ(clip->mediaType, MediaType::Video);
     EXPECT_GE(clip->creationDate, before - 0.001);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -34,6 +35,30 @@ plist::Dict readEntries(const std::filesystem::path& file)
     return *value->dictPtr();
 }
 
+constexpr const char* kAssetKey = "asset";
+
+// An entry of the record: the asset it names, and whether an earlier version wrote it (the identifier alone).
+struct Entry {
+    std::string asset;
+    bool earlierForm = false;
+};
+
+std::optional<Entry> entryOf(const PhotoItem& photo, const std::string& variant)
+{
+    const std::filesystem::path file = photo.photoPathWithType(photofiles::kSavedToLibrary);
+    if (file.empty())
+        return std::nullopt;
+    const plist::Dict entries = readEntries(file);
+    const auto entry = entries.find(variant);
+    if (entry == entries.end())
+        return std::nullopt;
+    if (entry->second.isString())
+        return Entry{entry->second.stringOr(""), true};
+    if (const plist::Value& asset = entry->second[kAssetKey]; asset.isString())
+        return Entry{asset.stringOr(""), false};
+    return std::nullopt;
+}
+
 }
 
 std::string stamped(const std::string& variant) { return variant + " stamped"; }
@@ -51,7 +76,7 @@ Result<void> handed(const PhotoItem& photo, const std::string& variant, const st
     if (file.empty())
         return makeError("the photo is in no group of the store");
     plist::Dict entries = readEntries(file);
-    entries[variant] = localIdentifier;
+    entries[variant] = plist::Dict{{kAssetKey, localIdentifier}};
     return plist::writeFile(file, std::move(entries), plist::Format::Xml);
 }
 
@@ -64,6 +89,7 @@ void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
         [photo = std::move(photo), variant = std::move(variant), addResources = std::move(addResources), unrecorded] {
             auto request = photos::AssetCreationRequest::creationRequestForAsset();
             const std::string asset = request->placeholderForCreatedAsset().localIdentifier;
+            request->setSource(sourceOf(*photo, variant));
             if (Result<void> recorded = handed(*photo, variant, asset); !recorded) {
                 // Left without resources the request fails the change.
                 *unrecorded = recorded.error();
@@ -82,24 +108,46 @@ void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
 
 std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& variant)
 {
-    const std::filesystem::path file = photo.photoPathWithType(photofiles::kSavedToLibrary);
-    if (file.empty())
+    std::optional<Entry> entry = entryOf(photo, variant);
+    if (!entry)
         return std::nullopt;
-    const plist::Dict entries = readEntries(file);
-    const auto entry = entries.find(variant);
-    if (entry == entries.end() || !entry->second.isString())
-        return std::nullopt;
-    return entry->second.stringOr("");
+    return std::move(entry->asset);
+}
+
+std::string sourceOf(const PhotoItem& photo, const std::string& variant)
+{
+    // The photo's folder in the store names it while it is stored; its capture time tells it from a photo stored
+    // in the same folder once this one is gone.
+    const std::filesystem::path folder = photo.photoPathWithType(photofiles::kPhoto).parent_path();
+    std::string source = "photo " + (folder.parent_path().filename() / folder.filename()).string();
+    if (const std::optional<plist::Dict> metadata = photo.photoMetadata()) {
+        if (const auto time = metadata->find(photofiles::kMetadataTimeKey);
+            time != metadata->end() && time->second.isNumber()) {
+            char taken[48];
+            std::snprintf(taken, sizeof taken, " taken %.17g", time->second.numberOr(0));
+            source += taken;
+        }
+    }
+    return source + " as " + variant;
 }
 
 bool inLibrary(const PhotoItem& photo, const std::string& variant)
 {
-    const std::optional<std::string> asset = handedAs(photo, variant);
-    if (!asset)
+    if (!entryOf(photo, variant))
         return false;
-    const std::vector<photos::Asset> held = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
-    return std::any_of(held.begin(), held.end(),
-                       [&](const photos::Asset& each) { return each.localIdentifier == *asset; });
+    return inLibrary(photo, variant, photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets());
+}
+
+bool inLibrary(const PhotoItem& photo, const std::string& variant, const std::vector<photos::Asset>& held)
+{
+    const std::optional<Entry> entry = entryOf(photo, variant);
+    if (!entry)
+        return false;
+    const std::string source = sourceOf(photo, variant);
+    return std::any_of(held.begin(), held.end(), [&](const photos::Asset& asset) {
+        return asset.source == source
+            || (entry->earlierForm && asset.source.empty() && asset.localIdentifier == entry->asset);
+    });
 }
 
 }

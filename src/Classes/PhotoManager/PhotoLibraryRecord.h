@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Result.h"
+#include "platform/photos/Asset.h"
 
 class PhotoItem;
 namespace photos {
@@ -13,12 +15,20 @@ class AssetCreationRequest;
 
 // What the photo library was handed of a stored photo, kept in the photo's own folder, so that a save done again
 // (in this process, or after a restart or a kill) saves only what the library lacks, whichever saved it first: the
-// review's save or the auto-save at capture. The file is an XML property list {"<variant>": "<localIdentifier>"}:
-// for each way the photo was saved (as captured, or through a filter, with or without the date stamp), the library
-// asset it became. An entry is written, atomically, before the library writes the asset: a save that then fails or
-// is cut short leaves an entry whose asset the library does not hold, which counts as not saved, as does an asset
-// removed from the library since. The file goes with the photo's folder when the photo is removed. Any thread; one
-// save of a photo at a time (the library's changes run one after another).
+// review's save or the auto-save at capture. The file is an XML property list {"<variant>": {"asset":
+// "<localIdentifier>"}}: for each way the photo was saved (as captured, or through a filter, with or without the
+// date stamp), the library asset it became (earlier versions wrote the identifier alone, {"<variant>":
+// "<localIdentifier>"}, which still reads). An entry is written, atomically, before the library writes the asset: a
+// save that then fails or is cut short leaves an entry whose asset the library does not hold, which counts as not
+// saved, as does an asset removed from the library since.
+//
+// The library keeps with each asset handed over what it was made from (its source: the photo's folder in the store,
+// when it was taken, and the variant), and only the library's own word counts: the photo is in the library in a
+// variant when the library holds an asset made from it in that variant, whatever identifier the entry names. A
+// record copied from another photo, or an asset of another photo under the entry's identifier, saves nothing. An
+// asset an earlier version saved carries no source: it counts for the entry that names it in the earlier form.
+// The file goes with the photo's folder when the photo is removed. Any thread; one save of a photo at a time (the
+// library's changes run one after another).
 namespace photolibraryrecord {
 
 // The variants a save without a filter gives the library: a RAW, live or portrait photo goes as captured, a plain
@@ -44,7 +54,11 @@ void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
 // The asset this variant of the photo was handed to the library as; none when the record has no such entry (a
 // record that cannot be read is logged and counts as none).
 std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& variant);
-// The library holds this variant of the photo, as its record names it.
+// What the library is told this variant of the photo is made from (photos::Asset::source).
+std::string sourceOf(const PhotoItem& photo, const std::string& variant);
+// The library holds this variant of the photo: it was handed over, and the library holds an asset made from it.
 bool inLibrary(const PhotoItem& photo, const std::string& variant);
+// As above, against the assets `held` (PhotoLibrary::fetchAssets), for a batch of photos read once.
+bool inLibrary(const PhotoItem& photo, const std::string& variant, const std::vector<photos::Asset>& held);
 
 }

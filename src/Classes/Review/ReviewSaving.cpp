@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 
 namespace {
 
@@ -255,24 +254,21 @@ std::string ReviewSaving::savedVariant(const FilterPhotoItem& item, bool asCaptu
 
 ReviewSaving::Batch ReviewSaving::leaveOutSaved(const Batch& batch)
 {
-    // What each photo's record says it was handed to the library as, in the form this run would save it.
-    std::vector<std::optional<std::string>> handed;
+    // The form this run would save each photo in, and whether its record says it was handed to the library so.
+    std::vector<std::string> variants;
     bool any = false;
     for (const auto& item : batch) {
-        handed.push_back(photolibraryrecord::handedAs(
-            *item, savedVariant(*item, photolibraryrecord::savedAsCaptured(*item), m_stamped)));
-        any = any || handed.back().has_value();
+        variants.push_back(savedVariant(*item, photolibraryrecord::savedAsCaptured(*item), m_stamped));
+        any = any || photolibraryrecord::handedAs(*item, variants.back()).has_value();
     }
     if (!any)
         return batch;
-    // Only what the library holds counts as saved: a save that failed or was cut short, or a photo removed from
-    // the library since, is saved again.
-    std::set<std::string> held;
-    for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets())
-        held.insert(asset.localIdentifier);
+    // Only what the library holds of the photo itself counts as saved: a save that failed or was cut short, a photo
+    // removed from the library since, or a record naming an asset made from another photo, is saved again.
+    const std::vector<photos::Asset> held = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
     Batch rest;
     for (size_t i = 0; i < batch.size(); ++i)
-        if (!handed[i] || !held.count(*handed[i]))
+        if (!photolibraryrecord::inLibrary(*batch[i], variants[i], held))
             rest.push_back(batch[i]);
     return rest;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/av/capture/DngWriter.h"
 #include "platform/av/media/asset/LivePhotoMovieWriter.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -9,6 +10,7 @@
 #include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/AlertController.h"
@@ -21,8 +23,10 @@
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/PhotoBrowser/PhotoBrowserNotifications.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 #include "src/Classes/Review/SaveOnlyShareSide.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
@@ -30,6 +34,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <set>
 
 namespace reviewimagestests {
 
@@ -725,10 +731,12 @@ TEST_F(ReviewImagesTest, SavingAgainAfterAFullDiskSavesOnlyWhatTheLibraryLacks)
             return {};
         });
     press("review-select-all");
+    // Each save ends with its alert, shown before the save stops running: a save that ends without one fails here,
+    // not at the hang limit.
     auto saveSelection = [&] {
         review->populateSelection(nullptr);
         review->savePhotos();
-        return runUntil([&] { return !review->saveRunning() && visibleAlert(); });
+        return runUntil([&] { return !review->saveRunning(); }) && visibleAlert();
     };
     ASSERT_TRUE(saveSelection());
     EXPECT_EQ(libraryCount(), 2u);
@@ -767,11 +775,11 @@ protected:
         store->reloadData();
         open();
     }
-    // Saves the store's photos, each through `filter`, as the photo browser hands them over.
-    void save(const std::shared_ptr<FilterItem>& filter)
+    // Saves the store's photos (or those given), each through `filter`, as the photo browser hands them over.
+    void save(const std::shared_ptr<FilterItem>& filter, std::vector<std::shared_ptr<PhotoItem>> photos = {})
     {
         std::vector<PreviewEntry> entries;
-        for (const auto& photo : store->allPhotos())
+        for (const auto& photo : photos.empty() ? store->allPhotos() : photos)
             entries.push_back({photo, filter, true});
         review->populateSelection(&entries);
         review->savePhotos();
@@ -852,6 +860,80 @@ TEST_F(ReviewSavingAgainTest, PhotosDeletedFromTheLibraryAreSavedAgain)
         ASSERT_NO_FATAL_FAILURE(save(nullptr));
         EXPECT_EQ(review->savedInLastRun(), 0u);
         EXPECT_EQ(libraryCount(), 3u);
+    }
+}
+
+// A photo whose file a person took out of the library's folder is no longer in the library: the next save, after a
+// restart, saves that photo alone, and the library counts what its folder holds.
+TEST_F(ReviewSavingAgainTest, APhotoWhoseFileWasTakenOutOfTheLibraryIsSavedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(autoSave(storeRun(5)));
+    ASSERT_EQ(libraryCount(), 5u);
+    ASSERT_TRUE(std::filesystem::remove(paths::photoLibrary() / "IMG_0002.JPG"));
+    EXPECT_EQ(libraryCount(), 4u);
+
+    restart();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 1u);
+    EXPECT_EQ(libraryCount(), 5u);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(paths::photoLibrary()))
+        files += entry.path().extension() == ".JPG";
+    EXPECT_EQ(files, 5u);
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 0u);
+    EXPECT_EQ(libraryCount(), 5u);
+}
+
+// Only the library's own word makes a photo saved: a record copied from another photo names that photo's asset,
+// and a line of the library's additions giving one photo's file another photo's asset identifier makes neither
+// photo saved that is not. Each photo ends in the library once.
+TEST_F(ReviewSavingAgainTest, ARecordNamingAnotherPhotosAssetSavesNothingInItsPlace)
+{
+    namespace fs = std::filesystem;
+    const auto copyRecord = [](const std::shared_ptr<PhotoItem>& a, const std::shared_ptr<PhotoItem>& b) {
+        fs::copy_file(a->photoPathWithType(photofiles::kSavedToLibrary),
+                      b->photoPathWithType(photofiles::kSavedToLibrary), fs::copy_options::overwrite_existing);
+    };
+    // B's save failed for space, and a line before A's in the additions gives A's file B's identifier.
+    const auto giveAsFileToB = [this](const std::shared_ptr<PhotoItem>& a, const std::shared_ptr<PhotoItem>& b) {
+        fullAfter(0);
+        ASSERT_NO_FATAL_FAILURE(save(nullptr, {b}));
+        photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
+        const std::string assetOfB = photolibraryrecord::handedAs(*b, photolibraryrecord::kUnfiltered).value();
+        plist::Value record = photos::libraryindex::read(paths::photoLibrary()).value().records.at(0);
+        record.dictPtr()->at("localIdentifier") = assetOfB;
+        const plist::Data line =
+            plist::serialize(plist::Dict{{"highestNumber", 1}, {"assets", plist::Array{record}}}, plist::Format::Binary)
+                .value();
+        const fs::path additions = paths::photoLibrary() / photos::libraryindex::kAdditionsFileName;
+        const plist::Data lines = files::readFile(additions, kTestFileBytes).value();
+        std::string text(lines.begin(), lines.end());
+        text.insert(text.find('\n') + 1, base64::encode(line) + "\n");
+        ASSERT_TRUE(files::writeAtomically(additions, plist::Data(text.begin(), text.end())));
+    };
+    using Craft = std::function<void(const std::shared_ptr<PhotoItem>&, const std::shared_ptr<PhotoItem>&)>;
+    for (const auto& [what, craft] : {std::pair<const char*, Craft>{"B's record copied from A's", copyRecord},
+                                      std::pair<const char*, Craft>{"A's file given B's asset", giveAsFileToB}}) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(store->removeAll());
+        fs::remove_all(paths::photoLibrary());
+        const auto run = storeRun(2);
+        restart();
+        ASSERT_NO_FATAL_FAILURE(save(nullptr, {run[0]}));
+        ASSERT_EQ(libraryCount(), 1u);
+        ASSERT_NO_FATAL_FAILURE(craft(run[0], run[1]));
+
+        restart();
+        ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        EXPECT_EQ(review->savedInLastRun(), 1u);
+        std::set<double> taken;
+        for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets())
+            taken.insert(asset.creationDate);
+        EXPECT_EQ(taken.size(), 2u) << "each photo once";
+        EXPECT_EQ(libraryCount(), 2u);
+        ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        EXPECT_EQ(review->savedInLastRun(), 0u);
     }
 }
 
@@ -946,19 +1028,36 @@ TEST_F(ReviewSavingAgainTest, PhotosSavedFromTheReviewAreNotAutoSavedAgain)
 }
 
 // A photo whose record cannot be written is not handed to the library, where a save after a restart could not
-// tell it was there: the run ends with the alert of a failed write, and the photo stays in the app.
+// tell it was there: the run ends with the alert of what kept the record from being written (a record the disk has
+// no room for is the full disk it is), and the photo stays in the app.
 TEST_F(ReviewSavingAgainTest, APhotoWhoseRecordCannotBeWrittenIsNotSaved)
 {
-    auto run = storeRun(2);
-    std::filesystem::create_directories(run[1]->photoPathWithType(photofiles::kSavedToLibrary) / "in-the-way");
-    open();
-    ASSERT_NO_FATAL_FAILURE(save(nullptr));
-    EXPECT_EQ(libraryCount(), 1u);
-    ASSERT_NE(visibleAlert(), nullptr);
-    EXPECT_EQ(visibleAlert()->message(),
-              "1 of 2 photos are saved to your camera roll.\n"
-                  + ReviewImages::saveErrorAlert(photos::WriteFailed)->second);
-    EXPECT_EQ(store->allPhotos().size(), 2u);
+    struct Case {
+        const char* what;
+        size_t saved;
+        photos::PhotosErrorCode alert;
+    };
+    for (const auto& [what, saved, alert] : {Case{"a folder in the way of the second's", 1, photos::WriteFailed},
+                                             Case{"a disk without room for a record", 0, photos::WriteDiskSpace}}) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(store->removeAll());
+        std::filesystem::remove_all(paths::photoLibrary());
+        auto run = storeRun(2);
+        restart();
+        if (saved > 0) {
+            std::filesystem::create_directories(run[1]->photoPathWithType(photofiles::kSavedToLibrary) / "in-the-way");
+            ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        } else {
+            const FileSizeLimit full(64);   // a record takes some hundred bytes
+            ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        }
+        EXPECT_EQ(libraryCount(), saved);
+        ASSERT_NE(visibleAlert(), nullptr);
+        EXPECT_EQ(visibleAlert()->message(),
+                  std::to_string(saved) + " of 2 photos are saved to your camera roll.\n"
+                      + ReviewImages::saveErrorAlert(alert)->second);
+        EXPECT_EQ(store->allPhotos().size(), 2u);
+    }
 }
 
 TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothingLeavesTheStore)

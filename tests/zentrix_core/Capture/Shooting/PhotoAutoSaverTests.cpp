@@ -26,6 +26,7 @@
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
@@ -267,6 +268,29 @@ TEST_F(PhotoAutoSaverTest, APhotoWhoseRecordCannotBeWrittenIsKeptForTheNextSave)
     saveAll();
     EXPECT_TRUE(alerts.empty());
     EXPECT_EQ(library().fetchAssets().size(), 1u);
+}
+
+// A record the disk has no room for is told as the full disk it is: the photos are kept for the next save.
+TEST_F(PhotoAutoSaverTest, ARecordTheDiskHasNoRoomForIsToldAsNotEnoughSpace)
+{
+    std::string message;
+    PhotoAutoSaver saving({[](size_t) {}, [this] { hidden = true; },
+                           [&](const std::string& title, const std::string& text) {
+                               alerts.push_back(title);
+                               message = text;
+                           }});
+    saving.enqueue(storePhoto(1700000000));
+    saving.enqueue(storePhoto(1700000001));
+    {
+        const FileSizeLimit full(64);   // the record takes some hundred bytes
+        saving.start();
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden && !alerts.empty(); }));
+    }
+    EXPECT_EQ(alerts, std::vector<std::string>{"Saving Failed"});
+    EXPECT_EQ(message.rfind("2 photos could not be saved to the camera roll: there is not enough space.", 0), 0u)
+        << message;
+    EXPECT_EQ(saving.waitingForRetry(), 2u);
+    EXPECT_TRUE(library().fetchAssets().empty());
 }
 
 // The panel and its Cancel stay only while a photo waits to be handed to the library: with the last one handed,
