@@ -58,6 +58,9 @@ void ExportShareSide::animateToShowExportView(ReviewImages& screen)
 {
     Analytics::shared().logEvent(kEventSharePhoto);
     attach(screen);
+    // Every entry of the sheet acts on what the sheet names: the photo browser's one photo stays that photo, not
+    // the grid's selection behind it.
+    m_screen->setSheetBatch(ShareScreen::Batch(screen.operatingItems().begin(), screen.operatingItems().end()));
     m_activityItems.clear();
     std::weak_ptr<ExportShareSide> weak = shared_from_this();
     preparePhotosForSharePaneAndPopulateWithCount(0, [weak] {
@@ -105,6 +108,8 @@ void ExportShareSide::presentSheet(ReviewImages& screen)
         [weakScreen, weakSide, weakSheet](const std::optional<std::string>& type, bool completed) {
             if (auto review = weakScreen.lock(); review && !type)
                 review->shareCancelled();
+            if (auto side = weakSide.lock(); side && !type)
+                side->m_screen->setSheetBatch(std::nullopt);
             if (auto shown = weakSheet.lock(); shown && type == activitytype::saveToFiles && !completed)
                 if (auto side = weakSide.lock())
                     side->showSaveToFilesFailure(shown->activityError(), shown->activityItemsDone());
@@ -197,6 +202,8 @@ void ExportShareSide::adjustCoordinates()
 
 void ExportShareSide::menuEntry(int tag)
 {
+    // The menu shows over the grid: its entries act on the grid's selection as it stands.
+    m_screen->setSheetBatch(std::nullopt);
     switch (tag) {
     case ExportMenu::saveTag: return saveImagesToCameraRoll();
     case ExportMenu::mailTag: return emailImages();

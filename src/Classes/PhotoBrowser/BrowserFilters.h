@@ -12,7 +12,8 @@ class BrowserFilters {
 public:
     virtual ~BrowserFilters() = default;
 
-    // No filter at all, or the catalogue's "None".
+    // No filter at all, or the catalogue's "None" at its neutral adjustments (a variant of "None" with adjustments
+    // of its own is a filter).
     virtual bool isNoFilter(const std::shared_ptr<FilterItem>& item) const = 0;
     // `image` through the filter of `item` by the photo converter (its size capped by the device): the answer
     // comes once, on the main queue, with a null image when the conversion failed. Callers skip this for no

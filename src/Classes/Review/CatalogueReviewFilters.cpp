@@ -14,7 +14,7 @@ FilterManager& catalogue() { return FilterManager::instance(); }
 
 bool CatalogueReviewFilters::isNoFilter(const std::shared_ptr<FilterItem>& item) const
 {
-    return !item || item->fid() == FilterManager::kNoneFid;
+    return FilterManager::isNoFilter(item.get());
 }
 
 std::shared_ptr<FilterItem> CatalogueReviewFilters::noFilterItem()

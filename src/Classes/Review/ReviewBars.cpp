@@ -70,8 +70,15 @@ bool ReviewBars::place()
     if (!navigation)
         return false;
     const State state = m_host.state();
-    if (!state.foldersOn)
+    if (!state.foldersOn || !state.selectingPhotos) {
+        // Filter mode has its Back and dice however it was entered: the photo browser's filter button enters it
+        // while the browser is still on top, where nothing of this screen's is placed.
         addBackButton(!state.selectingPhotos);
+    } else {
+        // With folders the photos' left items are as the screen last set them (none: the navigation's own back
+        // button leads to the folders); a screen pushed over it took them off the shared bar.
+        m_bars.setLeft(*navigation, m_leftButtons);
+    }
     updateTitle();
     m_doneButton = textButton(localized("Done"), "review-done", action(Action::Done));
     m_bars.setRight(*navigation, m_doneButton);

@@ -46,6 +46,7 @@ ReviewGrid::ReviewGrid(Host host, std::shared_ptr<ReviewFilters> filters, PhotoM
 
 void ReviewGrid::rebuild(ui::View* placeholder)
 {
+    ++m_fill;
     if (m_picker) {
         m_picker->hide(false);
         m_picker->holderView().removeFromSuperview();
@@ -100,6 +101,7 @@ void ReviewGrid::reload()
 
 void ReviewGrid::empty()
 {
+    ++m_fill;
     if (m_picker)
         m_picker->setGroupedItems({}, {});
 }
@@ -122,6 +124,7 @@ void ReviewGrid::updatePhotosPicker()
         remembered.erase(match);
         selected.push_back(int(i));
     }
+    ++m_fill;
     m_picker->setGroupedItems({groupOf("Photos", loaded.size())}, selected);
     m_photoItems = getSelectedPhotoItems();
     m_picker->holderView().setHidden(false);
@@ -145,6 +148,7 @@ void ReviewGrid::updateFiltersPicker(bool regenerate)
         remembered.erase(match);
         selected.push_back(int(i));
     }
+    ++m_fill;
     m_picker->setGroupedItems({groupOf("Randoms", count)}, selected);
     m_picker->holderView().setHidden(false);
 }
@@ -160,6 +164,9 @@ void ReviewGrid::switchToFilterMode(bool filter)
     } else {
         Analytics::shared().logEvent("filters_selected");
         m_host.modeChanged(true);
+        // A new set of variants, of which only "None" can have been chosen before: it is chosen, however filter
+        // mode is entered (a screen's first set-up forgets what the folder's contents remembered).
+        m_filterItems = {m_filters->noFilterItem()};
         updateFiltersPicker(true);
     }
     checkForSelectAllNone();
@@ -193,7 +200,10 @@ void ReviewGrid::setFilterModeWithReload(const std::shared_ptr<PhotoItem>& photo
     if (found == loaded.end())
         return;
     m_selectedPhotoIndex = int(found - loaded.begin());
-    m_photoItems = getSelectedPhotoItems();
+    // The browser's button comes while the grid is emptied off screen: then the remembered photos, which the
+    // browser's toggles kept, are the selection.
+    if (m_selectingPhotos && m_picker && m_picker->numberOfItems() > 0)
+        m_photoItems = getSelectedPhotoItems();
     showFilterPicker();
 }
 
@@ -320,7 +330,16 @@ void ReviewGrid::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, un
 {
     if (&picker != m_picker.get())
         return;
-    std::weak_ptr<UIFullScreenPicker> weakPicker = m_picker;
+    // An answer is for the fill that asked: one that comes after the grid was filled anew (the other mode, a new
+    // set of variants, the photos again) would put its picture into the cell at the same place, which now shows
+    // something else, and a person would choose by a picture that is not the item's.
+    auto answer = [weakPicker = std::weak_ptr<UIFullScreenPicker>(m_picker), weakGrid = weak_from_this(), fill = m_fill,
+                   index](Image image) {
+        auto picker = weakPicker.lock();
+        auto grid = weakGrid.lock();
+        if (picker && grid && grid->m_fill == fill && grid->m_picker == picker)
+            picker->gotImage(std::move(image), int(index));
+    };
     if (m_selectingPhotos) {
         const auto loaded = m_store.loadedPhotos();
         if (index >= loaded.size())
@@ -335,18 +354,12 @@ void ReviewGrid::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, un
             if (size_t(cell) < loaded.size() && item && !item->image())
                 next.push_back(loaded[size_t(cell)]);
         }
-        m_gridThumbnails.thumbnail(m_filterItem, loaded[index], next, [weakPicker, index](Image image) {
-            if (auto picker = weakPicker.lock())
-                picker->gotImage(std::move(image), int(index));
-        });
+        m_gridThumbnails.thumbnail(m_filterItem, loaded[index], next, std::move(answer));
         return;
     }
     if (index >= m_filters->randomsCount())
         return;
-    m_filters->variantThumbnail(m_filters->randomItemAtIndex(index), [weakPicker, index](Image image) {
-        if (auto picker = weakPicker.lock())
-            picker->gotImage(std::move(image), int(index));
-    });
+    m_filters->variantThumbnail(m_filters->randomItemAtIndex(index), std::move(answer));
 }
 
 bool ReviewGrid::fullPickerCanSelectItemAtSelectionIndex(UIFullScreenPicker& picker, unsigned)

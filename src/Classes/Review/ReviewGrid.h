@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,6 +105,8 @@ private:
     std::vector<std::shared_ptr<FilterItem>> m_filterItems;
     std::vector<std::shared_ptr<PhotoItem>> m_photoItems;
     int m_selectedPhotoIndex = 0;
+    // Counts the grid's fills: a thumbnail answers only the fill that asked for it.
+    uint64_t m_fill = 0;
     bool m_selectingPhotos = true;
     bool m_isAllSelected = false;
 };

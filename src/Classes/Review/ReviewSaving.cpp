@@ -241,8 +241,7 @@ std::string ReviewSaving::savedVariant(const FilterPhotoItem& item, bool asCaptu
     if (asCaptured)
         return photolibraryrecord::kAsCaptured;
     std::string variant = photolibraryrecord::kUnfiltered;
-    if (const std::shared_ptr<FilterItem>& filter = item.filterItem();
-        filter && filter->fid() != FilterManager::kNoneFid) {
+    if (const std::shared_ptr<FilterItem>& filter = item.filterItem(); !FilterManager::isNoFilter(filter.get())) {
         char values[160];
         std::snprintf(values, sizeof values, "filter %d %g %g %g %g", int(filter->fid()),
                       double(filter->adjustContrast()), double(filter->adjustSaturation()),

@@ -16,7 +16,7 @@ ShareScreen::Selection ShareScreen::selection() const
     auto screen = review();
     if (!screen)
         return chosen;
-    const std::vector<std::shared_ptr<FilterPhotoItem>> items = screen->populateSelection(nullptr);
+    const Batch items = m_sheetBatch ? *m_sheetBatch : screen->populateSelection(nullptr);
     chosen.photos.assign(items.begin(), items.end());
     // Each record of the batch is found again by its address, whatever order the export puts the photos in.
     chosen.filter = [weak = m_screen, items](const PhotoItem& photo, Image picture, std::function<void(Image)> done) {

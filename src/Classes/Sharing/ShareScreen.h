@@ -3,9 +3,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class FilterPhotoItem;
 class ProgressPopups;
 class ReviewImages;
 namespace ui {
@@ -29,12 +31,18 @@ public:
         std::vector<std::shared_ptr<PhotoItem>> photos;
         PhotoFilter filter;
     };
+    using Batch = std::vector<std::shared_ptr<FilterPhotoItem>>;
 
     void attach(std::weak_ptr<ReviewImages> screen) { m_screen = std::move(screen); }
     // The screen, while it lives (not retained).
     std::shared_ptr<ReviewImages> review() const { return m_screen.lock(); }
 
-    // The selection rebuilt from the picker, and each photo's chosen filter drawn through the screen.
+    // The photos a share sheet was opened with, each with its filter (the photo browser's entries, or the grid's
+    // selection as it was): the sheet's entries act on these, whenever they start. None: the grid's selection as it
+    // stands, which the export menu's entries act on.
+    void setSheetBatch(std::optional<Batch> batch) { m_sheetBatch = std::move(batch); }
+    // The sheet's photos, else the selection rebuilt from the picker, and each photo's filter drawn through the
+    // screen.
     Selection selection() const;
     // The screen's toolbar and navigation bar, and whether they and the photo picker take touches.
     void setBarsHidden(bool hidden);
@@ -70,5 +78,6 @@ private:
     std::weak_ptr<ProgressPopups> m_popups;
     // Main thread only.
     Job m_job = Job::None;
+    std::optional<Batch> m_sheetBatch;
     std::vector<std::function<void()>> m_waiting;
 };

@@ -144,6 +144,35 @@ protected:
         ASSERT_TRUE(files::writeAtomically(photo.photoFullPath(), jpeg).ok());
     }
     ActivityViewController* sheet() const { return dynamic_cast<ActivityViewController*>(topOf(presenter.get())); }
+    // Nothing the screen still runs could bring a state: no sheet up, no job of the screen's and no export running,
+    // or an alert waiting for the person.
+    bool settled() const
+    {
+        return visibleAlert() || (!sheet() && !review->jobRunning() && !(side->panel() && side->panel()->exporting()));
+    }
+    // Runs until `done` holds; gives up as soon as the state is plainly not coming: `settledWithout` has held
+    // through `quiet` seconds of the screen's clock, in which every delay the screen set falls due. Answers `done`.
+    bool runUntilOrSettled(const std::function<bool()>& done, const std::function<bool()>& settledWithout,
+                           double quiet = 3)
+    {
+        std::optional<double> since;
+        runUntil([&] {
+            if (done())
+                return true;
+            if (!settledWithout()) {
+                since.reset();
+                return false;
+            }
+            const double now = dispatch::RunLoop::main().now();
+            since = since.value_or(now);
+            return now - *since >= quiet;
+        });
+        return done();
+    }
+    bool runUntilOrSettled(const std::function<bool()>& done)
+    {
+        return runUntilOrSettled(done, [this] { return settled(); });
+    }
     // A button of the export menu, as the menu's nib wires it.
     void tapMenu(int tag)
     {
@@ -645,9 +674,152 @@ TEST_F(ExportShareSideTest, AnExportForSharingDropsTheBrowsersRequests)
     press("All");
     ASSERT_TRUE(review->isSaveNotif());
     press("Instagram Video");
-    ASSERT_TRUE(runUntil([&] { return side->panel() && side->panel()->exporting(); }));
+    ASSERT_TRUE(runUntilOrSettled([&] { return side->panel() && side->panel()->exporting(); }));
     EXPECT_FALSE(review->isSaveNotif());
-    ASSERT_TRUE(runUntil([&] { return DocumentInteractionController::handOffCount() > 0; }));
+    ASSERT_TRUE(runUntilOrSettled([] { return DocumentInteractionController::handOffCount() > 0; }));
+}
+
+// Every entry of the share sheet acts on the photos the sheet names, whatever the grid has selected behind it: from
+// the photo browser's "Single", the one photo shown (the third of twenty, all of them selected in the grid); from the
+// review, its selection (the first and the third). Each entry is told apart by what it made: mail attachments, files,
+// photos in the library, a movie's pictures, Instagram's picture, the photos uploaded, or the refusal of too few
+// photos for the video-sharing application.
+TEST_F(ExportShareSideTest, EveryEntryActsOnThePhotosTheSheetNames)
+{
+    ui::Application::shared().setInstalledSchemes({"moviaryvimeo", "clipora", "reelcast", "instagram"});
+    SimulatedSocialNetwork::Answers loggedIn;
+    loggedIn.loggedIn = true;
+    network->setAnswers(loggedIn);
+    auto run = storeRun(20);
+    ASSERT_NO_FATAL_FAILURE(repaint(*run[0], 32, 24));
+    ASSERT_NO_FATAL_FAILURE(repaint(*run[2], 80, 60));
+    open();
+    review->setShareSide(side);
+
+    // The photos a movie of the entry is made of, the options panel's export started and then cancelled.
+    const auto panelExport = [&]() -> size_t {
+        if (!runUntilOrSettled([&] { return side->optionsPanelVisible(); }))
+            return 0;
+        side->panel()->saveVideoOptions();
+        const auto& recorder = side->panel()->expOptions()->videoRecorder();
+        const size_t photos = recorder ? recorder->images().size() : 0;
+        review->dismissExportPopup();
+        advance(1);
+        return photos;
+    };
+    size_t uploadsBefore = 0;
+    const auto filesHeld = [] {
+        std::error_code error;
+        return size_t(std::distance(std::filesystem::directory_iterator(systemactivities::filesFolder(), error),
+                                    std::filesystem::directory_iterator()));
+    };
+    const struct {
+        const char* entry;
+        // What the entry acted on for a sheet of `count` photos whose first is `width` pixels wide.
+        std::function<void(size_t count, int width)> check;
+    } entries[] = {
+        {"Mail",
+         [&](size_t count, int) {
+             auto* composer = dynamic_cast<MailComposeViewController*>(topOf(presenter.get()));
+             ASSERT_NE(composer, nullptr);
+             EXPECT_EQ(composer->composer().attachments().size(), count);
+             composer->composer().cancel();
+         }},
+        {"Save to Files",
+         [&](size_t count, int) {
+             runUntilOrSettled([&] { return filesHeld() >= count; });
+             EXPECT_EQ(filesHeld(), count);
+         }},
+        {"Save to Camera Roll",
+         [&](size_t count, int) {
+             ASSERT_TRUE(runUntilOrSettled([] { return visibleAlert() != nullptr; }));
+             press("YES");
+             ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+             EXPECT_EQ(libraryCount(), count);
+         }},
+        {"Export as Video", [&](size_t count, int) { EXPECT_EQ(panelExport(), count); }},
+        {"Open in Clipora", [&](size_t count, int) { EXPECT_EQ(panelExport(), count); }},
+        {"Open in Moviary!", [&](size_t count, int) { EXPECT_EQ(panelExport(), count); }},
+        {"Instagram",
+         [&](size_t, int width) {
+             // The picture is drawn on another thread before it is handed on: only an alert says none is coming.
+             ASSERT_TRUE(runUntilOrSettled([] { return DocumentInteractionController::handOffCount() > 0; },
+                                           [] { return visibleAlert() != nullptr; }));
+             auto picture = Image::withContentsOfFile(paths::library() / "image.igo");
+             ASSERT_TRUE(picture.ok());
+             EXPECT_EQ(int(picture->size().width), width);
+         }},
+        {"Instagram Video",
+         [&](size_t count, int) {
+             ASSERT_TRUE(runUntilOrSettled([&] { return side->panel() && side->panel()->expOptions(); }));
+             EXPECT_EQ(side->panel()->expOptions()->videoRecorder()->images().size(), count);
+             ASSERT_TRUE(runUntilOrSettled([] { return DocumentInteractionController::handOffCount() > 0; }));
+         }},
+        {"Share on Reelcast",
+         [&](size_t, int) {
+             // Fewer than twenty: refused, and no movie made.
+             runUntilOrSettled([] { return visibleAlert() != nullptr; });
+             ASSERT_NE(visibleAlert(), nullptr);
+             EXPECT_EQ(visibleAlert()->message(), "Please Select 20 Images\nto Save");
+             EXPECT_FALSE(side->panel() && side->panel()->exporting());
+         }},
+        {"Facebook",
+         [&](size_t count, int) {
+             runUntilOrSettled([&] { return network->uploads().size() >= uploadsBefore + count; });
+             EXPECT_EQ(visibleAlert(), nullptr) << visibleAlert()->message();
+             ASSERT_TRUE(runUntil([&] { return !review->jobRunning(); }));
+             EXPECT_EQ(network->uploads().size(), uploadsBefore + count);
+         }},
+    };
+    for (const bool fromBrowser : {true, false}) {
+        for (const auto& each : entries) {
+            SCOPED_TRACE(std::string(each.entry) + (fromBrowser ? " from the browser" : " from the review"));
+            std::filesystem::remove_all(paths::photoLibrary());
+            std::filesystem::remove_all(systemactivities::filesFolder());
+            uploadsBefore = network->uploads().size();
+            DocumentInteractionController::clearRecordsForTesting();
+            if (fromBrowser) {
+                review->selectAllOrNone();
+                if (!review->isAllSelected())
+                    review->selectAllOrNone();
+                review->previewPhotos();
+                advance(1);
+                auto browser = review->photoBrowser();
+                ASSERT_EQ(navigation->topViewController(), browser.get());
+                browser->gotoNextPage();
+                browser->gotoNextPage();
+                advance(1);
+                ASSERT_EQ(browser->currentIndex(), 2);
+                browser->showSaveWarning();
+                press("Single");
+            } else {
+                if (review->isAllSelected())
+                    review->selectAllOrNone();
+                select({0, 2});
+                review->saveWarning(nullptr);
+                advance(0.5);
+            }
+            ASSERT_NE(sheet(), nullptr);
+            ASSERT_EQ(sheet()->activityItems().size(), fromBrowser ? 1u : 2u);
+            press(each.entry);
+            each.check(fromBrowser ? 1 : 2, fromBrowser ? 80 : 32);
+
+            // Back to the review as it was, for the next entry.
+            for (auto& alert : ui::AlertPanelView::visibleAlerts())
+                alert->dismissWithClickedButtonIndex(-1, false);
+            if (side->panel() && side->panel()->exporting())
+                review->dismissExportPopup();
+            if (side->optionsPanelVisible())
+                side->panel()->cancelVideoOptions();
+            advance(1);
+            while (navigation->topViewController() != review.get())
+                navigation->popViewController(false);
+            ASSERT_TRUE(runUntilOrSettled([&] {
+                ui::View* preview = ui::EventInjector::findView("review-preview");
+                return !review->jobRunning() && preview && ui::EventInjector::reaches(*preview);
+            }));
+        }
+    }
 }
 
 // The options panel, its wheel with its Cancel/Done bar and the exported movie's player fit the screen held
@@ -1017,20 +1189,27 @@ TEST_F(ExportShareSideJobsTest, EveryEntryOfTheBrowsersSaveSheetEndsOnTheReviewS
     const auto panelInReach = [inReach] { return inReach("exportVideoButton"); };
     const auto cancelInReach = [this] { return popups->cancelReachable(); };
     const auto handedOn = [] { return DocumentInteractionController::handOffCount() > 0; };
+    // An entry that leaves the person on the browser once the sheet has gone brings nothing on the review screen.
+    const auto leftOnTheBrowser = [&] { return !sheet() && navigation->topViewController() != review.get(); };
+    // Instagram's picture is drawn on another thread, outside any job: only an alert, or the browser left on top,
+    // says that none is coming.
+    const auto saysNoneComes = [&] { return visibleAlert() || leftOnTheBrowser(); };
+    const auto screenSettled = [&] { return settled() || leftOnTheBrowser(); };
     const struct {
         const char* entry;
         std::function<bool()> reached;
-    } cases[] = {{"Open in Clipora", panelInReach},
-                 {"Open in Moviary!", panelInReach},
-                 {"Share on Reelcast", cancelInReach},
-                 {"Instagram Video", cancelInReach},
-                 {"Instagram", handedOn}};
+        std::function<bool()> settledWithout;
+    } cases[] = {{"Open in Clipora", panelInReach, screenSettled},
+                 {"Open in Moviary!", panelInReach, screenSettled},
+                 {"Share on Reelcast", cancelInReach, screenSettled},
+                 {"Instagram Video", cancelInReach, screenSettled},
+                 {"Instagram", handedOn, saysNoneComes}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.entry);
         DocumentInteractionController::clearRecordsForTesting();
         ASSERT_NO_FATAL_FAILURE(openBrowsersSaveSheet());
         press(each.entry);
-        EXPECT_TRUE(runUntil(each.reached));
+        EXPECT_TRUE(runUntilOrSettled(each.reached, each.settledWithout));
         EXPECT_EQ(navigation->topViewController(), review.get());
         EXPECT_FALSE(review->isSaveNotif());
         // Back to the review as it was, for the next entry.
@@ -1039,7 +1218,7 @@ TEST_F(ExportShareSideJobsTest, EveryEntryOfTheBrowsersSaveSheetEndsOnTheReviewS
         if (side->optionsPanelVisible())
             side->panel()->cancelVideoOptions();
         advance(1);
-        ASSERT_TRUE(runUntil([&] { return inReach("review-preview"); }));
+        ASSERT_TRUE(runUntilOrSettled([&] { return inReach("review-preview"); }));
     }
 }
 

@@ -1010,6 +1010,73 @@ TEST_F(ReviewSavingAgainTest, ALivePhotoAutoSavedWithoutItsMovieIsSavedWithItFro
     EXPECT_EQ(libraryCount(), 3u);
 }
 
+// The catalogue's random variants with a variant of "None" third, as the catalogue may draw one: "None" with
+// adjustments of its own, here a brighter picture.
+class BrighterNoneThirdFilters : public CatalogueReviewFilters {
+public:
+    BrighterNoneThirdFilters()
+    {
+        const auto none = FilterManager::instance().filterItemWithFID(FilterManager::kNoneFid);
+        variant->setClassName(none->className());
+        variant->setName(none->name());
+        variant->setFid(none->fid());
+        variant->setAdjustBrightness(0.3f);
+    }
+    std::shared_ptr<FilterItem> randomItemAtIndex(size_t index) override
+    {
+        return index == 2 ? variant : CatalogueReviewFilters::randomItemAtIndex(index);
+    }
+    const std::shared_ptr<FilterItem> variant = std::make_shared<FilterItem>();
+};
+
+// The mean of a picture file's green, from 0 to 255.
+double meanGreen(const std::filesystem::path& path)
+{
+    const Image image = Image::decode(files::readFile(path, kTestFileBytes).value()).value();
+    const auto bitmap = image.bitmap().value();
+    double sum = 0;
+    for (int y = 0; y < bitmap->height; ++y)
+        for (int x = 0; x < bitmap->width; ++x)
+            sum += bitmap->pixel(x, y)[1];
+    return sum / (double(bitmap->width) * bitmap->height);
+}
+
+// A variant of "None" shows its adjustments in the variants' grid, and its corner button makes it the filter the
+// photos are shown and saved through, as any other variant's does: photos auto-saved as captured are saved again,
+// brighter, not taken for those the library holds.
+TEST_F(ReviewSavingAgainTest, AVariantOfNoneIsAFilterLikeAnyOther)
+{
+    const auto run = storeRun(3);
+    ASSERT_NO_FATAL_FAILURE(autoSave(run));
+    ASSERT_EQ(libraryCount(), 3u);
+    auto filters = std::make_shared<BrighterNoneThirdFilters>();
+    open(filters);
+    press("review-select-all");
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("pickerCorner.0.0")).ok());
+    advance(1);
+    ASSERT_FALSE(review->selectingPhotos());
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("pickerCorner.0.2")).ok());
+    advance(1);
+    ASSERT_TRUE(review->selectingPhotos());
+    EXPECT_EQ(review->currentFilter(), filters->variant);
+    EXPECT_FALSE(filters->isNoFilter(review->currentFilter()));
+
+    review->populateSelection(nullptr);
+    review->savePhotos();
+    ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+    EXPECT_EQ(review->savedInLastRun(), 3u);
+    ASSERT_EQ(libraryCount(), 6u);
+    double brightest = 0;
+    for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets())
+        brightest = std::max(brightest, meanGreen(asset.resources.front().fileURL));
+    EXPECT_GT(brightest, meanGreen(run[0]->photoFullPath()) + 30);
+    // Saved again through it, nothing more is added.
+    review->populateSelection(nullptr);
+    review->savePhotos();
+    EXPECT_EQ(review->savedInLastRun(), 0u);
+    EXPECT_EQ(libraryCount(), 6u);
+}
+
 // The other way round: photos the full library refused at capture, kept for the next auto-save, and saved from the
 // review since, are not saved again by that auto-save.
 TEST_F(ReviewSavingAgainTest, PhotosSavedFromTheReviewAreNotAutoSavedAgain)
@@ -1430,6 +1497,54 @@ TEST_F(PhotoBrowserTest, OnFilterVariantsDeleteIsDimmedAndThereIsNoFilterButton)
     EXPECT_EQ(review->getSelectedFilterItems().size(), 1u);
 }
 
+// Filter mode has its way back however it is entered, with folders on or off: from a photo's corner button, or from
+// the photo browser's filter button, which enters it while the browser is still on top. Back and the dice are in
+// reach, "None" is chosen, and Back returns to the photos as they were selected.
+TEST_F(PhotoBrowserTest, FilterModeFromAnyEntryHasBackAndTheDiceWithNoneChosen)
+{
+    run = storeRun(3);
+    const auto reached = [](const char* identifier) {
+        ui::View* view = ui::EventInjector::findView(identifier);
+        return view && ui::EventInjector::reaches(*view);
+    };
+    for (const bool folders : {false, true}) {
+        for (const bool fromBrowser : {false, true}) {
+            SCOPED_TRACE(std::string(folders ? "folders on, " : "folders off, ")
+                         + (fromBrowser ? "the browser's filter button" : "the corner button"));
+            defaults().setBool(folders, keys::createFoldersIsOn);
+            if (navigation)
+                presenter->dismissViewController(false);
+            review.reset();
+            open();
+            select({1, 2});
+            if (fromBrowser) {
+                press("review-preview");
+                advance(1);
+                ASSERT_EQ(navigation->topViewController(), review->photoBrowser().get());
+                ASSERT_NE(review->photoBrowser()->filterButton(), nullptr);
+                ASSERT_TRUE(ui::EventInjector::tap(*review->photoBrowser()->filterButton()).ok());
+                advance(NewPhotoBrowser::closeDelay + 1);
+            } else {
+                ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("pickerCorner.0.1")).ok());
+                advance(1);
+            }
+            ASSERT_EQ(navigation->topViewController(), review.get());
+            ASSERT_FALSE(review->selectingPhotos());
+            EXPECT_TRUE(reached("review-back"));
+            EXPECT_TRUE(reached("review-dice"));
+            EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "");
+            EXPECT_EQ(review->picker()->selectedIndexes(), std::vector<int>{0});
+
+            ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("review-back")).ok());
+            advance(1);
+            EXPECT_TRUE(review->selectingPhotos());
+            EXPECT_FALSE(reached("review-dice"));
+            EXPECT_EQ(reached("review-back"), !folders);
+            EXPECT_EQ(review->getSelectedPhotoItems().size(), 2u);
+        }
+    }
+}
+
 // The browser's requests count only from the review screen's appearance: a screen set up anew (its questions
 // dropped) until it is shown again takes none.
 TEST_F(PhotoBrowserTest, RequestsBeforeTheReviewIsShownAgainAreIgnored)
@@ -1586,6 +1701,106 @@ TEST_F(ReviewFilterModeTest, AChosenFilterDrawsEveryLoadedCellsThumbnailAtOnce)
         EXPECT_EQ(shown.pixelWidth(), 7) << index;
     }
     EXPECT_TRUE(filters->held.empty());
+}
+
+}
+
+namespace {
+
+// The catalogue's filters, with the variants' thumbnails held until the test answers them.
+class HeldVariantFilters : public CatalogueReviewFilters {
+public:
+    void variantThumbnail(const std::shared_ptr<FilterItem>& item, std::function<void(Image)> done) override
+    {
+        held.push_back({item, std::move(done)});
+    }
+    // The variant's place in the grid's current set; -1 for one of an earlier set.
+    int placeOf(const std::shared_ptr<FilterItem>& item)
+    {
+        for (size_t index = 0; index < randomsCount(); ++index)
+            if (randomItemAtIndex(index) == item)
+                return int(index);
+        return -1;
+    }
+    // Answers each held request whose variant `answered` picks with a square picture `width` pixels wide.
+    void answer(const std::function<bool(int place)>& answered, int width)
+    {
+        std::vector<std::function<void(Image)>> now;
+        std::erase_if(held, [&](auto& request) {
+            if (!answered(placeOf(request.first)))
+                return false;
+            now.push_back(std::move(request.second));
+            return true;
+        });
+        for (auto& done : now)
+            done(Image(Bitmap(width, width)));
+    }
+    bool holds(const std::function<bool(int place)>& wanted)
+    {
+        return std::any_of(held.begin(), held.end(),
+                           [&](const auto& request) { return wanted(placeOf(request.first)); });
+    }
+    std::vector<std::pair<std::shared_ptr<FilterItem>, std::function<void(Image)>>> held;
+};
+
+// A thumbnail still being drawn when the grid is filled anew (a variant's corner button back to the photos, the
+// dice's new variants) shows only in the grid that asked for it, never in the cell now at its place, where a person
+// would choose by a picture that is not the item's, however late it comes.
+TEST_F(ReviewFilterModeTest, AThumbnailStillBeingDrawnShowsOnlyInTheGridThatAskedForIt)
+{
+    storeRun(8);
+    auto filters = std::make_shared<HeldVariantFilters>();
+    open(filters);
+    press("review-select-all");
+    const auto corner = [](int index) {
+        ASSERT_TRUE(
+            ui::EventInjector::tap(*ui::EventInjector::findView("pickerCorner.0." + std::to_string(index))).ok());
+        advance(0.5);
+    };
+    const auto stale = 5, own = 9;
+    const auto shown = [&] { return review->picker()->pickerView().visibleCellsAllLoaded(); };
+    const auto noStalePicture = [&] {
+        for (size_t index = 0; index < review->picker()->numberOfItems(); ++index) {
+            if (const Image picture = review->picker()->itemAtIndex(index)->image()) {
+                EXPECT_NE(picture.pixelWidth(), stale) << index;
+            }
+        }
+    };
+    // The variants are drawn until one the photos' grid also has a cell for is on its way ("None", first, is in
+    // every set of variants).
+    const auto untilOneOfTheFirstEight = [&] {
+        return runUntil([&] {
+            filters->answer([](int place) { return place == 0 || place >= 8; }, own);
+            return filters->holds([](int place) { return place >= 1 && place < 8; });
+        });
+    };
+
+    ASSERT_NO_FATAL_FAILURE(corner(0));
+    ASSERT_FALSE(review->selectingPhotos());
+    ASSERT_TRUE(untilOneOfTheFirstEight());
+    const auto chosen = filters->randomItemAtIndex(2);
+    ASSERT_NO_FATAL_FAILURE(corner(2));
+    ASSERT_TRUE(review->selectingPhotos());
+    EXPECT_EQ(review->currentFilter(), chosen);
+    // The variant's picture comes after the photos' own, as a slow machine may draw them.
+    ASSERT_TRUE(runUntil(shown));
+    filters->answer([](int) { return true; }, stale);
+    advance(0.5);
+    noStalePicture();
+
+    ASSERT_NO_FATAL_FAILURE(corner(0));
+    ASSERT_FALSE(review->selectingPhotos());
+    ASSERT_TRUE(untilOneOfTheFirstEight());
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("review-dice")).ok());
+    advance(0.5);
+    ASSERT_TRUE(runUntil([&] {
+        filters->answer([](int place) { return place >= 0; }, own);
+        return shown();
+    }));
+    ASSERT_TRUE(filters->holds([](int place) { return place < 0; }));
+    filters->answer([](int place) { return place < 0; }, stale);
+    advance(0.5);
+    noStalePicture();
 }
 
 }

@@ -16,7 +16,7 @@
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
 // The picker position of the first random variant that filters, once the filter picker has drawn its variants:
-// "None" can be drawn as a variant too, so position 1 is not always one.
+// position 0 is "None" itself; any variant after it, one of "None" included, brings adjustments of its own.
 inline unsigned firstFilteringVariant()
 {
     CatalogueReviewFilters filters;

@@ -145,7 +145,7 @@ TEST_F(FlickrUploadTest, EachSelectedPhotoIsUploadedPrivatelyThenNamed)
 }
 
 // Without a stored login the press signs in (a token the store does not hold is dropped first) and uploads
-// nothing; the sign-in's return uploads the selection as it then stands.
+// nothing; the sign-in's return uploads the photos the sheet named, whatever the grid has selected since.
 TEST_F(FlickrUploadTest, WithoutALoginTheSignInComesFirstAndTheUploadFollowsIt)
 {
     openWithSelection(3, {});
@@ -170,10 +170,10 @@ TEST_F(FlickrUploadTest, WithoutALoginTheSignInComesFirstAndTheUploadFollowsIt)
     EXPECT_TRUE(ui::Application::shared().openURLFromSystem(std::string(FlickrSignIn::callbackURL)
                                                             + "?oauth_token=" + FakeFlickr::requestToken
                                                             + "&oauth_verifier=" + FakeFlickr::verifier));
-    ASSERT_TRUE(runUntil([&] { return flickr->posts().size() == 2 && !uploading(); }));
+    ASSERT_TRUE(runUntil([&] { return !flickr->posts().empty() && !uploading(); }));
+    EXPECT_EQ(flickr->posts().size(), 1u);
     EXPECT_EQ(flickr->calls(),
-              (std::vector<std::string>{"request_token", "access_token", "upload", "rest flickr.photos.setMeta",
-                                        "upload", "rest flickr.photos.setMeta"}));
+              (std::vector<std::string>{"request_token", "access_token", "upload", "rest flickr.photos.setMeta"}));
     EXPECT_TRUE(flickr->faults().empty()) << flickr->faults().front();
     expectNoSecretsLogged();
 }

@@ -104,6 +104,13 @@ FilterManager::ItemRef FilterManager::addFilterWithName(const std::string& title
     return item;
 }
 
+bool FilterManager::isNoFilter(const FilterItem* item)
+{
+    return !item
+        || (item->fid() == kNoneFid && item->adjustContrast() == 0 && item->adjustSaturation() == 1
+            && item->adjustGamma() == 0 && item->adjustBrightness() == 0);
+}
+
 FilterManager::ItemRef FilterManager::filterItemWithFID(int32_t fid) const
 {
     for (const ItemList* list : {&m_favorites, &m_allFilters})

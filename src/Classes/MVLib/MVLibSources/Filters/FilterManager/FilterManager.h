@@ -63,6 +63,9 @@ public:
                               const ItemRef& group);
     // The first item with the fid among the favourites, then among all items; null when none.
     ItemRef filterItemWithFID(int32_t fid) const;
+    // Whether applying the item leaves a picture as it is: no item, or "None" at the adjust stage's neutral
+    // values. A random variant of "None" carries its own adjustments and changes the picture like any filter.
+    static bool isNoFilter(const FilterItem* item);
     // Adds or removes the item's fid in the stored favourites (stored at once); the item registered under the fid
     // goes into both the favourites and the Favorites group.
     void makeItem(const ItemRef& item, bool favorite);
