@@ -26,6 +26,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -1218,8 +1219,8 @@ TEST(PhotoBrowserZoom, TheZoomedRectangleStaysWithinThePhoto)
             << each.tap.x << "," << each.tap.y;
 }
 
-// A page change pushes the new page in over 0.2 s from the side the swipe came from, then the push is gone; a
-// page changed while zoomed comes in whole, unzoomed.
+// A page change pushes the new page in over 0.2 s from the side the swipe came from while the old page slides
+// out to the other, then both pushes are gone; a page changed while zoomed comes in whole, unzoomed.
 TEST_F(PhotoBrowserTest, APageChangePushesTheNewPageInFromItsSide)
 {
     auto browser = browse(3);
@@ -1231,15 +1232,127 @@ TEST_F(PhotoBrowserTest, APageChangePushesTheNewPageInFromItsSide)
         EXPECT_DOUBLE_EQ(browser->scrollView().zoomScale(), 1);
         EXPECT_EQ(browser->scrollView().contentOffset(), (Point{0, 0}));
         advance(0.05);
-        const ui::BasicAnimation* push = browser->view().layer().animationForKey(NewPhotoBrowser::pushTransitionKey);
+        const ui::BasicAnimation* push =
+            browser->scrollView().layer().animationForKey(NewPhotoBrowser::pushTransitionKey);
         ASSERT_NE(push, nullptr) << direction;
         EXPECT_EQ(push->keyPath, NewPhotoBrowser::pushKeyPath);
         EXPECT_EQ(push->fromValue, from) << direction;
         EXPECT_EQ(push->toValue, 0);
         EXPECT_DOUBLE_EQ(push->duration, 0.2);
+        ui::View* outgoing = ui::EventInjector::findView("browser-outgoing-page");
+        ASSERT_NE(outgoing, nullptr) << direction;
+        const ui::BasicAnimation* out = outgoing->layer().animationForKey(NewPhotoBrowser::pushTransitionKey);
+        ASSERT_NE(out, nullptr) << direction;
+        EXPECT_EQ(out->fromValue, 0);
+        EXPECT_EQ(out->toValue, -from) << direction;
         advance(0.3);
-        EXPECT_EQ(browser->view().layer().animationForKey(NewPhotoBrowser::pushTransitionKey), nullptr);
+        EXPECT_EQ(browser->scrollView().layer().animationForKey(NewPhotoBrowser::pushTransitionKey), nullptr);
+        EXPECT_EQ(ui::EventInjector::findView("browser-outgoing-page"), nullptr);
     }
+}
+
+// Halfway through a push, what the new page has not covered yet shows the old page sliding out: across the
+// middle of the screen the photo shows everywhere, never what lies behind the browser.
+TEST_F(PhotoBrowserTest, HalfwayThroughAPushTheOldPageFillsWhatTheNewOneLeaves)
+{
+    auto browser = browse(3);
+    const Rect page = browser->scrollView().convertRectTo(browser->scrollView().bounds(), nullptr);
+    for (const char* direction : {"fromRight", "fromLeft"}) {
+        browser->createView(direction);
+        advance(0.02 + 0.1);
+        ASSERT_NE(browser->scrollView().layer().animationForKey(NewPhotoBrowser::pushTransitionKey), nullptr);
+        const Image screen = ui::Renderer::renderScreen(1);
+        const Bitmap& pixels = **screen.bitmap();
+        int unlit = 0;
+        for (int x = int(page.minX()) + 2; x < int(page.maxX()) - 2; x += 4) {
+            const uint8_t* pixel = pixels.pixel(x, int(page.midY()));
+            unlit += std::max({pixel[0], pixel[1], pixel[2]}) <= 24;
+        }
+        EXPECT_EQ(unlit, 0) << direction;
+        advance(0.3);
+    }
+}
+
+// However a person reaches another page (an arrow, a swipe, or deleting the photo shown), it comes in whole:
+// unzoomed and unscrolled, whatever zoom the page before had.
+TEST_F(PhotoBrowserTest, EveryWayToAnotherPageBringsItInWhole)
+{
+    auto browser = browse(4);
+    ui::ScrollView& scroll = browser->scrollView();
+    const Rect shown = scroll.bounds();
+    auto onScreen = [&](double fx, double fy) {
+        return window->pointToScreen(
+            scroll.convertPointTo({shown.x() + shown.width() * fx, shown.y() + shown.height() * fy}, nullptr));
+    };
+    auto swipe = [&](double dx) {
+        const Point centre = scroll.bounds().center();
+        ASSERT_TRUE(ui::EventInjector::drag(scroll, centre, {centre.x + dx, centre.y}));
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+        const char* title;
+    };
+    const Way ways[] = {
+        {"the next arrow", [] { press("browser-next"); }, "2 of 4"},
+        {"the previous arrow", [] { press("browser-previous"); }, "1 of 4"},
+        {"a swipe to the left", [&] { swipe(-150); }, "2 of 4"},
+        {"a swipe to the right", [&] { swipe(150); }, "1 of 4"},
+        {"deleting the photo shown",
+         [] {
+             press("browser-delete");
+             press("Single");
+             press("Yes");
+         },
+         "1 of 3"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        doubleTap(onScreen(0.7, 0.6));
+        ASSERT_GT(scroll.zoomScale(), 1);
+        ASSERT_NE(scroll.contentOffset(), (Point{0, 0}));
+        way.go();
+        advance(1);
+        EXPECT_EQ(browser->barTitle(), way.title);
+        EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1);
+        EXPECT_EQ(scroll.contentOffset(), (Point{0, 0}));
+        EXPECT_EQ(browser->imgView().frame(), (Rect{{0, 0}, shown.size}));
+    }
+}
+
+// The phone turned while the browser closes: the closing overlay and its spinner follow the turned screen.
+TEST_F(PhotoBrowserTest, ATurnWhileClosingKeepsTheOverlayOverTheWholeBrowser)
+{
+    auto browser = browse(2);
+    browser->dismissAnimated();
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    advance(0.2);
+    ui::View* overlay = ui::EventInjector::findView("browser-closing");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->frame(), browser->view().bounds());
+    ASSERT_EQ(overlay->subviews().size(), 1u);
+    EXPECT_EQ(overlay->subviews()[0]->center(), overlay->bounds().center());
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+    advance(1);
+}
+
+// A finger held on the filter button keeps every other finger off the browser: an arrow tapped meanwhile does
+// not page, and the filter button's own touch then opens the filters.
+TEST_F(PhotoBrowserTest, TheFilterButtonTakesTheScreensTouchesForItself)
+{
+    auto browser = browse(3);
+    ui::Button* filter = browser->filterButton();
+    ASSERT_NE(filter, nullptr);
+    const int finger =
+        ui::EventInjector::touchDown(window->pointToScreen(filter->convertPointTo(filter->bounds().center(), nullptr)));
+    press("browser-next");
+    EXPECT_EQ(browser->barTitle(), "1 of 3");
+    ui::EventInjector::touchUp(finger);
+    advance(2);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_FALSE(review->selectingPhotos());
 }
 
 // Opened on variants of one photo, the browser has no filter button, and its Delete looks as unavailable as it is.
@@ -1422,7 +1535,6 @@ TEST_F(ReviewFilterModeTest, AChosenFilterDrawsEveryLoadedCellsThumbnailAtOnce)
     }
     EXPECT_TRUE(filters->held.empty());
 }
-
 }
 
 // Outside action mode (which nothing leaves) the bars hold only "Preview Images" and its Preview button, which
