@@ -352,6 +352,65 @@ TEST_F(ReviewImagesTest, TurningThePhoneSetsTheColumnsAndTheGridSpansTheTurnedSc
     }
 }
 
+// The hidden grid of the nib reports the thumbnails' column width of the idiom and the size chosen, as it stood at
+// the last full set-up, and the columns of the screen as it stands.
+TEST_F(ReviewImagesTest, TheNibsHiddenGridReportsTheCellSizeOfTheIdiomAndTheThumbnailsChosen)
+{
+    storeRun(2);
+    struct Case {
+        const char* machine;
+        int64_t thumbnails;
+        double cellSize;
+        int64_t columns;
+    };
+    for (const Case& c : {Case{"iPhone15,2", 0, 80, 4}, Case{"iPhone15,2", 1, 160, 2}, Case{"iPad13,8", 0, 128, 6},
+                          Case{"iPad13,8", 1, 256, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.machine << " " << c.thumbnails);
+        usePhone(c.machine);
+        defaults().setInteger(c.thumbnails, keys::previewThumbnail);
+        review.reset();
+        open();
+        EXPECT_DOUBLE_EQ(review->cellSize(), c.cellSize);
+        EXPECT_EQ(review->numberOfColumns(), c.columns);
+        // A setting changed while the screen is up counts from the next set-up on.
+        defaults().setInteger(1 - c.thumbnails, keys::previewThumbnail);
+        EXPECT_DOUBLE_EQ(review->cellSize(), c.cellSize);
+        navigation->dismissViewController(false);
+        advance(1);
+    }
+}
+
+// The four titles of the toolbar stand on one line under their symbols, on the smallest phone as on the default
+// one, upright and sideways.
+TEST_F(ReviewImagesTest, TheToolbarsTitlesStandOnOneLine)
+{
+    storeRun(2);
+    for (const char* machine : {"iPhone15,2", "iPhone4,1"})
+        for (auto held : {ui::DeviceOrientation::Portrait, ui::DeviceOrientation::LandscapeLeft}) {
+            SCOPED_TRACE(testing::Message() << machine << " held " << int(held));
+            usePhone(machine);
+            review.reset();
+            open();
+            ui::EventInjector::rotateDevice(held);
+            advance(1);
+            std::vector<Rect> titles, images;
+            for (const char* identifier : {"review-select-all", "review-preview", "review-delete", "review-share"}) {
+                ui::Button* button = barButton(identifier);
+                ASSERT_NE(button, nullptr) << identifier;
+                button->layoutIfNeeded();
+                titles.push_back(button->titleLabel().convertRectTo(button->titleLabel().bounds(), nullptr));
+                images.push_back(button->imageView().convertRectTo(button->imageView().bounds(), nullptr));
+            }
+            for (size_t i = 1; i < titles.size(); ++i) {
+                EXPECT_NEAR(titles[i].midY(), titles[0].midY(), 0.01) << i;
+                EXPECT_NEAR(images[i].midY(), images[0].midY(), 0.01) << i;
+            }
+            navigation->dismissViewController(false);
+            ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+            advance(1);
+        }
+}
+
 // Deleting every photo of a folder returns to the Library, whose bar then shows the Library's own title.
 TEST_F(ReviewImagesTest, DeletingAWholeFolderReturnsToTheLibraryUnderItsOwnTitle)
 {
@@ -1534,6 +1593,58 @@ TEST_F(ReviewFilterModeTest, AChosenFilterDrawsEveryLoadedCellsThumbnailAtOnce)
         EXPECT_EQ(shown.pixelWidth(), 7) << index;
     }
     EXPECT_TRUE(filters->held.empty());
+}
+
+// Coming back from the browser, or refilled while a job runs (a save from the browser refills it), the grid shows
+// the pictures it showed at once, without waiting for them to be made again.
+TEST_F(ReviewFilterModeTest, TheGridShowsItsPicturesAgainAtOnceAfterTheBrowserOrARefill)
+{
+    storeRun(16);
+    auto filters = std::make_shared<HeldThumbnailFilters>();
+    open(filters);
+    select({0});
+    review->showFilterPicker();
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), firstFilteringVariant(), nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        filters->answerAll();
+        return review->picker()->pickerView().visibleCellsAllLoaded();
+    }));
+    const auto shown = [&] {
+        // Each item's picture by its width: the filtered ones are 7 pixels wide, a missing one 0.
+        std::vector<int> pictures;
+        for (size_t index = 0; index < review->picker()->numberOfItems(); ++index) {
+            const Image picture = review->picker()->itemAtIndex(index)->image();
+            pictures.push_back(picture ? picture.pixelWidth() : 0);
+        }
+        return pictures;
+    };
+    const std::vector<int> before = shown();
+    ASSERT_GT(std::count(before.begin(), before.end(), 7), 4);
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+    };
+    const Way ways[] = {
+        {"back from the browser",
+         [&] {
+             select({0});
+             press("review-preview");
+             advance(1);
+             ASSERT_EQ(navigation->topViewController(), review->photoBrowser().get());
+             review->photoBrowser()->dismissAnimated();
+         }},
+        {"a refill", [&] { review->updatePhotosPicker(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.go();
+        advance(2);
+        ASSERT_EQ(navigation->topViewController(), review.get());
+        EXPECT_TRUE(filters->held.empty()) << "made again";
+        EXPECT_TRUE(review->picker()->pickerView().visibleCellsAllLoaded());
+        EXPECT_TRUE(review->picker()->spinner().isHidden()) << "still loading, it says";
+        EXPECT_EQ(shown(), before);
+    }
 }
 }
 
