@@ -164,16 +164,32 @@ std::vector<std::string> controlsInside()
     collectControls(*top, controls);
     const Rect bounds = window->convertRectTo(window->bounds(), nullptr);
     std::vector<std::string> faults;
+    // An edge may run under the border (a top row set into the status bar), but a control shows and takes touches
+    // only with its middle and most of it inside.
+    auto within = [](const Rect& part, const Rect& area) {
+        const Rect inside = part.intersection(area);
+        return area.contains(part.center())
+            && inside.width() * inside.height() >= mostOfIt * part.width() * part.height();
+    };
     for (ui::View* control : controls) {
         const Rect part = visiblePart(*control);
         if (part.isEmpty())
             continue;   // cut away by what holds it: not seen
-        // An edge may run under the window's border (a top row set into the status bar), but a control shows
-        // and takes touches only with its middle and most of it inside.
-        const double inside = part.intersection(bounds).width() * part.intersection(bounds).height();
-        if (!bounds.contains(part.center()) || inside < mostOfIt * part.width() * part.height())
+        if (!within(part, bounds)) {
             faults.push_back("the control " + nameOf(*control) + " lies at " + describe(part) + ", outside the window "
                              + describe(bounds));
+            continue;
+        }
+        // A touch reaches a control only through every view that holds it: drawn beyond the panel it lies in, a
+        // control shows but no finger reaches it.
+        for (const ui::View* holder = control->superview(); holder && holder != window; holder = holder->superview()) {
+            const Rect area = holder->convertRectTo(holder->bounds(), nullptr);
+            if (!within(part, area)) {
+                faults.push_back("the control " + nameOf(*control) + " lies at " + describe(part) + ", outside "
+                                 + nameOf(*holder) + " (" + describe(area) + ") that holds it");
+                break;
+            }
+        }
     }
     return faults;
 }

@@ -10,8 +10,9 @@ namespace screenchecks {
 
 // The frontmost window fills the screen as the interface is turned, and the screen on top fills the window.
 std::vector<std::string> fillsTheWindow();
-// Every control a person can see on the screen on top lies inside the window, its middle and most of it (controls
-// in scrolling content may lie beyond it).
+// Every control a person can see on the screen on top lies inside the window and inside every view that holds it
+// (its panel), its middle and most of it, where a finger reaches it (controls in scrolling content may lie beyond
+// the window).
 std::vector<std::string> controlsInside();
 // The view named is on the screen and its picture is drawn, not black (waits a while for pictures that load).
 std::vector<std::string> contentDrawn(const std::string& identifier);

@@ -70,6 +70,17 @@ std::vector<ScreenRoute> makeRoutes()
          .shown = "settings-picker",
          .exits = {{{"tap settings-picker-done", "view settings-done"}}},
          .covers = false},
+        // The launch reminder's panel over Settings: both its buttons within a finger's reach on every device. Its
+        // row stands in the middle of the table on every device once the table is scrolled by the same points from
+        // the top (Settings opened again keeps the place it was scrolled to).
+        {.name = "SettingsReminder",
+         .parent = "Settings",
+         .steps = {{"scroll settings-table -5000", ""},
+                   {"scroll settings-table 550", "view settings-row-launch-reminder"},
+                   {"tap settings-row-launch-reminder", "view settings-reminder-cancel"}},
+         .shown = "settings-reminder-cancel",
+         .exits = {{{"tap settings-reminder-cancel", "view settings-done"}},
+                   {{"tap settings-reminder-select", "view settings-done"}}}},
         {.name = "SettingsGuide",
          .parent = "Settings",
          .steps = {{"tapcell settings-table 0", "view help-text"}},

@@ -6,6 +6,7 @@
 #include "platform/ui/app/NavigationController.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/drawing/Renderer.h"
 #include "platform/ui/drawing/SymbolImage.h"
 #include "platform/ui/events/SwipeGestureRecognizer.h"
 #include "platform/ui/events/TapGestureRecognizer.h"
@@ -149,6 +150,9 @@ void NewPhotoBrowser::viewWillAppear(bool)
         m_filterButton->setImage(symbol, ui::ControlState::Normal);
         m_filterButton->setImage(symbol, ui::ControlState::Highlighted);
         m_filterButton->setTintColor(Color::white(1));
+        // It closes the browser: a second finger meanwhile (an arrow, Save, Delete) would act on a page already
+        // handed to the filters.
+        m_filterButton->setExclusiveTouch(true);
         m_filterButton->setAccessibilityIdentifier("browser-filter");
         m_filterButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
             if (auto browser = weak.lock())
@@ -314,6 +318,7 @@ void NewPhotoBrowser::gotoPreviousPage()
     if (m_arrayPhotos.size() < 2)
         return;
     m_currentIndex = m_currentIndex == 0 ? int(m_arrayPhotos.size()) - 1 : m_currentIndex - 1;
+    unzoom();
     refreshView();
 }
 
@@ -322,7 +327,16 @@ void NewPhotoBrowser::gotoNextPage()
     if (m_arrayPhotos.size() < 2 || size_t(m_currentIndex) >= m_arrayPhotos.size())
         return;
     m_currentIndex = size_t(m_currentIndex) + 1 == m_arrayPhotos.size() ? 0 : m_currentIndex + 1;
+    unzoom();
     refreshView();
+}
+
+void NewPhotoBrowser::unzoom()
+{
+    // Another page shows its photo whole, however it is reached: a zoom kept from the page before would show a
+    // corner of the new photo, or the black beside it, on the spot the old one was zoomed to.
+    if (m_scrollView->zoomScale() > m_scrollView->minimumZoomScale() || m_scrollView->contentOffset() != Point{0, 0})
+        layoutImage();
 }
 
 void NewPhotoBrowser::swipeLeft(ui::GestureRecognizer& recognizer)
@@ -345,18 +359,17 @@ void NewPhotoBrowser::swipeRight(ui::GestureRecognizer& recognizer)
 void NewPhotoBrowser::createView(const std::string& direction)
 {
     setupNavBarAndToolBar();
-    // The page pushed in shows its photo whole: a zoom kept from the last page, panned by the swipe's own drag,
-    // would show a corner of it or the black beside it.
-    if (m_scrollView->zoomScale() > m_scrollView->minimumZoomScale())
-        layoutImage();
+    // The page as it shows now, zoomed or not, slides out as the new one comes in.
+    Image outgoing = ui::Renderer::renderView(*m_scrollView);
+    unzoom();
     std::weak_ptr<NewPhotoBrowser> weak = self();
     ui::animate(
         pageChangeAnimation,
-        [weak, direction] {
+        [weak, direction, outgoing = std::move(outgoing)] {
             auto browser = weak.lock();
             if (!browser)
                 return;
-            browser->pushIn(direction);
+            browser->pushIn(direction, outgoing);
             if (browser->m_arrayPhotos.empty())
                 browser->m_currentIndex = 0;
             else if (size_t(browser->m_currentIndex) >= browser->m_arrayPhotos.size())
@@ -367,14 +380,41 @@ void NewPhotoBrowser::createView(const std::string& direction)
         {}, pageChangeAnimation);
 }
 
-void NewPhotoBrowser::pushIn(const std::string& direction)
+void NewPhotoBrowser::pushIn(const std::string& direction, const Image& outgoing)
 {
-    // The new page slides in over the browser's whole width from the side the swipe came from.
+    // The new page slides in over the browser's whole width from the side the swipe came from, and pushes the old
+    // page out at the other: together they cover the browser all the way, so nothing behind it shows between them.
+    // The browser itself stays, its black under both.
     const double width = view().bounds().width();
-    ui::BasicAnimation push =
-        ui::BasicAnimation::make(pushKeyPath, direction == "fromLeft" ? -width : width, 0, pushDuration);
-    push.timing = ui::TimingFunction::Linear;
-    view().layer().addAnimation(std::move(push), pushTransitionKey);
+    const double from = direction == "fromLeft" ? -width : width;
+    auto slide = [](double fromValue, double toValue) {
+        ui::BasicAnimation push = ui::BasicAnimation::make(pushKeyPath, fromValue, toValue, pushDuration);
+        push.timing = ui::TimingFunction::Linear;
+        return push;
+    };
+    m_scrollView->layer().addAnimation(slide(from, 0), pushTransitionKey);
+    if (!m_outgoingPage) {
+        m_outgoingPage = std::make_shared<ui::ImageView>();
+        m_outgoingPage->setContentMode(ui::ContentMode::ScaleToFill);
+        m_outgoingPage->setUserInteractionEnabled(false);
+        m_outgoingPage->setAccessibilityIdentifier("browser-outgoing-page");
+    }
+    const uint64_t push = ++m_pushGeneration;
+    ui::BasicAnimation out = slide(0, -from);
+    std::weak_ptr<NewPhotoBrowser> weak = self();
+    out.didStop = [weak, push](bool) {
+        auto browser = weak.lock();
+        // A push replaced by the next one leaves the page to it.
+        if (!browser || push != browser->m_pushGeneration)
+            return;
+        browser->m_outgoingPage->removeFromSuperview();
+        browser->m_outgoingPage->setImage({});
+    };
+    m_outgoingPage->layer().addAnimation(std::move(out), pushTransitionKey);
+    m_outgoingPage->setImage(outgoing);
+    m_outgoingPage->setFrame(m_scrollView->frame());
+    if (m_outgoingPage->superview() != &view())
+        view().insertSubviewBelow(m_outgoingPage, *m_scrollView);
 }
 
 void NewPhotoBrowser::handleDoubleTap(ui::GestureRecognizer& recognizer)
@@ -533,11 +573,15 @@ void NewPhotoBrowser::dismissAnimated()
 {
     if (m_overlay)
         return;   // a close is already under way
+    // Over the whole browser as it stands, also when the phone turns while it closes.
     m_overlay = std::make_shared<ui::View>(view().bounds());
+    m_overlay->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     m_overlay->setBackgroundColor(Color::rgba(0, 0, 0, 0.5));
     m_overlay->setAccessibilityIdentifier("browser-closing");
     auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
     spinner->setCenter(m_overlay->bounds().center());
+    spinner->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin
+                                 | ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     spinner->startAnimating();
     m_overlay->addSubview(spinner);
     view().addSubview(m_overlay);

@@ -37,7 +37,8 @@ public:
     static constexpr int deleteAlertTag = 999;
     static constexpr double maximumZoom = 3.0;
     static constexpr double closeDelay = 0.5;
-    // The page change's push: the browser view's layer animates this key path under this key.
+    // The page change's push: the scroll view's layer (the new page) and the old page's picture animate this key
+    // path under this key.
     static constexpr char pushTransitionKey[] = "kCATransitionPush";
     static constexpr char pushKeyPath[] = "transform.translation.x";
     NewPhotoBrowser(const std::string& nibName, std::shared_ptr<BrowserFilters> filters);
@@ -123,7 +124,9 @@ private:
     void showChoice(int tag, const std::string& message);
     // The whole photo fitted to the scroll view as it stands: unzoomed, unscrolled.
     void layoutImage();
-    void pushIn(const std::string& direction);
+    void pushIn(const std::string& direction, const Image& outgoing);
+    // Unzoomed and unscrolled, for a page shown anew.
+    void unzoom();
     Rect photoRect() const;
     std::shared_ptr<ui::Button> makeToolbarButton(const std::string& symbol, const std::string& identifier,
                                                   std::function<void()> action);
@@ -134,6 +137,7 @@ private:
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<ui::ImageView> m_imgView;
     std::shared_ptr<ui::View> m_overlay;
+    std::shared_ptr<ui::ImageView> m_outgoingPage;   // the old page's picture while a push moves it out
     std::shared_ptr<ui::Button> m_filterButton;
     std::shared_ptr<ui::Button> m_previousButton;
     std::shared_ptr<ui::Button> m_nextButton;
@@ -148,7 +152,9 @@ private:
     std::string m_barTitle;
     Size m_fittedSize;   // the scroll view's size the photo was last fitted to
     uint64_t m_indexTapped = 0;
-    uint64_t m_loadGeneration = 0;   // a late conversion result of an entry no longer shown is dropped
+    uint64_t m_loadGeneration = 0;
+    uint64_t m_pushGeneration = 0;   // the push that ends last takes the old page away   // a late conversion result of
+                                     // an entry no longer shown is dropped
     int m_currentIndex = 0;
     bool m_filterView = false;
     bool m_isAllSelectedAction = false;

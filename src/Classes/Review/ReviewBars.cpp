@@ -93,11 +93,8 @@ bool ReviewBars::place()
                                 "review-delete", action(Action::Delete));
     auto share = toolbarButton("square.and.arrow.up.circle", "square.and.arrow.up.circle.fill",
                                ui::ControlState::Highlighted, "Share", "review-share", action(Action::Share));
-    for (ui::Button* button : {remove.get(), share.get()}) {
-        EdgeInsets insets = button->titleEdgeInsets();
-        insets.bottom -= 5;
-        button->setTitleEdgeInsets(insets);
-    }
+    // Delete's and Share's titles keep the insets of the other two: their symbols are as tall as the others', and
+    // more room below would set their titles lower than Select All's and Preview's.
     m_toolbarButtons = {selectAll, preview, remove, share};
     navigation->toolbar().setBarStyle(ui::BarStyle::Black);
     m_bars.setToolbar(*navigation, m_toolbarButtons);

@@ -1,17 +1,16 @@
 #include "src/Classes/Review/ReviewGrid.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/drawing/SymbolImage.h"
 #include "platform/ui/views/View.h"
 #include "src/Classes/Device/DeviceIdiom.h"
-#include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewFilters.h"
+#include "src/Classes/Review/ReviewLayout.h"
 
 #include <cmath>
 
@@ -47,6 +46,8 @@ ReviewGrid::ReviewGrid(Host host, std::shared_ptr<ReviewFilters> filters, PhotoM
 void ReviewGrid::rebuild(ui::View* placeholder)
 {
     ++m_fill;
+    m_cellsShow.clear();
+    m_keptPictures.clear();
     if (m_picker) {
         m_picker->hide(false);
         m_picker->holderView().removeFromSuperview();
@@ -56,8 +57,7 @@ void ReviewGrid::rebuild(ui::View* placeholder)
         return;
     const Rect screen = ui::Screen::main().bounds();
     const float shorter = float(std::min(screen.width(), screen.height()));
-    const bool large = UserDefaults::standardUserDefaults().integerForKey(keys::previewThumbnail) != 0;
-    const double base = isPad() ? (large ? 256 : 128) : (large ? 160 : 80);
+    const double base = ReviewLayout::thumbnailCellSize();
     const double ratio = shorter / base;
     double width = std::fmod(ratio, 1.0) > 0.1 ? shorter / std::floor(ratio) : base;
     const double spacing = isPad() ? 8 : 5;
@@ -99,11 +99,46 @@ void ReviewGrid::reload()
         m_picker->reloadData();
 }
 
-void ReviewGrid::empty()
+void ReviewGrid::empty(bool keepShownPictures)
 {
     ++m_fill;
+    if (keepShownPictures)
+        this->keepShownPictures();
+    else
+        m_keptPictures.clear();
+    m_cellsShow.clear();
     if (m_picker)
         m_picker->setGroupedItems({}, {});
+}
+
+void ReviewGrid::keepShownPictures()
+{
+    if (!m_picker)
+        return;
+    // Only the cells about the visible part hold pictures: what is kept is a few screens' worth at most.
+    const auto& items = m_picker->items();
+    for (size_t index = 0; index < items.size() && index < m_cellsShow.size(); ++index)
+        if (Image picture = items[index]->image())
+            m_keptPictures[m_cellsShow[index]] = std::move(picture);
+}
+
+void ReviewGrid::fill(const std::string& group, std::vector<Shown> cells, std::vector<int> selected)
+{
+    ++m_fill;
+    keepShownPictures();
+    const size_t count = cells.size();
+    m_picker->setGroupedItems({groupOf(group, count)}, std::move(selected));
+    m_cellsShow = std::move(cells);
+    const auto& items = m_picker->items();
+    for (size_t index = 0; index < items.size() && index < m_cellsShow.size(); ++index) {
+        auto kept = m_keptPictures.find(m_cellsShow[index]);
+        if (kept == m_keptPictures.end())
+            continue;
+        // The item's picture answers the grid's question for it before it is asked; the cell shows it now.
+        items[index]->setImage(kept->second);
+        m_picker->pickerView().setImage(kept->second, items[index]->indexPath());
+    }
+    m_keptPictures.clear();
 }
 
 void ReviewGrid::updatePhotosPicker()
@@ -124,8 +159,10 @@ void ReviewGrid::updatePhotosPicker()
         remembered.erase(match);
         selected.push_back(int(i));
     }
-    ++m_fill;
-    m_picker->setGroupedItems({groupOf("Photos", loaded.size())}, selected);
+    std::vector<Shown> cells;
+    for (const auto& photo : loaded)
+        cells.emplace_back(m_filterItem, photo);
+    fill("Photos", std::move(cells), std::move(selected));
     m_photoItems = getSelectedPhotoItems();
     m_picker->holderView().setHidden(false);
 }
@@ -148,8 +185,11 @@ void ReviewGrid::updateFiltersPicker(bool regenerate)
         remembered.erase(match);
         selected.push_back(int(i));
     }
-    ++m_fill;
-    m_picker->setGroupedItems({groupOf("Randoms", count)}, selected);
+    std::vector<Shown> cells;
+    const auto photo = selectedPhoto();
+    for (size_t i = 0; i < count; ++i)
+        cells.emplace_back(m_filters->randomItemAtIndex(i), photo);
+    fill("Randoms", std::move(cells), std::move(selected));
     m_picker->holderView().setHidden(false);
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,8 +51,9 @@ public:
     // The grid of whichever mode it is in.
     void refresh() { m_selectingPhotos ? updatePhotosPicker() : updateFiltersPicker(false); }
     void reload();
-    // The screen went off screen: the grid lets its photos go.
-    void empty();
+    // The screen went off screen: the grid lets its photos go. Covered for a while (by the photo browser), it keeps
+    // the pictures it showed, which show again at once when it is refilled; left for good, it keeps none.
+    void empty(bool keepShownPictures);
 
     void switchToFilterMode(bool filter);
     void showFilterPickerFromItem(const std::shared_ptr<PhotoItem>& photo);
@@ -92,14 +94,25 @@ public:
     std::optional<Image> fullPickerImageForDeletingItemAtIndex(UIFullScreenPicker& picker, unsigned index) override;
 
 private:
+    // What a cell shows: a photo through a filter (in filter mode, a variant of the photo filter mode shows).
+    using Shown = std::pair<std::shared_ptr<FilterItem>, std::shared_ptr<PhotoItem>>;
+
     // The photo filter mode shows, if the store still holds it.
     std::shared_ptr<PhotoItem> selectedPhoto() const;
+    // Fills the grid with one group of cells showing `cells`, `selected` selected: a cell that shows what a cell
+    // showed before the refill has its picture at once, where it would otherwise be black until made again (for
+    // as long as the machine takes, which a job running beside it makes long).
+    void fill(const std::string& group, std::vector<Shown> cells, std::vector<int> selected);
+    // The pictures the grid's cells hold now, kept for the next fill.
+    void keepShownPictures();
 
     Host m_host;
     std::shared_ptr<ReviewFilters> m_filters;
     ReviewGridThumbnails m_gridThumbnails;
     PhotoManager& m_store;
     std::shared_ptr<UIFullScreenPicker> m_picker;
+    std::vector<Shown> m_cellsShow;          // what each of the grid's items shows, as last filled
+    std::map<Shown, Image> m_keptPictures;   // the pictures kept for the next fill
     // The current filter, and the selections the grid is refilled with in each mode.
     std::shared_ptr<FilterItem> m_filterItem;
     std::vector<std::shared_ptr<FilterItem>> m_filterItems;

@@ -265,6 +265,7 @@ void ReviewImages::aeSetupView(bool full)
     m_deletion->setUp();
     m_saving->setUp(delegate);
     m_layout->enterActionMode();
+    m_layout->setupCellSize();
     m_warningAlertView = std::make_shared<ui::AlertView>(
         localized("Finished?"),
         localized("Are you DONE reviewing your\nimages? UNSAVED images will\nbe ERASED from memory!"), delegate,
@@ -371,7 +372,11 @@ void ReviewImages::viewDidUnload()
     aeSetupView(false);
 }
 
-void ReviewImages::viewDidDisappear(bool) { m_grid->empty(); }
+void ReviewImages::viewDidDisappear(bool)
+{
+    // Covered by the photo browser, the screen comes back to the same pictures; left by Back or Done, it keeps none.
+    m_grid->empty(m_isVisible);
+}
 
 ui::InterfaceOrientation ReviewImages::currentOrientation() const
 {
@@ -657,3 +662,7 @@ void ReviewImages::setupConstantsForInterfaceOrientation(ui::InterfaceOrientatio
 }
 
 void ReviewImages::adjustViewCoordinates() { m_layout->adjustViewCoordinates(); }
+
+int64_t ReviewImages::numberOfColumns() const { return m_layout->numberOfColumns(); }
+
+double ReviewImages::cellSize() const { return m_layout->cellSize(); }

@@ -154,6 +154,9 @@ public:
     void preadjustCoordinates(ui::InterfaceOrientation orientation);
     void adjustViewCoordinates();
     void setupConstantsForInterfaceOrientation(ui::InterfaceOrientation orientation);
+    // The nib's grid, hidden under the picker, reports these columns of the thumbnails' width, and no cells.
+    int64_t numberOfColumns() const;
+    double cellSize() const;
 
     // AlertViewDelegate: the screen's own questions by alert, the others by tag.
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;

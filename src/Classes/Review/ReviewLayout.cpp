@@ -81,6 +81,14 @@ void ReviewLayout::setupConstantsForInterfaceOrientation(ui::InterfaceOrientatio
         m_numberOfColumns = landscape ? (large ? 3 : 6) : (large ? 2 : 4);
 }
 
+double ReviewLayout::thumbnailCellSize()
+{
+    const bool large = UserDefaults::standardUserDefaults().integerForKey(keys::previewThumbnail) != 0;
+    if (ui::Device::current().isPad())
+        return large ? 256 : 128;
+    return large ? 160 : 80;
+}
+
 void ReviewLayout::adjustViewCoordinates()
 {
     ui::View& view = m_screen.view();

@@ -50,7 +50,13 @@ public:
     void setupConstantsForInterfaceOrientation(ui::InterfaceOrientation orientation);
     void adjustViewCoordinates();
     void setupFrameForTurboTable();
+    // What the nib's grid, hidden under the picker, reports: the columns of the screen as it stands, and the
+    // thumbnails' width of the idiom and the size chosen (small or large) as it stood at the last full set-up.
     int64_t numberOfColumns() const { return m_numberOfColumns; }
+    double cellSize() const { return m_cellSize; }
+    void setupCellSize() { m_cellSize = thumbnailCellSize(); }
+    // The thumbnails' width as the settings stand now.
+    static double thumbnailCellSize();
 
 private:
     ui::NavigationBar* toolbar() const;
@@ -61,6 +67,7 @@ private:
     ReviewGrid& m_grid;
     const ReviewSaving& m_saving;
     int64_t m_numberOfColumns = 0;
+    double m_cellSize = 0;
     bool m_isInActionMode = false;
     bool m_performingLayout = false;
 };

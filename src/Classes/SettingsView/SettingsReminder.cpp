@@ -11,25 +11,37 @@
 #include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
 
+namespace {
+
+constexpr double buttonsTop = 320;
+constexpr double buttonHeight = 48;
+
+}
+
 void SettingsReminder::setupDatePickerForReminder(ui::View& view, const Rect& table)
 {
     if (m_panel)
         return;
-    m_panel = std::make_shared<ui::View>(isPad() ? Rect{235, 330, 320, 350} : table);
+    // The contents are laid out in the panel, not over the table's width: on the pad the panel is narrower than
+    // the table, and a Select placed beyond its edge would be drawn where no finger reaches it. The pad's panel is
+    // as tall as its buttons' bottom.
+    const Rect panel = isPad() ? Rect{235, 330, 320, buttonsTop + buttonHeight} : table;
+    const double width = panel.width();
+    m_panel = std::make_shared<ui::View>(panel);
     m_panel->setBackgroundColor(Color::white(0.95));
     m_panel->setHidden(true);
     m_panel->setAccessibilityIdentifier("settings-reminder");
-    m_datePicker = std::make_shared<ui::DatePicker>(Rect{table.x(), 100, table.width(), 216});
+    m_datePicker = std::make_shared<ui::DatePicker>(Rect{0, 100, width, 216});
     m_datePicker->setBackgroundColor(Color::white(0.9));
     m_panel->addSubview(m_datePicker);
-    auto label = std::make_shared<ui::Label>(Rect{0, 0, table.width(), 50});
+    auto label = std::make_shared<ui::Label>(Rect{0, 0, width, 50});
     label->setNumberOfLines(2);
     label->setTextAlignment(TextAlignment::Center);
     label->setText(localized("Please set the date and time for your launch Reminder"));
     m_panel->addSubview(label);
     std::weak_ptr<SettingsReminder> weak = weak_from_this();
     auto button = [&](const char* title, const char* identifier, double x, void (SettingsReminder::*action)()) {
-        auto b = ui::Button::create(ui::ButtonType::System, {x, 320, table.width() / 2, 48});
+        auto b = ui::Button::create(ui::ButtonType::System, {x, buttonsTop, width / 2, buttonHeight});
         b->setTitle(localized(title), ui::ControlState::Normal);
         b->setAccessibilityIdentifier(identifier);
         b->addAction(ui::ControlEvent::TouchUpInside, [weak, action](ui::Control&) {
@@ -39,7 +51,7 @@ void SettingsReminder::setupDatePickerForReminder(ui::View& view, const Rect& ta
         m_panel->addSubview(b);
     };
     button("Cancel", "settings-reminder-cancel", 0, &SettingsReminder::cancelReminder);
-    button("Select", "settings-reminder-select", table.width() / 2, &SettingsReminder::selectReminder);
+    button("Select", "settings-reminder-select", width / 2, &SettingsReminder::selectReminder);
     view.addSubview(m_panel);
 }
 

@@ -31,6 +31,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -369,6 +370,65 @@ TEST_F(ReviewImagesTest, TurningThePhoneSetsTheColumnsAndTheGridSpansTheTurnedSc
         navigation->dismissViewController(false);
         advance(1);
     }
+}
+
+// The hidden grid of the nib reports the thumbnails' column width of the idiom and the size chosen, as it stood at
+// the last full set-up, and the columns of the screen as it stands.
+TEST_F(ReviewImagesTest, TheNibsHiddenGridReportsTheCellSizeOfTheIdiomAndTheThumbnailsChosen)
+{
+    storeRun(2);
+    struct Case {
+        const char* machine;
+        int64_t thumbnails;
+        double cellSize;
+        int64_t columns;
+    };
+    for (const Case& c : {Case{"iPhone15,2", 0, 80, 4}, Case{"iPhone15,2", 1, 160, 2}, Case{"iPad13,8", 0, 128, 6},
+                          Case{"iPad13,8", 1, 256, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.machine << " " << c.thumbnails);
+        usePhone(c.machine);
+        defaults().setInteger(c.thumbnails, keys::previewThumbnail);
+        review.reset();
+        open();
+        EXPECT_DOUBLE_EQ(review->cellSize(), c.cellSize);
+        EXPECT_EQ(review->numberOfColumns(), c.columns);
+        // A setting changed while the screen is up counts from the next set-up on.
+        defaults().setInteger(1 - c.thumbnails, keys::previewThumbnail);
+        EXPECT_DOUBLE_EQ(review->cellSize(), c.cellSize);
+        navigation->dismissViewController(false);
+        advance(1);
+    }
+}
+
+// The four titles of the toolbar stand on one line under their symbols, on the smallest phone as on the default
+// one, upright and sideways.
+TEST_F(ReviewImagesTest, TheToolbarsTitlesStandOnOneLine)
+{
+    storeRun(2);
+    for (const char* machine : {"iPhone15,2", "iPhone4,1"})
+        for (auto held : {ui::DeviceOrientation::Portrait, ui::DeviceOrientation::LandscapeLeft}) {
+            SCOPED_TRACE(testing::Message() << machine << " held " << int(held));
+            usePhone(machine);
+            review.reset();
+            open();
+            ui::EventInjector::rotateDevice(held);
+            advance(1);
+            std::vector<Rect> titles, images;
+            for (const char* identifier : {"review-select-all", "review-preview", "review-delete", "review-share"}) {
+                ui::Button* button = barButton(identifier);
+                ASSERT_NE(button, nullptr) << identifier;
+                button->layoutIfNeeded();
+                titles.push_back(button->titleLabel().convertRectTo(button->titleLabel().bounds(), nullptr));
+                images.push_back(button->imageView().convertRectTo(button->imageView().bounds(), nullptr));
+            }
+            for (size_t i = 1; i < titles.size(); ++i) {
+                EXPECT_NEAR(titles[i].midY(), titles[0].midY(), 0.01) << i;
+                EXPECT_NEAR(images[i].midY(), images[0].midY(), 0.01) << i;
+            }
+            navigation->dismissViewController(false);
+            ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+            advance(1);
+        }
 }
 
 // Deleting every photo of a folder returns to the Library, whose bar then shows the Library's own title.
@@ -1450,8 +1510,8 @@ TEST(PhotoBrowserZoom, TheZoomedRectangleStaysWithinThePhoto)
             << each.tap.x << "," << each.tap.y;
 }
 
-// A page change pushes the new page in over 0.2 s from the side the swipe came from, then the push is gone; a
-// page changed while zoomed comes in whole, unzoomed.
+// A page change pushes the new page in over 0.2 s from the side the swipe came from while the old page slides
+// out to the other, then both pushes are gone; a page changed while zoomed comes in whole, unzoomed.
 TEST_F(PhotoBrowserTest, APageChangePushesTheNewPageInFromItsSide)
 {
     auto browser = browse(3);
@@ -1463,15 +1523,127 @@ TEST_F(PhotoBrowserTest, APageChangePushesTheNewPageInFromItsSide)
         EXPECT_DOUBLE_EQ(browser->scrollView().zoomScale(), 1);
         EXPECT_EQ(browser->scrollView().contentOffset(), (Point{0, 0}));
         advance(0.05);
-        const ui::BasicAnimation* push = browser->view().layer().animationForKey(NewPhotoBrowser::pushTransitionKey);
+        const ui::BasicAnimation* push =
+            browser->scrollView().layer().animationForKey(NewPhotoBrowser::pushTransitionKey);
         ASSERT_NE(push, nullptr) << direction;
         EXPECT_EQ(push->keyPath, NewPhotoBrowser::pushKeyPath);
         EXPECT_EQ(push->fromValue, from) << direction;
         EXPECT_EQ(push->toValue, 0);
         EXPECT_DOUBLE_EQ(push->duration, 0.2);
+        ui::View* outgoing = ui::EventInjector::findView("browser-outgoing-page");
+        ASSERT_NE(outgoing, nullptr) << direction;
+        const ui::BasicAnimation* out = outgoing->layer().animationForKey(NewPhotoBrowser::pushTransitionKey);
+        ASSERT_NE(out, nullptr) << direction;
+        EXPECT_EQ(out->fromValue, 0);
+        EXPECT_EQ(out->toValue, -from) << direction;
         advance(0.3);
-        EXPECT_EQ(browser->view().layer().animationForKey(NewPhotoBrowser::pushTransitionKey), nullptr);
+        EXPECT_EQ(browser->scrollView().layer().animationForKey(NewPhotoBrowser::pushTransitionKey), nullptr);
+        EXPECT_EQ(ui::EventInjector::findView("browser-outgoing-page"), nullptr);
     }
+}
+
+// Halfway through a push, what the new page has not covered yet shows the old page sliding out: across the
+// middle of the screen the photo shows everywhere, never what lies behind the browser.
+TEST_F(PhotoBrowserTest, HalfwayThroughAPushTheOldPageFillsWhatTheNewOneLeaves)
+{
+    auto browser = browse(3);
+    const Rect page = browser->scrollView().convertRectTo(browser->scrollView().bounds(), nullptr);
+    for (const char* direction : {"fromRight", "fromLeft"}) {
+        browser->createView(direction);
+        advance(0.02 + 0.1);
+        ASSERT_NE(browser->scrollView().layer().animationForKey(NewPhotoBrowser::pushTransitionKey), nullptr);
+        const Image screen = ui::Renderer::renderScreen(1);
+        const Bitmap& pixels = **screen.bitmap();
+        int unlit = 0;
+        for (int x = int(page.minX()) + 2; x < int(page.maxX()) - 2; x += 4) {
+            const uint8_t* pixel = pixels.pixel(x, int(page.midY()));
+            unlit += std::max({pixel[0], pixel[1], pixel[2]}) <= 24;
+        }
+        EXPECT_EQ(unlit, 0) << direction;
+        advance(0.3);
+    }
+}
+
+// However a person reaches another page (an arrow, a swipe, or deleting the photo shown), it comes in whole:
+// unzoomed and unscrolled, whatever zoom the page before had.
+TEST_F(PhotoBrowserTest, EveryWayToAnotherPageBringsItInWhole)
+{
+    auto browser = browse(4);
+    ui::ScrollView& scroll = browser->scrollView();
+    const Rect shown = scroll.bounds();
+    auto onScreen = [&](double fx, double fy) {
+        return window->pointToScreen(
+            scroll.convertPointTo({shown.x() + shown.width() * fx, shown.y() + shown.height() * fy}, nullptr));
+    };
+    auto swipe = [&](double dx) {
+        const Point centre = scroll.bounds().center();
+        ASSERT_TRUE(ui::EventInjector::drag(scroll, centre, {centre.x + dx, centre.y}));
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+        const char* title;
+    };
+    const Way ways[] = {
+        {"the next arrow", [] { press("browser-next"); }, "2 of 4"},
+        {"the previous arrow", [] { press("browser-previous"); }, "1 of 4"},
+        {"a swipe to the left", [&] { swipe(-150); }, "2 of 4"},
+        {"a swipe to the right", [&] { swipe(150); }, "1 of 4"},
+        {"deleting the photo shown",
+         [] {
+             press("browser-delete");
+             press("Single");
+             press("Yes");
+         },
+         "1 of 3"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        doubleTap(onScreen(0.7, 0.6));
+        ASSERT_GT(scroll.zoomScale(), 1);
+        ASSERT_NE(scroll.contentOffset(), (Point{0, 0}));
+        way.go();
+        advance(1);
+        EXPECT_EQ(browser->barTitle(), way.title);
+        EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1);
+        EXPECT_EQ(scroll.contentOffset(), (Point{0, 0}));
+        EXPECT_EQ(browser->imgView().frame(), (Rect{{0, 0}, shown.size}));
+    }
+}
+
+// The phone turned while the browser closes: the closing overlay and its spinner follow the turned screen.
+TEST_F(PhotoBrowserTest, ATurnWhileClosingKeepsTheOverlayOverTheWholeBrowser)
+{
+    auto browser = browse(2);
+    browser->dismissAnimated();
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    advance(0.2);
+    ui::View* overlay = ui::EventInjector::findView("browser-closing");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->frame(), browser->view().bounds());
+    ASSERT_EQ(overlay->subviews().size(), 1u);
+    EXPECT_EQ(overlay->subviews()[0]->center(), overlay->bounds().center());
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+    advance(1);
+}
+
+// A finger held on the filter button keeps every other finger off the browser: an arrow tapped meanwhile does
+// not page, and the filter button's own touch then opens the filters.
+TEST_F(PhotoBrowserTest, TheFilterButtonTakesTheScreensTouchesForItself)
+{
+    auto browser = browse(3);
+    ui::Button* filter = browser->filterButton();
+    ASSERT_NE(filter, nullptr);
+    const int finger =
+        ui::EventInjector::touchDown(window->pointToScreen(filter->convertPointTo(filter->bounds().center(), nullptr)));
+    press("browser-next");
+    EXPECT_EQ(browser->barTitle(), "1 of 3");
+    ui::EventInjector::touchUp(finger);
+    advance(2);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_FALSE(review->selectingPhotos());
 }
 
 // Opened on variants of one photo, the browser has no filter button, and its Delete looks as unavailable as it is.
@@ -1703,6 +1875,57 @@ TEST_F(ReviewFilterModeTest, AChosenFilterDrawsEveryLoadedCellsThumbnailAtOnce)
     EXPECT_TRUE(filters->held.empty());
 }
 
+// Coming back from the browser, or refilled while a job runs (a save from the browser refills it), the grid shows
+// the pictures it showed at once, without waiting for them to be made again.
+TEST_F(ReviewFilterModeTest, TheGridShowsItsPicturesAgainAtOnceAfterTheBrowserOrARefill)
+{
+    storeRun(16);
+    auto filters = std::make_shared<HeldThumbnailFilters>();
+    open(filters);
+    select({0});
+    review->showFilterPicker();
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), firstFilteringVariant(), nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        filters->answerAll();
+        return review->picker()->pickerView().visibleCellsAllLoaded();
+    }));
+    const auto shown = [&] {
+        // Each item's picture by its width: the filtered ones are 7 pixels wide, a missing one 0.
+        std::vector<int> pictures;
+        for (size_t index = 0; index < review->picker()->numberOfItems(); ++index) {
+            const Image picture = review->picker()->itemAtIndex(index)->image();
+            pictures.push_back(picture ? picture.pixelWidth() : 0);
+        }
+        return pictures;
+    };
+    const std::vector<int> before = shown();
+    ASSERT_GT(std::count(before.begin(), before.end(), 7), 4);
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+    };
+    const Way ways[] = {
+        {"back from the browser",
+         [&] {
+             select({0});
+             press("review-preview");
+             advance(1);
+             ASSERT_EQ(navigation->topViewController(), review->photoBrowser().get());
+             review->photoBrowser()->dismissAnimated();
+         }},
+        {"a refill", [&] { review->updatePhotosPicker(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.go();
+        advance(2);
+        ASSERT_EQ(navigation->topViewController(), review.get());
+        EXPECT_TRUE(filters->held.empty()) << "made again";
+        EXPECT_TRUE(review->picker()->pickerView().visibleCellsAllLoaded());
+        EXPECT_TRUE(review->picker()->spinner().isHidden()) << "still loading, it says";
+        EXPECT_EQ(shown(), before);
+    }
+}
 }
 
 namespace {

@@ -422,26 +422,43 @@ TEST_F(SettingsViewTest, PickersStoreEachStopAndBurstCanBeTakenBack)
     EXPECT_EQ(settings->sections()[2].rows[3].detail, "Continuous");
 }
 
-TEST_F(SettingsViewTest, AReminderMustLieAheadAndIsScheduledOnce)
+// On every device, the tablets' narrower panel included, the reminder's contents lie within its panel and its
+// Select is in a finger's reach; a time already past is refused, one ahead scheduled once.
+TEST_F(SettingsViewTest, AReminderMustLieAheadAndIsScheduledOnceOnEveryDevice)
 {
-    open();
-    tapRow("Launch Reminder");
-    ASSERT_FALSE(settings->reminderPanel().isHidden());
-    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    settings->reminderDatePicker().setDate(now - 60);
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-reminder-select")).ok());
-    advance(0.5);
-    EXPECT_TRUE(ui::Application::shared().scheduledLocalNotifications().empty());
-    answer(localized("OK"));
-    EXPECT_FALSE(settings->reminderPanel().isHidden());
+    size_t scheduled = 0;
+    for (const char* machine : {"iPhone15,2", "iPhone4,1", "iPad13,8", "iPad7,5"}) {
+        SCOPED_TRACE(machine);
+        if (settings) {
+            presenter->dismissViewController(false);
+            advance(1);
+            settings.reset();
+        }
+        open(machine);
+        tapRow("Launch Reminder");
+        ui::View& panel = settings->reminderPanel();
+        ASSERT_FALSE(panel.isHidden());
+        for (const auto& part : panel.subviews()) {
+            const Rect frame = part->frame();
+            EXPECT_EQ(frame.intersection(panel.bounds()), frame)
+                << part->accessibilityIdentifier() << " reaches past the panel";
+        }
+        const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        settings->reminderDatePicker().setDate(now - 60);
+        ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-reminder-select")).ok());
+        advance(0.5);
+        EXPECT_EQ(ui::Application::shared().scheduledLocalNotifications().size(), scheduled);
+        answer(localized("OK"));
+        EXPECT_FALSE(panel.isHidden());
 
-    settings->reminderDatePicker().setDate(now + SettingsView::reminderPreset);
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-reminder-select")).ok());
-    advance(0.5);
-    ASSERT_EQ(ui::Application::shared().scheduledLocalNotifications().size(), 1u);
-    EXPECT_DOUBLE_EQ(ui::Application::shared().scheduledLocalNotifications()[0].fireDate,
-                     now + SettingsView::reminderPreset);
-    EXPECT_TRUE(settings->reminderPanel().isHidden());
+        settings->reminderDatePicker().setDate(now + SettingsView::reminderPreset);
+        ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-reminder-select")).ok());
+        advance(0.5);
+        ASSERT_EQ(ui::Application::shared().scheduledLocalNotifications().size(), ++scheduled);
+        EXPECT_DOUBLE_EQ(ui::Application::shared().scheduledLocalNotifications().back().fireDate,
+                         now + SettingsView::reminderPreset);
+        EXPECT_TRUE(panel.isHidden());
+    }
 }
 
 // Leaving the application closes Settings, unless the guide or the location question it opened is what is up;

@@ -84,7 +84,10 @@ void PickerThumbLoader::getImageForIndex(int index, bool first)
             return;
         auto& item = self->items()[size_t(index)];
         if (item->image()) {
+            // A picture the owner gave the item before it was asked for shows at once: the grid is no longer
+            // waiting, and the spinner says so.
             self->pickerView().setImage(item->image(), item->indexPath());
+            checkAndShowSpinner();
             return;
         }
         if (!m_allowLoadImages)
