@@ -50,21 +50,29 @@ Result<void> handed(const PhotoItem& photo, const std::string& variant, const st
     const std::filesystem::path file = photo.photoPathWithType(photofiles::kSavedToLibrary);
     if (file.empty())
         return makeError("the photo is in no group of the store");
-    plist::Dict entries = readEntries(file);
-    entries[variant] = localIdentifier;
-    return plist::writeFile(file, std::move(entries), plist::Format::Xml);
+    return handed(file, variant, localIdentifier);
 }
 
-void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
-                   std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
-                   std::function<void(Result<void>)> done)
+Result<void> handed(const std::filesystem::path& record, const std::string& variant, const std::string& localIdentifier)
+{
+    plist::Dict entries = readEntries(record);
+    entries[variant] = localIdentifier;
+    return plist::writeFile(record, std::move(entries), plist::Format::Xml);
+}
+
+namespace {
+
+// The change that hands the library an asset, `record` writing its record first.
+void handToLibraryRecorded(std::function<Result<void>(const std::string& asset)> record,
+                           std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
+                           std::function<void(Result<void>)> done)
 {
     auto unrecorded = std::make_shared<std::optional<Error>>();
     photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-        [photo = std::move(photo), variant = std::move(variant), addResources = std::move(addResources), unrecorded] {
+        [record = std::move(record), addResources = std::move(addResources), unrecorded] {
             auto request = photos::AssetCreationRequest::creationRequestForAsset();
             const std::string asset = request->placeholderForCreatedAsset().localIdentifier;
-            if (Result<void> recorded = handed(*photo, variant, asset); !recorded) {
+            if (Result<void> recorded = record(asset); !recorded) {
                 // Left without resources the request fails the change.
                 *unrecorded = recorded.error();
                 return;
@@ -80,12 +88,37 @@ void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
         });
 }
 
+}
+
+void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
+                   std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
+                   std::function<void(Result<void>)> done)
+{
+    handToLibraryRecorded([photo = std::move(photo), variant = std::move(variant)](
+                              const std::string& asset) { return handed(*photo, variant, asset); },
+                          std::move(addResources), std::move(done));
+}
+
+void handToLibrary(std::filesystem::path record, std::string variant,
+                   std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
+                   std::function<void(Result<void>)> done)
+{
+    handToLibraryRecorded([record = std::move(record), variant = std::move(variant)](
+                              const std::string& asset) { return handed(record, variant, asset); },
+                          std::move(addResources), std::move(done));
+}
+
 std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& variant)
 {
     const std::filesystem::path file = photo.photoPathWithType(photofiles::kSavedToLibrary);
     if (file.empty())
         return std::nullopt;
-    const plist::Dict entries = readEntries(file);
+    return handedAs(file, variant);
+}
+
+std::optional<std::string> handedAs(const std::filesystem::path& record, const std::string& variant)
+{
+    const plist::Dict entries = readEntries(record);
     const auto entry = entries.find(variant);
     if (entry == entries.end() || !entry->second.isString())
         return std::nullopt;
@@ -94,7 +127,13 @@ std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& v
 
 bool inLibrary(const PhotoItem& photo, const std::string& variant)
 {
-    const std::optional<std::string> asset = handedAs(photo, variant);
+    const std::filesystem::path file = photo.photoPathWithType(photofiles::kSavedToLibrary);
+    return !file.empty() && inLibrary(file, variant);
+}
+
+bool inLibrary(const std::filesystem::path& record, const std::string& variant)
+{
+    const std::optional<std::string> asset = handedAs(record, variant);
     if (!asset)
         return false;
     const std::vector<photos::Asset> held = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,5 +47,15 @@ void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
 std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& variant);
 // The library holds this variant of the photo, as its record names it.
 bool inLibrary(const PhotoItem& photo, const std::string& variant);
+
+// The same for a picture that is no photo of the store (a frame of the Turbo recording), whose record is the file
+// `record`: its owner keeps it beside what the pictures come from and removes it with that.
+Result<void> handed(const std::filesystem::path& record, const std::string& variant,
+                    const std::string& localIdentifier);
+void handToLibrary(std::filesystem::path record, std::string variant,
+                   std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
+                   std::function<void(Result<void>)> done);
+std::optional<std::string> handedAs(const std::filesystem::path& record, const std::string& variant);
+bool inLibrary(const std::filesystem::path& record, const std::string& variant);
 
 }

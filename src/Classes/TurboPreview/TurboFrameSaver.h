@@ -29,7 +29,9 @@ struct TurboBurst {
 
 // Writes frames of a Turbo recording to the photo library as upright photos: one frame, with an alert once the
 // library has answered, or a batch, one frame after another, under a progress ring that keeps touches away
-// from the screen until the batch ends. Frames are 0-based movie frames. Main thread.
+// from the screen until the batch ends. Frames are 0-based movie frames. Each frame handed to the library is
+// named in the recording's record (PhotoLibraryRecord) first, by its index and its picture, so that a save done
+// again, in this process or after a kill and a restart, saves only the frames the library lacks. Main thread.
 class TurboFrameSaver : public std::enable_shared_from_this<TurboFrameSaver> {
 public:
     static std::shared_ptr<TurboFrameSaver> create();
@@ -47,6 +49,7 @@ private:
         std::vector<int64_t> frames;
         size_t next = 0;
         std::vector<int64_t> unreadable;
+        size_t savedBefore = 0;   // frames the library held already, left alone
         std::weak_ptr<ui::View> host;
     };
 
@@ -61,6 +64,7 @@ private:
     void endBatch(const std::optional<Error>& failure);
 
     TurboBurst m_burst;
+    std::filesystem::path m_record;   // what the library was handed of the recording
     std::shared_ptr<av::Asset> m_asset;
     std::shared_ptr<av::AssetImageGenerator> m_generator;
     std::vector<MediaTime> m_frameTimes;                       // when each frame of the movie starts, in order

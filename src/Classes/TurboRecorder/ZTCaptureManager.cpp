@@ -196,6 +196,8 @@ void ZTCaptureManager::deleteCurrentSessionData()
     }
     turborecord::forget();
     m_queue->async([self = shared_from_this()] {
+        // The record of the frames saved to the photo library goes first, so that it never outlives them.
+        turbofiles::remove(self->m_files.savedToLibrary);
         turbofiles::remove(self->m_files.current);
         turbofiles::remove(self->m_files.previous);
         // The finished recording's list and thumbnails go too: nothing reads them once the movie is gone, and the
@@ -251,6 +253,8 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
         if (turbofiles::exists(m_files.current) && turbofiles::move(m_files.current, m_files.previous))
             zlog::info("Current File Moved to Last Path.");
     } else {
+        // A new recording: what the photo library was handed of an earlier one names none of its frames.
+        turbofiles::remove(m_files.savedToLibrary);
         std::lock_guard lock(m_mutex);
         m_subSessionInfos.clear();
         m_subSessionCount = 0;

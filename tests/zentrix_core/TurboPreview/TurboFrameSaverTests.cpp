@@ -5,8 +5,10 @@
 #include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <numeric>
 #include <thread>
 
 namespace turboframesavertests {
@@ -30,6 +32,27 @@ protected:
             frames.emplace_back(bitmap ? frameIndexShownBy(**bitmap) : -1, image->orientation());
         }
         return frames;
+    }
+
+    // The frame index each photo of the library shows, in order.
+    std::vector<int> savedIndexes()
+    {
+        std::vector<int> indexes;
+        for (const auto& [index, orientation] : saved())
+            indexes.push_back(index);
+        std::sort(indexes.begin(), indexes.end());
+        return indexes;
+    }
+    static std::vector<int> upTo(int count)
+    {
+        std::vector<int> indexes(size_t(count), 0);
+        std::iota(indexes.begin(), indexes.end(), 0);
+        return indexes;
+    }
+    static std::string alertMessage()
+    {
+        const auto alerts = ui::AlertPanelView::visibleAlerts();
+        return alerts.empty() ? std::string() : alerts.back()->message();
     }
 
     void choose(const std::string& button)
@@ -151,19 +174,16 @@ TEST_F(TurboFrameSavingTest, EachMarkedFrameIsSavedAsItselfWhateverThePaceItWasR
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
     answer("OK");
 
-    preview->selectAllButtonPressed();
-    choose("All Selected");
-    finishBatch();
-    const auto all = saved();
-    ASSERT_EQ(all.size(), size_t(12 + count));
-    for (int index = 0; index < count; ++index)
-        EXPECT_EQ(all[size_t(12 + index)].first, index);
-    answer("OK");
-
     goTo(25);   // after the busy moment
     choose("Single");
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
     EXPECT_EQ(saved().back().first, 24);
+    answer("OK");
+
+    preview->selectAllButtonPressed();
+    choose("All Selected");
+    finishBatch();
+    EXPECT_EQ(savedIndexes(), upTo(count));
 }
 
 TEST_F(TurboFrameSavingTest, SelectAllSavesEveryFrameAndTheRingReachesTheEnd)
@@ -274,6 +294,83 @@ TEST_F(TurboFrameSavingTest, AFullDiskIsToldAsNotEnoughSpaceWithoutTheLibrarysFi
     }
     library().setWriteCheckForTesting({});
     EXPECT_TRUE(library().fetchAssets().empty());
+}
+
+// Saved again, marked frames, all frames or the one shown, the library gets only the frames it lacks: each frame
+// of the recording is there once (before, every save wrote each frame again).
+TEST_F(TurboFrameSavingTest, ASaveDoneAgainSavesOnlyTheFramesTheLibraryLacks)
+{
+    open();
+    for (int64_t number : {2, 5, 16}) {
+        goTo(number);
+        preview->selectUnselect();
+    }
+    for (int round = 0; round < 2; ++round) {
+        choose("All Selected");
+        finishBatch();
+        EXPECT_EQ(savedIndexes(), (std::vector<int>{1, 4, 15}));
+        ASSERT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+        EXPECT_EQ(alertMessage().find("there already") != std::string::npos, round == 1) << alertMessage();
+        answer("OK");
+    }
+
+    preview->selectAllButtonPressed();
+    choose("All Selected");
+    finishBatch();
+    EXPECT_EQ(savedIndexes(), upTo(frames));
+    EXPECT_NE(alertMessage().find("3 of them were there already"), std::string::npos) << alertMessage();
+    answer("OK");
+
+    goTo(16);
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    ASSERT_EQ(alertTitles(), std::vector<std::string>{"Already Saved"});
+    answer("OK");
+    EXPECT_EQ(savedIndexes(), upTo(frames));
+}
+
+// A batch the library stopped part-way (as a kill would: the frame's record written, the library never holding
+// it), saved again: the frames written before stay once, and the rest follow, each once.
+TEST_F(TurboFrameSavingTest, ABatchCutShortAndDoneAgainSavesEachFrameOnce)
+{
+    open();
+    preview->selectAllButtonPressed();
+    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
+        if (library().fetchAssets().size() == 5)
+            return makeError("the process ends");
+        return {};
+    });
+    choose("All Selected");
+    finishBatch();
+    library().setWriteCheckForTesting({});
+    ASSERT_EQ(savedIndexes(), upTo(5));
+    answer("OK");
+
+    choose("All Selected");
+    finishBatch();
+    EXPECT_EQ(savedIndexes(), upTo(frames));
+    EXPECT_NE(alertMessage().find("5 of them were there already"), std::string::npos) << alertMessage();
+}
+
+// While a join is due, the preview may show the last stretch's movie alone, whose frame 1 is frame 15 of the whole
+// recording. Saved then, it names nothing of the joined movie: frame 1 of the whole recording is saved on its own.
+TEST_F(TurboFrameSavingTest, AFrameSavedFromAnotherMovieAtThatPlaceDoesNotStandForThisOnesFrame)
+{
+    const std::filesystem::path folder = home() / "recording";
+    open(TurboMovieFixture::write(folder, 10, {{.orientation = 1, .index = 1, .location = 0, .length = 10}}, {}, 14));
+    goTo(2);
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    ASSERT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    answer("OK");
+
+    std::filesystem::remove(folder / recording.moviePath.filename());
+    open(TurboMovieFixture::write(folder, frames, recording.subSessionInfos));   // joined
+    goTo(2);
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    EXPECT_EQ(savedIndexes(), (std::vector<int>{1, 15}));
 }
 
 // The ring of a batch stays centred on the screen when the phone turns while the frames are saved.

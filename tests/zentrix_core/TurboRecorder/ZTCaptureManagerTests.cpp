@@ -21,6 +21,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/TurboRecorder/ZTCaptureManager.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
@@ -593,6 +594,64 @@ TEST_F(ZTCaptureManagerTest, AProcessThatEndsMidRecordingKeepsItsFramesUpToTheLa
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->finishedCount() == 1; }));
     settle();
     EXPECT_EQ(framesIn(recorder->filePath()), 3 + kept);
+}
+
+// A take killed in its first second, before its first fragment reached the disk, leaves its movie empty: the next
+// start removes it, says so once, and picks up the recording before it (before, every start kept the empty movie,
+// whose join with the recording failed for good, so no later take could be added).
+TEST_F(ZTCaptureManagerTest, AnEmptyMovieLeftByATakeCutShortIsRemovedAndSaidOnce)
+{
+    const TurboRecordingFiles files = TurboRecordingFiles::inHome();
+    record(3);
+    start();   // the recording moved aside, the new take's movie not yet on disk
+    recorder.reset();
+    ASSERT_TRUE(files::writeAtomically(files.current, std::vector<uint8_t>{}).ok());
+    ASSERT_EQ(framesIn(files.previous), 3);
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        LogCapture log;
+        makeRecorder();
+        EXPECT_EQ(log.containsPart("which holds no frame"), start == 1);
+        EXPECT_EQ(recorder->framesCount(), 3);
+        EXPECT_FALSE(recorder->isLastExportFailed());
+        EXPECT_EQ(framesIn(files.current), 3);
+        EXPECT_FALSE(std::filesystem::exists(files.previous));
+    }
+    record(2);
+    EXPECT_EQ(framesIn(files.current), 5);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, 2}}));
+
+    // The first take of a recording cut short so: nothing is left of it, its record of saved frames included.
+    recorder->deleteCurrentSessionData();
+    settle();
+    start();
+    recorder.reset();
+    ASSERT_TRUE(files::writeAtomically(files.current, std::vector<uint8_t>{}).ok());
+    ASSERT_TRUE(files::writeAtomically(files.savedToLibrary, std::vector<uint8_t>{'x'}).ok());
+    makeRecorder();
+    EXPECT_FALSE(recorder->shouldResumeExistingRecording());
+    EXPECT_FALSE(std::filesystem::exists(files.current));
+    EXPECT_FALSE(std::filesystem::exists(files.savedToLibrary));
+}
+
+// What the photo library was handed of a recording is recorded as long as the recording lives: it goes when the
+// recording is erased, and when a new recording starts; a take added to the recording keeps it.
+TEST_F(ZTCaptureManagerTest, TheRecordOfFramesSavedToTheLibraryGoesWithTheRecording)
+{
+    const std::filesystem::path saved = TurboRecordingFiles::inHome().savedToLibrary;
+    auto savedOnce = [&] { ASSERT_TRUE(files::writeAtomically(saved, std::vector<uint8_t>{'x'}).ok()); };
+    record(3);
+    savedOnce();
+    record(2);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    recorder->deleteCurrentSessionData();
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(saved));
+
+    savedOnce();   // left by a process that ended before it was removed
+    record(2);
+    EXPECT_FALSE(std::filesystem::exists(saved));
 }
 
 TEST_F(ZTCaptureManagerTest, AHostileOrMalformedListReadsAsNoList)
