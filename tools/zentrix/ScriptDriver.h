@@ -65,7 +65,8 @@
 //                                    ask for it)
 //   report                           print where the photo store and the photo library are and how many
 //                                    photos each holds, where the newest movie and the last sent mail are, and
-//                                    what the Turbo recording holds with the pace it was shot at
+//                                    what the Turbo recording holds with the pace it was shot at, and what
+//                                    the alerts on screen say ("alert: <title>: <message>")
 //   mail send                        press Send in the open mail composer (`waitfor mail` waits for one)
 // What a person does with the camera controls:
 //   tapat <identifier> <x> <y> [taps]  tap (once, twice or three times) at a point of the view's own coordinates
