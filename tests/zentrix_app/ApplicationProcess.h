@@ -2,6 +2,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,3 +51,6 @@ private:
     int m_output = -1;    // the process's standard output
     std::string m_read;   // read from m_output so far
 };
+
+// Polls a state that shows only in the files (a movie being written, a record), with only the hang limit.
+bool waitForFiles(const std::function<bool()>& holds);

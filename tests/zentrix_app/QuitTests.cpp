@@ -59,20 +59,6 @@ std::vector<fs::path> unfinishedFiles(const fs::path& folder)
     return left;
 }
 
-// Polls a state that shows only in the files (a movie being written), with only the hang limit.
-bool waitForFiles(const std::function<bool()>& holds)
-{
-    const auto giveUpAt = std::chrono::steady_clock::now()
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(applicationWaitLimitHere()));
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > giveUpAt)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // Holds the photo library's lock, as another writer would: every write of the application waits for it.
 class LibraryHold {
 public:

@@ -44,6 +44,7 @@ public:
     void captureManagerDidFinishRecordingAtPath(const std::string&) override { add("finished"); }
     void captureManagerDidFailWriting(const Error& error) override { add("not written " + std::to_string(error.code)); }
     void captureManagerDidCorrectFramesCount(int64_t kept) override { keptFrames = kept; }
+    void captureManagerDidLoseFrames(int64_t lost) override { lostFrames = lost; }
 
     void add(const std::string& call)
     {
@@ -63,6 +64,7 @@ public:
 
     std::atomic<int> frames{0};
     std::atomic<int64_t> keptFrames{-1};   // the count the recorder last corrected the frames to
+    std::atomic<int64_t> lostFrames{-1};   // the frames the recorder last said a failed write cost
     std::mutex mutex;
     std::vector<std::string> calls;
 };
@@ -260,7 +262,7 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
     }
     EXPECT_EQ(recorder->droppedFramesCount(), 6);
     EXPECT_EQ(recorder->droppedFrames().description(),
-              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer");
+              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer, 0 not written");
 
     stop();
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));
@@ -366,7 +368,10 @@ TEST_F(ZTCaptureManagerTest, AMovieThatCannotBeWrittenIsReportedOnceAndTheRecord
 }
 
 // The disk fills once a fragment is on it: the owner hears it with the next frame the writer refuses, while the
-// sub-session still records, and the frames written before are kept as the sub-session and joined on.
+// sub-session still records, and the frames written before are kept as the sub-session and joined on. Every frame
+// the camera delivered is either kept or lost to the failure, and the owner hears the count lost, which the
+// recorder's own count of dropped frames agrees with (before, that count left out the frames cut off with the
+// movie's last fragment, and the owner counted one refused frame however many were).
 TEST_F(ZTCaptureManagerTest, ADiskThatFillsMidRecordingKeepsTheFramesWrittenBefore)
 {
     record(3);
@@ -383,6 +388,9 @@ TEST_F(ZTCaptureManagerTest, ADiskThatFillsMidRecordingKeepsTheFramesWrittenBefo
     EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, uint64_t(kept)}}));
     EXPECT_EQ(framesIn(recorder->filePath()), 3 + kept);
     EXPECT_EQ(delegate->keptFrames.load(), 3 + kept);   // the screen counts what the movie holds
+    EXPECT_EQ(delegate->lostFrames.load(), delivered - kept);
+    EXPECT_EQ(recorder->droppedFrames().total(), delivered - kept) << recorder->droppedFrames().description();
+    EXPECT_EQ(recorder->droppedFrames().notWritten, delivered - kept);
     EXPECT_FALSE(recorder->isLastExportFailed());
     EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
 }
