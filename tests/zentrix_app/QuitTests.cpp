@@ -190,6 +190,30 @@ TEST_F(QuitTest, AQuitDuringAHeldRawSaveEndsInTimeAndTheNextStartSavesThePhotoOn
     EXPECT_EQ(unfinishedFiles(home()), std::vector<fs::path>{});
 }
 
+// A Turbo recording's frames being saved while another writer holds the photo library: the quit lets the batch go
+// on as long as its allowance lets it, then ends in time saying what it gave up (before, it dropped the batch
+// without a word).
+TEST_F(QuitTest, AQuitDuringAHeldTurboSaveEndsInTimeSayingWhatItGaveUp)
+{
+    ApplicationProcess application(home());
+    ASSERT_TRUE(application.started());
+    ASSERT_TRUE(application.act("set Key_IsTurboModeOn true\n"
+                                "waitfor camera\n"
+                                "tap captureButton\n"
+                                "waitfor turbo-frames 30 600\n"
+                                "tap captureButton\n"
+                                "waitfor turbo-recorded 600\n"
+                                "tap libraryButton\n"
+                                "waitfor turbo-preview 600\n"))
+        << application.errors();
+    const LibraryHold hold(library());
+    ASSERT_TRUE(hold.held());
+    ASSERT_TRUE(application.act("tap turboSelectAll\ntap turboSave\npress All Selected\n")) << application.errors();
+    expectEndedInTime(application.terminate(), application);
+    EXPECT_NE(application.errors().find("Turbo: the process ends before the batch of "), std::string::npos)
+        << application.errors();
+}
+
 // The test harness drives the application through its input, a line at a time: a signal while the application
 // waits for the next line ends it in order, as during any other command, not by the watchdog.
 TEST_F(QuitTest, ASignalWhileTheScriptWaitsForItsNextLineEndsTheApplicationInOrder)

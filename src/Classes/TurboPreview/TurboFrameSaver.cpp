@@ -9,6 +9,7 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotosError.h"
+#include "platform/ui/app/Application.h"
 #include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Capture/Session/VideoPreviewLayer.h"
 #include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
@@ -93,7 +94,31 @@ void handFrameToLibrary(const std::filesystem::path& record, const std::string& 
 
 std::shared_ptr<TurboFrameSaver> TurboFrameSaver::create()
 {
-    return std::shared_ptr<TurboFrameSaver>(new TurboFrameSaver());
+    std::shared_ptr<TurboFrameSaver> saver(new TurboFrameSaver());
+    saver->m_quitObserver = NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationWillTerminateNotification, nullptr,
+        [weak = std::weak_ptr<TurboFrameSaver>(saver)](const Notification&) {
+            if (auto self = weak.lock())
+                self->finishBeforeQuit();
+        });
+    return saver;
+}
+
+TurboFrameSaver::~TurboFrameSaver()
+{
+    if (m_quitObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_quitObserver);
+}
+
+void TurboFrameSaver::finishBeforeQuit()
+{
+    const double seconds = std::min(ReviewSaving::quitSaveSeconds, ui::Application::shared().secondsLeftForQuitWork());
+    if (!m_batch || dispatch::RunLoop::main().runUntil([this] { return !m_batch; }, seconds))
+        return;
+    m_quitting = true;
+    zlog::warning("Turbo: the process ends before the batch of ", m_batch->frames.size(),
+                  " frames is saved to the photo library: ", m_batch->next,
+                  " are done, the others stay in the recording (a save done again saves only those)");
 }
 
 void TurboFrameSaver::open(const TurboBurst& burst)
@@ -207,6 +232,8 @@ void TurboFrameSaver::prepareProgressView(ui::View& host)
 
 void TurboFrameSaver::saveToCameraRollNextFrame()
 {
+    if (m_quitting)
+        return;
     Batch& batch = *m_batch;
     while (batch.next < batch.frames.size()) {
         const int64_t frameIndex = batch.frames[batch.next];

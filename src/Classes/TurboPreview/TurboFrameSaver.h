@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/foundation/MediaTime.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Result.h"
 #include "platform/graphics/Image.h"
 #include "src/Classes/LockScreen/ZTSubSessionInfo.h"
@@ -31,10 +32,12 @@ struct TurboBurst {
 // library has answered, or a batch, one frame after another, under a progress ring that keeps touches away
 // from the screen until the batch ends. Frames are 0-based movie frames. Each frame handed to the library is
 // named in the recording's record (PhotoLibraryRecord) first, by its index and its picture, so that a save done
-// again, in this process or after a kill and a restart, saves only the frames the library lacks. Main thread.
+// again, in this process or after a kill and a restart, saves only the frames the library lacks. A quit lets a batch
+// finish for as long as the quit's allowance lets it, then gives up the rest, saying so. Main thread.
 class TurboFrameSaver : public std::enable_shared_from_this<TurboFrameSaver> {
 public:
     static std::shared_ptr<TurboFrameSaver> create();
+    ~TurboFrameSaver();
 
     void saveFrame(const TurboBurst& burst, int64_t frameIndex);
     void saveFrames(const TurboBurst& burst, std::vector<int64_t> frameIndexes, std::shared_ptr<ui::View> host);
@@ -62,6 +65,7 @@ private:
     void prepareProgressView(ui::View& host);
     // Removes the ring, gives touches back and tells how the batch went.
     void endBatch(const std::optional<Error>& failure);
+    void finishBeforeQuit();
 
     TurboBurst m_burst;
     std::filesystem::path m_record;   // what the library was handed of the recording
@@ -71,4 +75,6 @@ private:
     std::optional<ZTSubSessionInfo> m_infoForLastSavedIndex;   // the sub-session of the frame grabbed last
     std::optional<Batch> m_batch;
     std::shared_ptr<DoughnutProgressView> m_progressView;
+    std::optional<NotificationCenter::Token> m_quitObserver;
+    bool m_quitting = false;   // the process ends: no frame is handed on
 };

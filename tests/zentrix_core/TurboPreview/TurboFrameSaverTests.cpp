@@ -373,6 +373,21 @@ TEST_F(TurboFrameSavingTest, AFrameSavedFromAnotherMovieAtThatPlaceDoesNotStandF
     EXPECT_EQ(savedIndexes(), (std::vector<int>{1, 15}));
 }
 
+// A quit lets a running batch finish before the process goes on to end (before, the batch was dropped mid-way).
+TEST_F(TurboFrameSavingTest, AQuitLetsTheRunningBatchFinishFirst)
+{
+    open();
+    preview->selectAllButtonPressed();
+    choose("All Selected");
+    ASSERT_TRUE(preview->saver().isSaving());
+    const double now = dispatch::RunLoop::main().now();
+    dispatch::RunLoop::main().useRealClock();   // a quit runs on the real clock, as the process does
+    NotificationCenter::defaultCenter().post(ui::ApplicationWillTerminateNotification);
+    dispatch::RunLoop::main().useManualClock(now);
+    EXPECT_FALSE(preview->saver().isSaving());
+    EXPECT_EQ(savedIndexes(), upTo(frames));
+}
+
 // The ring of a batch stays centred on the screen when the phone turns while the frames are saved.
 TEST_F(TurboFrameSavingTest, TheSaveRingStaysCentredWhenThePhoneTurns)
 {
