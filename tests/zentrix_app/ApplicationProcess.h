@@ -52,5 +52,15 @@ private:
     std::string m_read;   // read from m_output so far
 };
 
+// Commands that record a Turbo take of at least 30 frames and open its preview, from the application's start.
+inline constexpr char recordTurboAndOpenThePreview[] = "set Key_IsTurboModeOn true\n"
+                                                       "waitfor camera\n"
+                                                       "tap captureButton\n"
+                                                       "waitfor turbo-frames 30 600\n"
+                                                       "tap captureButton\n"
+                                                       "waitfor turbo-recorded 600\n"
+                                                       "tap libraryButton\n"
+                                                       "waitfor turbo-preview 600\n";
+
 // Polls a state that shows only in the files (a movie being written, a record), with only the hang limit.
 bool waitForFiles(const std::function<bool()>& holds);

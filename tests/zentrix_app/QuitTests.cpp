@@ -197,15 +197,7 @@ TEST_F(QuitTest, AQuitDuringAHeldTurboSaveEndsInTimeSayingWhatItGaveUp)
 {
     ApplicationProcess application(home());
     ASSERT_TRUE(application.started());
-    ASSERT_TRUE(application.act("set Key_IsTurboModeOn true\n"
-                                "waitfor camera\n"
-                                "tap captureButton\n"
-                                "waitfor turbo-frames 30 600\n"
-                                "tap captureButton\n"
-                                "waitfor turbo-recorded 600\n"
-                                "tap libraryButton\n"
-                                "waitfor turbo-preview 600\n"))
-        << application.errors();
+    ASSERT_TRUE(application.act(recordTurboAndOpenThePreview)) << application.errors();
     const LibraryHold hold(library());
     ASSERT_TRUE(hold.held());
     ASSERT_TRUE(application.act("tap turboSelectAll\ntap turboSave\npress All Selected\n")) << application.errors();

@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char recordAndOpenThePreview[] = "set Key_IsTurboModeOn true\n"
-                                           "waitfor camera\n"
-                                           "tap captureButton\n"
-                                           "waitfor turbo-frames 30 600\n"
-                                           "tap captureButton\n"
-                                           "waitfor turbo-recorded 600\n"
-                                           "tap libraryButton\n"
-                                           "waitfor turbo-preview 600\n";
-
 constexpr char saveAllSelected[] = "tap turboSave\n"
                                    "press All Selected\n";
 
@@ -58,9 +49,9 @@ TEST_F(TurboRestartTest, FramesSavedAgainAfterAKillMidSaveAreEachInTheLibraryOnc
     {
         std::optional<ApplicationProcess> application(std::in_place, home());
         ASSERT_TRUE(application->started());
-        const std::optional<std::string> recorded =
-            application->act(std::string(recordAndOpenThePreview) + "tap turboSelect\ntap turboNext\ntap turboSelect\n"
-                             + saveAllSelected + "waitfor library 2 600\nwaitfor view alert.OK\npress OK\n");
+        const std::optional<std::string> recorded = application->act(
+            std::string(recordTurboAndOpenThePreview) + "tap turboSelect\ntap turboNext\ntap turboSelect\n"
+            + saveAllSelected + "waitfor library 2 600\nwaitfor view alert.OK\npress OK\n");
         ASSERT_TRUE(recorded) << application->errors();
         frames = numberAfter(*recorded, "Turbo recording: ");
         ASSERT_GE(frames, 30) << *recorded;
