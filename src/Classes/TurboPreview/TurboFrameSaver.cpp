@@ -113,9 +113,13 @@ TurboFrameSaver::~TurboFrameSaver()
 void TurboFrameSaver::finishBeforeQuit()
 {
     const double seconds = std::min(ReviewSaving::quitSaveSeconds, ui::Application::shared().secondsLeftForQuitWork());
-    if (!m_batch || dispatch::RunLoop::main().runUntil([this] { return !m_batch; }, seconds))
+    if (!isSaving() || dispatch::RunLoop::main().runUntil([this] { return !isSaving(); }, seconds))
         return;
     m_quitting = true;
+    if (!m_batch) {
+        zlog::warning("Turbo: the process ends before the frame shown is saved to the photo library");
+        return;
+    }
     zlog::warning("Turbo: the process ends before the batch of ", m_batch->frames.size(),
                   " frames is saved to the photo library: ", m_batch->next,
                   " are done, the others stay in the recording (a save done again saves only those)");
@@ -195,7 +199,10 @@ void TurboFrameSaver::saveFrame(const TurboBurst& burst, int64_t frameIndex)
         showAlert("Already Saved", localized("This photo is already in your camera roll."));
         return;
     }
-    handFrameToLibrary(record, *variant, image, [](const Result<void>& result) {
+    m_savingFrame = true;
+    handFrameToLibrary(record, *variant, image, [weak = weak_from_this()](const Result<void>& result) {
+        if (auto self = weak.lock())
+            self->m_savingFrame = false;
         if (!result) {
             showSaveFailure(result.error());
             return;

@@ -41,7 +41,9 @@ public:
 
     void saveFrame(const TurboBurst& burst, int64_t frameIndex);
     void saveFrames(const TurboBurst& burst, std::vector<int64_t> frameIndexes, std::shared_ptr<ui::View> host);
-    bool isSaving() const { return m_batch.has_value(); }
+    // A batch, or the frame shown, is being saved: no other save starts meanwhile, so none hands the library a frame
+    // it is being handed already.
+    bool isSaving() const { return m_batch.has_value() || m_savingFrame; }
     const std::shared_ptr<DoughnutProgressView>& progressView() const { return m_progressView; }
 
     // The frame's picture turned as its sub-session was held; null when the movie has no picture for it.
@@ -76,5 +78,6 @@ private:
     std::optional<Batch> m_batch;
     std::shared_ptr<DoughnutProgressView> m_progressView;
     std::optional<NotificationCenter::Token> m_quitObserver;
-    bool m_quitting = false;   // the process ends: no frame is handed on
+    bool m_savingFrame = false;   // the frame shown is with the library
+    bool m_quitting = false;      // the process ends: no frame is handed on
 };

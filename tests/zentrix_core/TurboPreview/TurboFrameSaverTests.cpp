@@ -2,6 +2,7 @@
 #include "platform/graphics/Image.h"
 #include "src/Classes/TurboPreview/DoughnutProgressView.h"
 #include "src/Classes/TurboPreview/TurboFrameSaver.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
 
@@ -327,6 +328,35 @@ TEST_F(TurboFrameSavingTest, ASaveDoneAgainSavesOnlyTheFramesTheLibraryLacks)
     ASSERT_EQ(alertTitles(), std::vector<std::string>{"Already Saved"});
     answer("OK");
     EXPECT_EQ(savedIndexes(), upTo(frames));
+}
+
+// Single pressed again, or All Selected, while the frame shown is still with the library (the library busy with
+// another writer) starts no second save of it: the frame is in the library once.
+TEST_F(TurboFrameSavingTest, ASaveAskedForWhileTheShownFrameIsWithTheLibraryDoesNotSaveItTwice)
+{
+    open();
+    goTo(3);
+    preview->selectUnselect();
+    std::atomic<bool> held{true};
+    struct Release {
+        std::atomic<bool>& held;
+        ~Release() { held = false; }   // also when an assertion leaves early: the library's thread goes on
+    } release{held};
+    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
+        while (held)
+            std::this_thread::yield();
+        return {};
+    });
+    choose("Single");
+    choose("Single");
+    choose("All Selected");
+    held = false;
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    ASSERT_TRUE(library().waitForChangesUnderWay(hangLimit));
+    settle();
+    library().setWriteCheckForTesting({});
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    EXPECT_EQ(savedIndexes(), std::vector<int>{2});
 }
 
 // A batch the library stopped part-way (as a kill would: the frame's record written, the library never holding
