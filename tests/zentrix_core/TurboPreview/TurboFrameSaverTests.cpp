@@ -18,7 +18,27 @@ namespace {
 
 class TurboFrameSavingTest : public TurboPreviewFixture {
 protected:
+    void TearDown() override
+    {
+        releaseLibrary();   // also when an assertion left early: the library's thread goes on
+        EXPECT_TRUE(library().waitForChangesUnderWay(hangLimit));
+        library().setWriteCheckForTesting({});
+        TurboPreviewFixture::TearDown();
+    }
+
     photos::PhotoLibrary& library() { return photos::PhotoLibrary::sharedPhotoLibrary(); }
+
+    // Every write of the library waits, as under another writer, until releaseLibrary().
+    void holdLibrary()
+    {
+        m_libraryHeld = true;
+        library().setWriteCheckForTesting([this](const std::filesystem::path&) -> Result<void> {
+            while (m_libraryHeld)
+                std::this_thread::yield();
+            return {};
+        });
+    }
+    void releaseLibrary() { m_libraryHeld = false; }
 
     // The frames in the library, in saving order: the index each shows and how it is turned.
     std::vector<std::pair<int, ImageOrientation>> saved()
@@ -55,6 +75,8 @@ protected:
         const auto alerts = ui::AlertPanelView::visibleAlerts();
         return alerts.empty() ? std::string() : alerts.back()->message();
     }
+
+    std::atomic<bool> m_libraryHeld{false};
 
     void choose(const std::string& button)
     {
@@ -337,20 +359,11 @@ TEST_F(TurboFrameSavingTest, ASaveAskedForWhileTheShownFrameIsWithTheLibraryDoes
     open();
     goTo(3);
     preview->selectUnselect();
-    std::atomic<bool> held{true};
-    struct Release {
-        std::atomic<bool>& held;
-        ~Release() { held = false; }   // also when an assertion leaves early: the library's thread goes on
-    } release{held};
-    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
-        while (held)
-            std::this_thread::yield();
-        return {};
-    });
+    holdLibrary();
     choose("Single");
     choose("Single");
     choose("All Selected");
-    held = false;
+    releaseLibrary();
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
     ASSERT_TRUE(library().waitForChangesUnderWay(hangLimit));
     settle();
@@ -423,16 +436,7 @@ TEST_F(TurboFrameSavingTest, TheSaveRingStaysCentredWhenThePhoneTurns)
 {
     open();
     preview->selectAllButtonPressed();
-    std::atomic<bool> held{true};
-    struct Release {
-        std::atomic<bool>& held;
-        ~Release() { held = false; }   // also when an assertion leaves early: the library's thread goes on
-    } release{held};
-    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
-        while (held)
-            std::this_thread::yield();
-        return {};
-    });
+    holdLibrary();
     choose("All Selected");
     ASSERT_TRUE(preview->saver().progressView());
     for (auto [turn, screen] : std::initializer_list<std::pair<ui::DeviceOrientation, Size>>{
@@ -443,7 +447,7 @@ TEST_F(TurboFrameSavingTest, TheSaveRingStaysCentredWhenThePhoneTurns)
         EXPECT_EQ(navigation->view().bounds().size, screen);
         EXPECT_EQ(preview->saver().progressView()->center(), (Point{screen.width / 2, screen.height / 2}));
     }
-    held = false;
+    releaseLibrary();
     finishBatch();
     library().setWriteCheckForTesting({});
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
