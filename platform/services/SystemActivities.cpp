@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <map>
+#include <string_view>
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
@@ -44,6 +45,17 @@ std::string extensionOf(ImageFormat format)
     case ImageFormat::Jpeg: break;
     }
     return "jpeg";
+}
+
+// The temporary name a file of Save to Files has while it is written: ".Photo <n>.<ext>.tmp-" and six characters
+// (FileUtil's atomic write).
+bool isSaveCutShort(const std::string& name)
+{
+    constexpr std::string_view prefix = ".Photo ";
+    constexpr std::string_view marker = ".tmp-";
+    const size_t at = name.rfind(marker);
+    return name.starts_with(prefix) && at != std::string::npos && at > prefix.size()
+        && name.size() - at - marker.size() == 6;
 }
 
 std::string mimeTypeOf(ImageFormat format) { return "image/" + extensionOf(format); }
@@ -240,3 +252,20 @@ std::vector<std::shared_ptr<Activity>> systemactivities::all()
 }
 
 std::filesystem::path systemactivities::filesFolder() { return paths::home() / "Files"; }
+
+void systemactivities::clearInterruptedSaves()
+{
+    const std::filesystem::path folder = filesFolder();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code ignored;
+        if (!isSaveCutShort(name) || it->symlink_status(ignored).type() != std::filesystem::file_type::regular)
+            continue;
+        if (std::filesystem::remove(it->path(), ignored))
+            zlog::warning("save to files: removed ", it->path().string(), ", left by a save cut short");
+        else
+            zlog::error("save to files: cannot remove ", it->path().string(),
+                        ", left by a save cut short: ", ignored.message());
+    }
+}

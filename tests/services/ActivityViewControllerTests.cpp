@@ -262,6 +262,28 @@ TEST_F(ActivityViewControllerTest, SaveToFilesLeavesOutWhatItCannotWriteAndCount
               3);
 }
 
+// A save to Files killed mid-write leaves its file under the hidden temporary name it is written as; the next start
+// removes those, and nothing else of the folder.
+TEST_F(ActivityViewControllerTest, AStartClearsTheFilesASaveToFilesCutShortLeft)
+{
+    const std::filesystem::path folder = systemactivities::filesFolder();
+    std::filesystem::create_directories(folder / ".Photo 4.jpeg.tmp-Qw12Er");   // a folder: not a write of ours
+    struct Case {
+        const char* name;
+        bool left;
+    };
+    const std::initializer_list<Case> cases = {
+        {".Photo 3.jpeg.tmp-Ab12Cd", false}, {".Photo 12.png.tmp-000000", false}, {"Photo 3.jpeg", true},
+        {".Photo 3.jpeg.tmp-Ab12", true},    {".notes.txt.tmp-Ab12Cd", true},     {"Photo 3.jpeg.tmp-Ab12Cd", true},
+    };
+    for (const Case& each : cases)
+        ASSERT_TRUE(files::writeAtomically(folder / each.name, plist::Data{1, 2, 3}).ok());
+    systemactivities::clearInterruptedSaves();
+    for (const Case& each : cases)
+        EXPECT_EQ(std::filesystem::exists(folder / each.name), each.left) << each.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / ".Photo 4.jpeg.tmp-Qw12Er"));
+}
+
 // Mail opens a composer over the sheet with the items attached; sending closes both.
 TEST_F(ActivityViewControllerTest, MailAttachesTheItemsAndSendingClosesTheSheet)
 {

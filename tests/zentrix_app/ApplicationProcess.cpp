@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -196,4 +197,15 @@ std::string ApplicationProcess::errors() const
         std::fclose(file);
     }
     return text;
+}
+
+bool waitForFiles(const std::function<bool()>& holds)
+{
+    const double giveUpAt = now() + applicationWaitLimitHere();
+    while (!holds()) {
+        if (now() > giveUpAt)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,3 +51,16 @@ private:
     int m_output = -1;    // the process's standard output
     std::string m_read;   // read from m_output so far
 };
+
+// Commands that record a Turbo take of at least 30 frames and open its preview, from the application's start.
+inline constexpr char recordTurboAndOpenThePreview[] = "set Key_IsTurboModeOn true\n"
+                                                       "waitfor camera\n"
+                                                       "tap captureButton\n"
+                                                       "waitfor turbo-frames 30 600\n"
+                                                       "tap captureButton\n"
+                                                       "waitfor turbo-recorded 600\n"
+                                                       "tap libraryButton\n"
+                                                       "waitfor turbo-preview 600\n";
+
+// Polls a state that shows only in the files (a movie being written, a record), with only the hang limit.
+bool waitForFiles(const std::function<bool()>& holds);

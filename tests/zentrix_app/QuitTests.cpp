@@ -59,20 +59,6 @@ std::vector<fs::path> unfinishedFiles(const fs::path& folder)
     return left;
 }
 
-// Polls a state that shows only in the files (a movie being written), with only the hang limit.
-bool waitForFiles(const std::function<bool()>& holds)
-{
-    const auto giveUpAt = std::chrono::steady_clock::now()
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(applicationWaitLimitHere()));
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() > giveUpAt)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 // Holds the photo library's lock, as another writer would: every write of the application waits for it.
 class LibraryHold {
 public:
@@ -202,6 +188,22 @@ TEST_F(QuitTest, AQuitDuringAHeldRawSaveEndsInTimeAndTheNextStartSavesThePhotoOn
     const std::vector<photos::Asset> saved = photos::LibraryFolder(library()).assets();
     EXPECT_EQ(saved.size(), 1u);
     EXPECT_EQ(unfinishedFiles(home()), std::vector<fs::path>{});
+}
+
+// A Turbo recording's frames being saved while another writer holds the photo library: the quit lets the batch go
+// on as long as its allowance lets it, then ends in time saying what it gave up (before, it dropped the batch
+// without a word).
+TEST_F(QuitTest, AQuitDuringAHeldTurboSaveEndsInTimeSayingWhatItGaveUp)
+{
+    ApplicationProcess application(home());
+    ASSERT_TRUE(application.started());
+    ASSERT_TRUE(application.act(recordTurboAndOpenThePreview)) << application.errors();
+    const LibraryHold hold(library());
+    ASSERT_TRUE(hold.held());
+    ASSERT_TRUE(application.act("tap turboSelectAll\ntap turboSave\npress All Selected\n")) << application.errors();
+    expectEndedInTime(application.terminate(), application);
+    EXPECT_NE(application.errors().find("Turbo: the process ends before the batch of "), std::string::npos)
+        << application.errors();
 }
 
 // The test harness drives the application through its input, a line at a time: a signal while the application

@@ -98,8 +98,10 @@ TEST_F(ReviewSaveRestartTest, ASaveCutShortByAKillAndDoneAgainAfterARestartSaves
     EXPECT_EQ(duplicateFiles(library(), "IMG_"), 0u);
 }
 
-// Two of five photos saved to Files; after a kill and a start, all five saved to Files on a disk too full for any
-// file, then again with room: Files holds each photo once (before, the last save wrote all five again).
+// Two of five photos saved to Files, then the process killed, leaving what a kill mid-write leaves: the hidden
+// temporary file of a third; after a start, all five saved to Files on a disk too full for any file, which says that
+// Files holds two of them, then again with room: Files holds each photo once and nothing else (before, the last save
+// wrote all five again, and the temporary file stayed for good).
 TEST_F(ReviewSaveRestartTest, SaveToFilesDoneAgainAfterARestartWritesOnlyWhatFilesLacks)
 {
     constexpr char saveToFiles[] = "tap review-share\n"
@@ -117,12 +119,20 @@ TEST_F(ReviewSaveRestartTest, SaveToFilesDoneAgainAfterARestartWritesOnlyWhatFil
                                     + "tapcell review-photos 0\ntapcell review-photos 1\n" + saveToFiles))
             << application.errors();
         ASSERT_EQ(filesHeld(), 2);
+        ASSERT_TRUE(
+            files::writeAtomically(filesFolder / ".Photo 3.jpeg.tmp-k1LLed", std::vector<uint8_t>(4096, 0xff)).ok());
     }   // killed
 
     ApplicationProcess next(home());
-    ASSERT_TRUE(next.act(std::string(reopenTheReview) + "tap review-select-all\nfilesizelimit 1\n" + saveToFiles
-                         + "waitfor view alert.OK\npress OK\nfilesizelimit 4000000\n" + saveToFiles
-                         + "waitfor view review-share\n"))
+    const std::optional<std::string> cutShort =
+        next.act(std::string(reopenTheReview) + "tap review-select-all\n" + "filesizelimit 1\n" + saveToFiles
+                 + "waitfor view alert.OK\n");
+    ASSERT_TRUE(cutShort) << next.errors();
+    EXPECT_NE(cutShort->find("alert: Not All Saved to Files: 2 of 5 photos are saved to Files (2 of them before)."),
+              std::string::npos)
+        << *cutShort;
+    ASSERT_TRUE(
+        next.act(std::string("press OK\nfilesizelimit 4000000\n") + saveToFiles + "waitfor view review-share\n"))
         << next.errors();
     next.endScript();
     ASSERT_TRUE(next.waitForEnd()) << next.errors();

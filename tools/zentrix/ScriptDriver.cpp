@@ -497,11 +497,19 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
             return makeError("report takes no argument");
         // Stored photos go to the store on their own queue: wait until the last one is there.
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.5);
-        std::printf("%s%s", storageReport().c_str(), m_export.report().c_str());
+        std::printf("%s", m_export.report().c_str());
         if (const std::string turbo = m_waits.turboRecording ? m_waits.turboRecording() : std::string(); !turbo.empty())
             std::printf("%s\n", turbo.c_str());
         if (m_socialNetwork && !m_socialNetwork->uploads().empty())
             std::printf("social network photos: %zu\n", m_socialNetwork->uploads().size());
+        // What the alerts on screen say, oldest first, a line each.
+        for (const auto& alert : ui::AlertPanelView::visibleAlerts()) {
+            std::string message = alert->message();
+            std::replace(message.begin(), message.end(), '\n', ' ');
+            std::printf("alert: %s: %s\n", alert->title().c_str(), message.c_str());
+        }
+        // The photo library's line ends the report.
+        std::printf("%s", storageReport().c_str());
         // Whoever feeds the script through a pipe reads the report as the sign that the commands before it are done.
         std::fflush(stdout);
     } else {

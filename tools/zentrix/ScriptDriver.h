@@ -63,9 +63,10 @@
 //   widget control                   tap the extension's control: the system runs its capture intent, which
 //                                    opens the lock-screen capture (a run starts by itself when the settings
 //                                    ask for it)
-//   report                           print where the photo store and the photo library are and how many
-//                                    photos each holds, where the newest movie and the last sent mail are, and
-//                                    what the Turbo recording holds with the pace it was shot at
+//   report                           print where the newest movie and the last sent mail are, what the Turbo
+//                                    recording holds with the pace it was shot at, what the alerts on screen say
+//                                    ("alert: <title>: <message>"), and last where the photo store and the photo
+//                                    library are and how many photos each holds
 //   mail send                        press Send in the open mail composer (`waitfor mail` waits for one)
 // What a person does with the camera controls:
 //   tapat <identifier> <x> <y> [taps]  tap (once, twice or three times) at a point of the view's own coordinates

@@ -16,6 +16,7 @@
 #include "platform/services/LockedCameraCapture.h"
 #include "platform/services/MusicPlayerController.h"
 #include "platform/services/RemoteNotifications.h"
+#include "platform/services/SystemActivities.h"
 #include "platform/services/VolumeView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
@@ -119,6 +120,7 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
     PhotoManager& store = PhotoManager::instance();
     store.clearInterruptedWrites();
     VideoRecorder::clearEndedExports();
+    systemactivities::clearInterruptedSaves();
     store.reloadData();
     if (Result<void> recovered = photos::PhotoLibrary::sharedPhotoLibrary().recoverInterruptedChanges(); !recovered)
         zlog::error("The photo library could not finish an interrupted save: ", recovered.error().message);

@@ -43,11 +43,8 @@ struct Entry {
     bool earlierForm = false;
 };
 
-std::optional<Entry> entryOf(const PhotoItem& photo, const std::string& variant)
+std::optional<Entry> entryOf(const std::filesystem::path& file, const std::string& variant)
 {
-    const std::filesystem::path file = photo.photoPathWithType(photofiles::kSavedToLibrary);
-    if (file.empty())
-        return std::nullopt;
     const plist::Dict entries = readEntries(file);
     const auto entry = entries.find(variant);
     if (entry == entries.end())
@@ -57,6 +54,53 @@ std::optional<Entry> entryOf(const PhotoItem& photo, const std::string& variant)
     if (const plist::Value& asset = entry->second[kAssetKey]; asset.isString())
         return Entry{asset.stringOr(""), false};
     return std::nullopt;
+}
+
+std::optional<Entry> entryOf(const PhotoItem& photo, const std::string& variant)
+{
+    const std::filesystem::path file = photo.photoPathWithType(photofiles::kSavedToLibrary);
+    if (file.empty())
+        return std::nullopt;
+    return entryOf(file, variant);
+}
+
+// The library holds what `entry` records: an asset made from `source`, or, for an entry an earlier version wrote,
+// the asset it names when that carries no source.
+bool heldIn(const std::optional<Entry>& entry, const std::string& source, const std::vector<photos::Asset>& held)
+{
+    if (!entry)
+        return false;
+    return std::any_of(held.begin(), held.end(), [&](const photos::Asset& asset) {
+        return asset.source == source
+            || (entry->earlierForm && asset.source.empty() && asset.localIdentifier == entry->asset);
+    });
+}
+
+// The change that hands the library an asset made from `source`, `record` writing its record first.
+void handToLibraryRecorded(std::function<Result<void>(const std::string& asset)> record, std::string source,
+                           std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
+                           std::function<void(Result<void>)> done)
+{
+    auto unrecorded = std::make_shared<std::optional<Error>>();
+    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
+        [record = std::move(record), source = std::move(source), addResources = std::move(addResources), unrecorded] {
+            auto request = photos::AssetCreationRequest::creationRequestForAsset();
+            const std::string asset = request->placeholderForCreatedAsset().localIdentifier;
+            request->setSource(source);
+            if (Result<void> recorded = record(asset); !recorded) {
+                // Left without resources the request fails the change.
+                *unrecorded = recorded.error();
+                return;
+            }
+            addResources(*request, asset);
+        },
+        [unrecorded, done = std::move(done)](Result<void> saved) {
+            if (const std::optional<Error>& failure = *unrecorded)
+                saved =
+                    photos::photosError(files::isOutOfSpace(*failure) ? photos::WriteDiskSpace : photos::WriteFailed,
+                                        "the record of the save cannot be written: " + failure->message);
+            done(std::move(saved));
+        });
 }
 
 }
@@ -75,40 +119,47 @@ Result<void> handed(const PhotoItem& photo, const std::string& variant, const st
     const std::filesystem::path file = photo.photoPathWithType(photofiles::kSavedToLibrary);
     if (file.empty())
         return makeError("the photo is in no group of the store");
-    plist::Dict entries = readEntries(file);
+    return handed(file, variant, localIdentifier);
+}
+
+Result<void> handed(const std::filesystem::path& record, const std::string& variant, const std::string& localIdentifier)
+{
+    plist::Dict entries = readEntries(record);
     entries[variant] = plist::Dict{{kAssetKey, localIdentifier}};
-    return plist::writeFile(file, std::move(entries), plist::Format::Xml);
+    return plist::writeFile(record, std::move(entries), plist::Format::Xml);
 }
 
 void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
                    std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
                    std::function<void(Result<void>)> done)
 {
-    auto unrecorded = std::make_shared<std::optional<Error>>();
-    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-        [photo = std::move(photo), variant = std::move(variant), addResources = std::move(addResources), unrecorded] {
-            auto request = photos::AssetCreationRequest::creationRequestForAsset();
-            const std::string asset = request->placeholderForCreatedAsset().localIdentifier;
-            request->setSource(sourceOf(*photo, variant));
-            if (Result<void> recorded = handed(*photo, variant, asset); !recorded) {
-                // Left without resources the request fails the change.
-                *unrecorded = recorded.error();
-                return;
-            }
-            addResources(*request, asset);
-        },
-        [unrecorded, done = std::move(done)](Result<void> saved) {
-            if (const std::optional<Error>& failure = *unrecorded)
-                saved =
-                    photos::photosError(files::isOutOfSpace(*failure) ? photos::WriteDiskSpace : photos::WriteFailed,
-                                        "the record of the save cannot be written: " + failure->message);
-            done(std::move(saved));
-        });
+    std::string source = sourceOf(*photo, variant);
+    handToLibraryRecorded([photo = std::move(photo), variant = std::move(variant)](
+                              const std::string& asset) { return handed(*photo, variant, asset); },
+                          std::move(source), std::move(addResources), std::move(done));
+}
+
+void handToLibrary(std::filesystem::path record, std::string variant,
+                   std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
+                   std::function<void(Result<void>)> done)
+{
+    std::string source = sourceOf(record, variant);
+    handToLibraryRecorded([record = std::move(record), variant = std::move(variant)](
+                              const std::string& asset) { return handed(record, variant, asset); },
+                          std::move(source), std::move(addResources), std::move(done));
 }
 
 std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& variant)
 {
     std::optional<Entry> entry = entryOf(photo, variant);
+    if (!entry)
+        return std::nullopt;
+    return std::move(entry->asset);
+}
+
+std::optional<std::string> handedAs(const std::filesystem::path& record, const std::string& variant)
+{
+    std::optional<Entry> entry = entryOf(record, variant);
     if (!entry)
         return std::nullopt;
     return std::move(entry->asset);
@@ -140,14 +191,20 @@ bool inLibrary(const PhotoItem& photo, const std::string& variant)
 
 bool inLibrary(const PhotoItem& photo, const std::string& variant, const std::vector<photos::Asset>& held)
 {
-    const std::optional<Entry> entry = entryOf(photo, variant);
+    return heldIn(entryOf(photo, variant), sourceOf(photo, variant), held);
+}
+
+std::string sourceOf(const std::filesystem::path& record, const std::string& variant)
+{
+    return "picture of " + record.filename().string() + " as " + variant;
+}
+
+bool inLibrary(const std::filesystem::path& record, const std::string& variant)
+{
+    const std::optional<Entry> entry = entryOf(record, variant);
     if (!entry)
         return false;
-    const std::string source = sourceOf(photo, variant);
-    return std::any_of(held.begin(), held.end(), [&](const photos::Asset& asset) {
-        return asset.source == source
-            || (entry->earlierForm && asset.source.empty() && asset.localIdentifier == entry->asset);
-    });
+    return heldIn(entry, sourceOf(record, variant), photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets());
 }
 
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,5 +61,16 @@ std::string sourceOf(const PhotoItem& photo, const std::string& variant);
 bool inLibrary(const PhotoItem& photo, const std::string& variant);
 // As above, against the assets `held` (PhotoLibrary::fetchAssets), for a batch of photos read once.
 bool inLibrary(const PhotoItem& photo, const std::string& variant, const std::vector<photos::Asset>& held);
+
+// The same for a picture that is no photo of the store (a frame of the Turbo recording), whose record is the file
+// `record`: its owner keeps it beside what the pictures come from and removes it with that.
+Result<void> handed(const std::filesystem::path& record, const std::string& variant,
+                    const std::string& localIdentifier);
+void handToLibrary(std::filesystem::path record, std::string variant,
+                   std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
+                   std::function<void(Result<void>)> done);
+std::optional<std::string> handedAs(const std::filesystem::path& record, const std::string& variant);
+std::string sourceOf(const std::filesystem::path& record, const std::string& variant);
+bool inLibrary(const std::filesystem::path& record, const std::string& variant);
 
 }

@@ -13,5 +13,6 @@ void TurboDroppedFrames::countDroppedByOutput(av::DroppedFrameReason reason)
 std::string TurboDroppedFrames::description() const
 {
     return std::to_string(late) + " late, " + std::to_string(outOfBuffers) + " out of buffers, "
-        + std::to_string(notReadOut) + " not read out, " + std::to_string(refusedByWriter) + " refused by the writer";
+        + std::to_string(notReadOut) + " not read out, " + std::to_string(refusedByWriter) + " refused by the writer, "
+        + std::to_string(notWritten) + " not written";
 }

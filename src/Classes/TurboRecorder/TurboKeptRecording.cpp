@@ -37,6 +37,25 @@ void recoverUnrecordedFrames(const TurboRecordingFiles& files, turborecord::Kept
     turborecord::save(files, kept.framesCount, kept.subSessionInfos);
 }
 
+// A take cut short before its first fragment reached the disk (the process ended in its first second) leaves its
+// movie empty: it holds no frame to keep, and left in place it would stand for the recording at every start.
+void removeMovieWithoutFrames(const std::filesystem::path& movie)
+{
+    std::error_code error;
+    if (std::filesystem::symlink_status(movie, error).type() != std::filesystem::file_type::regular)
+        return;
+    const uintmax_t size = std::filesystem::file_size(movie, error);
+    if (error)
+        return;
+    if (size > 0) {
+        const Result<int64_t> frames = av::countVideoFrames(movie);
+        if (!frames || *frames > 0)
+            return;
+    }
+    turbofiles::remove(movie);
+    zlog::warning("Turbo: removed ", movie.string(), ", which holds no frame: its take was cut short");
+}
+
 }
 
 namespace turborecord {
@@ -57,10 +76,14 @@ void forget()
 
 std::optional<KeptRecording> restore(const TurboRecordingFiles& files)
 {
+    removeMovieWithoutFrames(files.current);
     if (!turbofiles::exists(files.current) && turbofiles::exists(files.previous))
         turbofiles::move(files.previous, files.current);
-    if (!turbofiles::exists(files.current))
+    if (!turbofiles::exists(files.current)) {
+        // No recording is left to hold the frames it names.
+        turbofiles::remove(files.savedToLibrary);
         return std::nullopt;
+    }
     KeptRecording kept;
     kept.framesCount = defaults().integerForKey(keys::lastRecordingFramesCount);
     kept.subSessionInfos =

@@ -23,9 +23,11 @@ void save(const TurboRecordingFiles& files, int64_t framesCount, const std::vect
 // The frame count goes back to 0.
 void forget();
 
-// The recording kept on disk, if any. A start that moved the recording aside and then died leaves it as the
-// previous movie alone: it becomes the current one again. Frames the movies hold beyond the count (a process
-// that ended while recording, up to the writer's last fragment) become one more sub-session, stored at once.
+// The recording kept on disk, if any. A movie that holds no frame (a take cut short in its first second) is
+// removed, said once. A start that moved the recording aside and then died leaves it as the previous movie alone: it
+// becomes the current one again. With no recording left, its record of saved frames goes too. Frames the movies hold
+// beyond the count (a process that ended while recording, up to the writer's last fragment) become one more
+// sub-session, stored at once.
 std::optional<KeptRecording> restore(const TurboRecordingFiles& files);
 
 }

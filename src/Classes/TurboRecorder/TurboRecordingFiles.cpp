@@ -5,13 +5,20 @@
 
 TurboRecordingFiles TurboRecordingFiles::inHome()
 {
+    const std::filesystem::path current = paths::documents() / "HighResRecordedFile.mov";
     return TurboRecordingFiles{
-        .current = paths::documents() / "HighResRecordedFile.mov",
+        .current = current,
         .previous = paths::documents() / "HighResRecordedFile_Previous.mov",
         .thumbnails = paths::documents() / "thumbnails_folder",
         .subSessionList = paths::documents() / "LastSubSessionInfosFileName",
+        .savedToLibrary = savedToLibraryOf(current),
         .combined = paths::tmp() / "combinedFile.mov",
     };
+}
+
+std::filesystem::path TurboRecordingFiles::savedToLibraryOf(const std::filesystem::path& movie)
+{
+    return movie.parent_path() / (movie.stem().string() + "_SavedToLibrary.plist");
 }
 
 namespace turbofiles {

@@ -196,6 +196,8 @@ void ZTCaptureManager::deleteCurrentSessionData()
     }
     turborecord::forget();
     m_queue->async([self = shared_from_this()] {
+        // The record of the frames saved to the photo library goes first, so that it never outlives them.
+        turbofiles::remove(self->m_files.savedToLibrary);
         turbofiles::remove(self->m_files.current);
         turbofiles::remove(self->m_files.previous);
         // The finished recording's list and thumbnails go too: nothing reads them once the movie is gone, and the
@@ -251,6 +253,8 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
         if (turbofiles::exists(m_files.current) && turbofiles::move(m_files.current, m_files.previous))
             zlog::info("Current File Moved to Last Path.");
     } else {
+        // A new recording: what the photo library was handed of an earlier one names none of its frames.
+        turbofiles::remove(m_files.savedToLibrary);
         std::lock_guard lock(m_mutex);
         m_subSessionInfos.clear();
         m_subSessionCount = 0;
@@ -339,10 +343,11 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
                     ++m_framesCount;
                     ++m_subSessionFrameCount;
                     appended = true;
+                } else if (m_assetWriter->status() == av::AssetWriter::Status::Failed) {
+                    ++m_subSessionDroppedFrames.notWritten;
+                    writeFailure = m_assetWriter->error();
                 } else {
                     ++m_subSessionDroppedFrames.refusedByWriter;
-                    if (m_assetWriter->status() == av::AssetWriter::Status::Failed)
-                        writeFailure = m_assetWriter->error();
                 }
             } catch (const std::exception& exception) {
                 ++m_subSessionDroppedFrames.refusedByWriter;
@@ -410,7 +415,9 @@ void ZTCaptureManager::stopRecording()
         finished.wait();
         if (writer->status() != av::AssetWriter::Status::Completed) {
             reportWriteFailure(writer->error());
-            if (!keepFramesOfUnfinishedMovie()) {
+            const bool kept = keepFramesOfUnfinishedMovie();
+            tellFramesLost();
+            if (!kept) {
                 endWithoutSubSession("the movie could not be finished");
                 return;
             }
@@ -427,6 +434,8 @@ bool ZTCaptureManager::keepFramesOfUnfinishedMovie()
         turbofiles::exists(m_files.current) ? av::countVideoFrames(m_files.current) : Result<int64_t>(int64_t(0));
     if (!kept || *kept <= 0) {
         turbofiles::remove(m_files.current);
+        std::lock_guard lock(m_mutex);
+        m_subSessionDroppedFrames.notWritten += m_subSessionFrameCount;
         return false;
     }
     int64_t frames;
@@ -435,6 +444,7 @@ bool ZTCaptureManager::keepFramesOfUnfinishedMovie()
         zlog::info("Turbo: kept ", *kept, " of the ", m_subSessionFrameCount,
                    " frames written before the movie could not be finished");
         m_framesCount += *kept - m_subSessionFrameCount;
+        m_subSessionDroppedFrames.notWritten += m_subSessionFrameCount - *kept;
         m_subSessionFrameCount = *kept;
         frames = m_framesCount;
     }
@@ -442,6 +452,18 @@ bool ZTCaptureManager::keepFramesOfUnfinishedMovie()
     if (auto target = delegate())
         target->captureManagerDidCorrectFramesCount(frames);
     return true;
+}
+
+void ZTCaptureManager::tellFramesLost()
+{
+    int64_t lost;
+    {
+        std::lock_guard lock(m_mutex);
+        lost = m_subSessionDroppedFrames.notWritten;
+    }
+    zlog::info("Turbo: ", lost, " frames of the sub-session are lost to the failed write");
+    if (auto target = delegate())
+        target->captureManagerDidLoseFrames(lost);
 }
 
 void ZTCaptureManager::reportWriteFailure(Error error)

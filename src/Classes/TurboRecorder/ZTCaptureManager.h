@@ -116,8 +116,11 @@ private:
     void finishOnQueue(std::function<void()> step);
     // Tells the delegate, once a sub-session, that its movie cannot be written.
     void reportWriteFailure(Error error);
-    // After a movie that could not be finished: whether it kept frames, which then make the sub-session.
+    // After a movie that could not be finished: whether it kept frames, which then make the sub-session. The others
+    // are counted as not written.
     bool keepFramesOfUnfinishedMovie();
+    // Tells the delegate how many frames of the sub-session the failed write cost.
+    void tellFramesLost();
     void endWithoutSubSession(const std::string& why);
     void discardSubSession(const std::string& why);
     // The previous movie and the current one joined; a failure is kept for the retry and, with `tellFailure`, told

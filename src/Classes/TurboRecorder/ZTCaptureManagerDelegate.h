@@ -21,4 +21,8 @@ public:
     // The recording holds `framesCount` frames, not as many as were reported appended: a sub-session ended
     // without a record, or kept only the frames on disk when its movie could not be finished.
     virtual void captureManagerDidCorrectFramesCount(int64_t /*framesCount*/) {}
+    // After a failed write, once the sub-session has ended: the frames of it that its movie does not hold because of
+    // the failure (taken into a part of the movie that could not be kept, or refused once the writer had failed).
+    // Sent once, after captureManagerDidCorrectFramesCount and before the finishing messages.
+    virtual void captureManagerDidLoseFrames(int64_t /*frames*/) {}
 };

@@ -1554,8 +1554,8 @@ TEST_F(ZentrixViewControllerTest, TheEndOfATurboJoinLeavesTheOldStopButtonOutOfS
 }
 
 // A Turbo take whose disk fills: the writer's failure stops the run at once, but the alert waits for the take's
-// end, when the movie has been cut to its last whole fragment, and counts every frame the take lost: the frame
-// the writer refused and those counted but not kept.
+// end, when the movie has been cut to its last whole fragment, and counts the frames the recorder says the take lost
+// (the frames refused and those counted but not kept), no more and no fewer.
 TEST_F(ZentrixViewControllerTest, ATurboTakeCutShortByAFullDiskTellsEveryFrameItLost)
 {
     turbo = std::make_shared<FakeTurbo>(log);
@@ -1569,13 +1569,14 @@ TEST_F(ZentrixViewControllerTest, ATurboTakeCutShortByAFullDiskTellsEveryFrameIt
     EXPECT_TRUE(ui::AlertPanelView::visibleAlerts().empty()) << "told before the take's end";
 
     reports->captureManagerDidCorrectFramesCount(4);
+    reports->captureManagerDidLoseFrames(7);
     reports->captureManagerDidFinishRecordingAtPath("movie.mov");
     advance(1);
     const auto alerts = ui::AlertPanelView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->title(), storefailure::kDiskFullTitle);
     EXPECT_EQ(alerts[0]->message(),
-              std::string(storefailure::kDiskFullMessage) + "\n\n" + storefailure::lostShotsText(6, 0));
+              std::string(storefailure::kDiskFullMessage) + "\n\n" + storefailure::lostShotsText(7, 0));
     EXPECT_EQ(controls().badgeLabel()->text(), "4");
 
     // The join after it tells nothing more.

@@ -2,11 +2,14 @@
 #include "platform/graphics/Image.h"
 #include "src/Classes/TurboPreview/DoughnutProgressView.h"
 #include "src/Classes/TurboPreview/TurboFrameSaver.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <numeric>
 #include <thread>
 
 namespace turboframesavertests {
@@ -15,7 +18,27 @@ namespace {
 
 class TurboFrameSavingTest : public TurboPreviewFixture {
 protected:
+    void TearDown() override
+    {
+        releaseLibrary();   // also when an assertion left early: the library's thread goes on
+        EXPECT_TRUE(library().waitForChangesUnderWay(hangLimit));
+        library().setWriteCheckForTesting({});
+        TurboPreviewFixture::TearDown();
+    }
+
     photos::PhotoLibrary& library() { return photos::PhotoLibrary::sharedPhotoLibrary(); }
+
+    // Every write of the library waits, as under another writer, until releaseLibrary().
+    void holdLibrary()
+    {
+        m_libraryHeld = true;
+        library().setWriteCheckForTesting([this](const std::filesystem::path&) -> Result<void> {
+            while (m_libraryHeld)
+                std::this_thread::yield();
+            return {};
+        });
+    }
+    void releaseLibrary() { m_libraryHeld = false; }
 
     // The frames in the library, in saving order: the index each shows and how it is turned.
     std::vector<std::pair<int, ImageOrientation>> saved()
@@ -31,6 +54,29 @@ protected:
         }
         return frames;
     }
+
+    // The frame index each photo of the library shows, in order.
+    std::vector<int> savedIndexes()
+    {
+        std::vector<int> indexes;
+        for (const auto& [index, orientation] : saved())
+            indexes.push_back(index);
+        std::sort(indexes.begin(), indexes.end());
+        return indexes;
+    }
+    static std::vector<int> upTo(int count)
+    {
+        std::vector<int> indexes(size_t(count), 0);
+        std::iota(indexes.begin(), indexes.end(), 0);
+        return indexes;
+    }
+    static std::string alertMessage()
+    {
+        const auto alerts = ui::AlertPanelView::visibleAlerts();
+        return alerts.empty() ? std::string() : alerts.back()->message();
+    }
+
+    std::atomic<bool> m_libraryHeld{false};
 
     void choose(const std::string& button)
     {
@@ -151,19 +197,16 @@ TEST_F(TurboFrameSavingTest, EachMarkedFrameIsSavedAsItselfWhateverThePaceItWasR
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
     answer("OK");
 
-    preview->selectAllButtonPressed();
-    choose("All Selected");
-    finishBatch();
-    const auto all = saved();
-    ASSERT_EQ(all.size(), size_t(12 + count));
-    for (int index = 0; index < count; ++index)
-        EXPECT_EQ(all[size_t(12 + index)].first, index);
-    answer("OK");
-
     goTo(25);   // after the busy moment
     choose("Single");
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
     EXPECT_EQ(saved().back().first, 24);
+    answer("OK");
+
+    preview->selectAllButtonPressed();
+    choose("All Selected");
+    finishBatch();
+    EXPECT_EQ(savedIndexes(), upTo(count));
 }
 
 TEST_F(TurboFrameSavingTest, SelectAllSavesEveryFrameAndTheRingReachesTheEnd)
@@ -276,21 +319,124 @@ TEST_F(TurboFrameSavingTest, AFullDiskIsToldAsNotEnoughSpaceWithoutTheLibrarysFi
     EXPECT_TRUE(library().fetchAssets().empty());
 }
 
+// Saved again, marked frames, all frames or the one shown, the library gets only the frames it lacks: each frame
+// of the recording is there once (before, every save wrote each frame again).
+TEST_F(TurboFrameSavingTest, ASaveDoneAgainSavesOnlyTheFramesTheLibraryLacks)
+{
+    open();
+    for (int64_t number : {2, 5, 16}) {
+        goTo(number);
+        preview->selectUnselect();
+    }
+    for (int round = 0; round < 2; ++round) {
+        choose("All Selected");
+        finishBatch();
+        EXPECT_EQ(savedIndexes(), (std::vector<int>{1, 4, 15}));
+        ASSERT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+        EXPECT_EQ(alertMessage().find("there already") != std::string::npos, round == 1) << alertMessage();
+        answer("OK");
+    }
+
+    preview->selectAllButtonPressed();
+    choose("All Selected");
+    finishBatch();
+    EXPECT_EQ(savedIndexes(), upTo(frames));
+    EXPECT_NE(alertMessage().find("3 of them were there already"), std::string::npos) << alertMessage();
+    answer("OK");
+
+    goTo(16);
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    ASSERT_EQ(alertTitles(), std::vector<std::string>{"Already Saved"});
+    answer("OK");
+    EXPECT_EQ(savedIndexes(), upTo(frames));
+}
+
+// Single pressed again, or All Selected, while the frame shown is still with the library (the library busy with
+// another writer) starts no second save of it: the frame is in the library once.
+TEST_F(TurboFrameSavingTest, ASaveAskedForWhileTheShownFrameIsWithTheLibraryDoesNotSaveItTwice)
+{
+    open();
+    goTo(3);
+    preview->selectUnselect();
+    holdLibrary();
+    choose("Single");
+    choose("Single");
+    choose("All Selected");
+    releaseLibrary();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    ASSERT_TRUE(library().waitForChangesUnderWay(hangLimit));
+    settle();
+    library().setWriteCheckForTesting({});
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    EXPECT_EQ(savedIndexes(), std::vector<int>{2});
+}
+
+// A batch the library stopped part-way (as a kill would: the frame's record written, the library never holding
+// it), saved again: the frames written before stay once, and the rest follow, each once.
+TEST_F(TurboFrameSavingTest, ABatchCutShortAndDoneAgainSavesEachFrameOnce)
+{
+    open();
+    preview->selectAllButtonPressed();
+    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
+        if (library().fetchAssets().size() == 5)
+            return makeError("the process ends");
+        return {};
+    });
+    choose("All Selected");
+    finishBatch();
+    library().setWriteCheckForTesting({});
+    ASSERT_EQ(savedIndexes(), upTo(5));
+    answer("OK");
+
+    choose("All Selected");
+    finishBatch();
+    EXPECT_EQ(savedIndexes(), upTo(frames));
+    EXPECT_NE(alertMessage().find("5 of them were there already"), std::string::npos) << alertMessage();
+}
+
+// While a join is due, the preview may show the last stretch's movie alone, whose frame 1 is frame 15 of the whole
+// recording. Saved then, it names nothing of the joined movie: frame 1 of the whole recording is saved on its own.
+TEST_F(TurboFrameSavingTest, AFrameSavedFromAnotherMovieAtThatPlaceDoesNotStandForThisOnesFrame)
+{
+    const std::filesystem::path folder = home() / "recording";
+    open(TurboMovieFixture::write(folder, 10, {{.orientation = 1, .index = 1, .location = 0, .length = 10}}, {}, 14));
+    goTo(2);
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    ASSERT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    answer("OK");
+
+    std::filesystem::remove(folder / recording.moviePath.filename());
+    open(TurboMovieFixture::write(folder, frames, recording.subSessionInfos));   // joined
+    goTo(2);
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    EXPECT_EQ(savedIndexes(), (std::vector<int>{1, 15}));
+}
+
+// A quit lets a running batch finish before the process goes on to end (before, the batch was dropped mid-way).
+TEST_F(TurboFrameSavingTest, AQuitLetsTheRunningBatchFinishFirst)
+{
+    open();
+    preview->selectAllButtonPressed();
+    choose("All Selected");
+    ASSERT_TRUE(preview->saver().isSaving());
+    const double now = dispatch::RunLoop::main().now();
+    dispatch::RunLoop::main().useRealClock();   // a quit runs on the real clock, as the process does
+    NotificationCenter::defaultCenter().post(ui::ApplicationWillTerminateNotification);
+    dispatch::RunLoop::main().useManualClock(now);
+    EXPECT_FALSE(preview->saver().isSaving());
+    EXPECT_EQ(savedIndexes(), upTo(frames));
+}
+
 // The ring of a batch stays centred on the screen when the phone turns while the frames are saved.
 TEST_F(TurboFrameSavingTest, TheSaveRingStaysCentredWhenThePhoneTurns)
 {
     open();
     preview->selectAllButtonPressed();
-    std::atomic<bool> held{true};
-    struct Release {
-        std::atomic<bool>& held;
-        ~Release() { held = false; }   // also when an assertion leaves early: the library's thread goes on
-    } release{held};
-    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
-        while (held)
-            std::this_thread::yield();
-        return {};
-    });
+    holdLibrary();
     choose("All Selected");
     ASSERT_TRUE(preview->saver().progressView());
     for (auto [turn, screen] : std::initializer_list<std::pair<ui::DeviceOrientation, Size>>{
@@ -301,7 +447,7 @@ TEST_F(TurboFrameSavingTest, TheSaveRingStaysCentredWhenThePhoneTurns)
         EXPECT_EQ(navigation->view().bounds().size, screen);
         EXPECT_EQ(preview->saver().progressView()->center(), (Point{screen.width / 2, screen.height / 2}));
     }
-    held = false;
+    releaseLibrary();
     finishBatch();
     library().setWriteCheckForTesting({});
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});

@@ -50,7 +50,7 @@ int decodeColumns(const std::function<int(int x, int y)>& brightness, int width,
 
 TurboMovieFixture TurboMovieFixture::write(const std::filesystem::path& folder, int64_t framesCount,
                                            std::vector<ZTSubSessionInfo> subSessionInfos,
-                                           const std::vector<MediaTime>& frameTimes)
+                                           const std::vector<MediaTime>& frameTimes, int64_t firstPicture)
 {
     EXPECT_TRUE(frameTimes.empty() || int64_t(frameTimes.size()) == framesCount);
     TurboMovieFixture fixture;
@@ -74,8 +74,9 @@ TurboMovieFixture TurboMovieFixture::write(const std::filesystem::path& folder, 
     EXPECT_TRUE((*writer)->startWriting());
     (*writer)->startSessionAtSourceTime(MediaTime::zero());
     for (int64_t i = 0; i < framesCount; ++i)
-        EXPECT_TRUE(input->appendPixelBuffer(
-            *pictureOf(i), frameTimes.empty() ? MediaTime::make(i, framesPerSecond) : frameTimes[size_t(i)]));
+        EXPECT_TRUE(
+            input->appendPixelBuffer(*pictureOf(firstPicture + i),
+                                     frameTimes.empty() ? MediaTime::make(i, framesPerSecond) : frameTimes[size_t(i)]));
     input->markAsFinished();
     std::atomic<bool> finished{false};
     (*writer)->finishWriting([&] { finished = true; });

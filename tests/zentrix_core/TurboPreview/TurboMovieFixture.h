@@ -21,10 +21,11 @@ struct TurboMovieFixture {
     std::vector<ZTSubSessionInfo> subSessionInfos;
 
     // Writes the recording into `folder`; the sub-sessions split the frames in order. `frameTimes`, when given,
-    // holds when each frame starts, as a camera whose pace wanders stamps them.
+    // holds when each frame starts, as a camera whose pace wanders stamps them. Frame i shows the picture of
+    // `firstPicture` + i: a movie that holds only the later frames of a recording.
     static TurboMovieFixture write(const std::filesystem::path& folder, int64_t framesCount,
                                    std::vector<ZTSubSessionInfo> subSessionInfos,
-                                   const std::vector<MediaTime>& frameTimes = {});
+                                   const std::vector<MediaTime>& frameTimes = {}, int64_t firstPicture = 0);
 };
 
 // The index a picture of the fixture shows (as stored, before any orientation), or -1.

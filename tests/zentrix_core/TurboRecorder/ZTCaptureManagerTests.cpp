@@ -21,6 +21,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/TurboRecorder/ZTCaptureManager.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
@@ -43,6 +44,7 @@ public:
     void captureManagerDidFinishRecordingAtPath(const std::string&) override { add("finished"); }
     void captureManagerDidFailWriting(const Error& error) override { add("not written " + std::to_string(error.code)); }
     void captureManagerDidCorrectFramesCount(int64_t kept) override { keptFrames = kept; }
+    void captureManagerDidLoseFrames(int64_t lost) override { lostFrames = lost; }
 
     void add(const std::string& call)
     {
@@ -62,6 +64,7 @@ public:
 
     std::atomic<int> frames{0};
     std::atomic<int64_t> keptFrames{-1};   // the count the recorder last corrected the frames to
+    std::atomic<int64_t> lostFrames{-1};   // the frames the recorder last said a failed write cost
     std::mutex mutex;
     std::vector<std::string> calls;
 };
@@ -259,7 +262,7 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
     }
     EXPECT_EQ(recorder->droppedFramesCount(), 6);
     EXPECT_EQ(recorder->droppedFrames().description(),
-              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer");
+              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer, 0 not written");
 
     stop();
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));
@@ -365,7 +368,10 @@ TEST_F(ZTCaptureManagerTest, AMovieThatCannotBeWrittenIsReportedOnceAndTheRecord
 }
 
 // The disk fills once a fragment is on it: the owner hears it with the next frame the writer refuses, while the
-// sub-session still records, and the frames written before are kept as the sub-session and joined on.
+// sub-session still records, and the frames written before are kept as the sub-session and joined on. Every frame
+// the camera delivered is either kept or lost to the failure, and the owner hears the count lost, which the
+// recorder's own count of dropped frames agrees with (before, that count left out the frames cut off with the
+// movie's last fragment, and the owner counted one refused frame however many were).
 TEST_F(ZTCaptureManagerTest, ADiskThatFillsMidRecordingKeepsTheFramesWrittenBefore)
 {
     record(3);
@@ -382,6 +388,9 @@ TEST_F(ZTCaptureManagerTest, ADiskThatFillsMidRecordingKeepsTheFramesWrittenBefo
     EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, uint64_t(kept)}}));
     EXPECT_EQ(framesIn(recorder->filePath()), 3 + kept);
     EXPECT_EQ(delegate->keptFrames.load(), 3 + kept);   // the screen counts what the movie holds
+    EXPECT_EQ(delegate->lostFrames.load(), delivered - kept);
+    EXPECT_EQ(recorder->droppedFrames().total(), delivered - kept) << recorder->droppedFrames().description();
+    EXPECT_EQ(recorder->droppedFrames().notWritten, delivered - kept);
     EXPECT_FALSE(recorder->isLastExportFailed());
     EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
 }
@@ -593,6 +602,64 @@ TEST_F(ZTCaptureManagerTest, AProcessThatEndsMidRecordingKeepsItsFramesUpToTheLa
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->finishedCount() == 1; }));
     settle();
     EXPECT_EQ(framesIn(recorder->filePath()), 3 + kept);
+}
+
+// A take killed in its first second, before its first fragment reached the disk, leaves its movie empty: the next
+// start removes it, says so once, and picks up the recording before it (before, every start kept the empty movie,
+// whose join with the recording failed for good, so no later take could be added).
+TEST_F(ZTCaptureManagerTest, AnEmptyMovieLeftByATakeCutShortIsRemovedAndSaidOnce)
+{
+    const TurboRecordingFiles files = TurboRecordingFiles::inHome();
+    record(3);
+    start();   // the recording moved aside, the new take's movie not yet on disk
+    recorder.reset();
+    ASSERT_TRUE(files::writeAtomically(files.current, std::vector<uint8_t>{}).ok());
+    ASSERT_EQ(framesIn(files.previous), 3);
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        LogCapture log;
+        makeRecorder();
+        EXPECT_EQ(log.containsPart("which holds no frame"), start == 1);
+        EXPECT_EQ(recorder->framesCount(), 3);
+        EXPECT_FALSE(recorder->isLastExportFailed());
+        EXPECT_EQ(framesIn(files.current), 3);
+        EXPECT_FALSE(std::filesystem::exists(files.previous));
+    }
+    record(2);
+    EXPECT_EQ(framesIn(files.current), 5);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, 2}}));
+
+    // The first take of a recording cut short so: nothing is left of it, its record of saved frames included.
+    recorder->deleteCurrentSessionData();
+    settle();
+    start();
+    recorder.reset();
+    ASSERT_TRUE(files::writeAtomically(files.current, std::vector<uint8_t>{}).ok());
+    ASSERT_TRUE(files::writeAtomically(files.savedToLibrary, std::vector<uint8_t>{'x'}).ok());
+    makeRecorder();
+    EXPECT_FALSE(recorder->shouldResumeExistingRecording());
+    EXPECT_FALSE(std::filesystem::exists(files.current));
+    EXPECT_FALSE(std::filesystem::exists(files.savedToLibrary));
+}
+
+// What the photo library was handed of a recording is recorded as long as the recording lives: it goes when the
+// recording is erased, and when a new recording starts; a take added to the recording keeps it.
+TEST_F(ZTCaptureManagerTest, TheRecordOfFramesSavedToTheLibraryGoesWithTheRecording)
+{
+    const std::filesystem::path saved = TurboRecordingFiles::inHome().savedToLibrary;
+    auto savedOnce = [&] { ASSERT_TRUE(files::writeAtomically(saved, std::vector<uint8_t>{'x'}).ok()); };
+    record(3);
+    savedOnce();
+    record(2);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    recorder->deleteCurrentSessionData();
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(saved));
+
+    savedOnce();   // left by a process that ended before it was removed
+    record(2);
+    EXPECT_FALSE(std::filesystem::exists(saved));
 }
 
 TEST_F(ZTCaptureManagerTest, AHostileOrMalformedListReadsAsNoList)

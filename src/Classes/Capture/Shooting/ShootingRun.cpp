@@ -368,16 +368,13 @@ void ShootingRun::turboRecordingNotWritten(const Error& error)
 {
     // A failure already told in this run leaves nothing to wait for.
     m_turboTakeEndAwaited = m_turboTakeEndAwaited || !m_storeFailureShown;
-    shotLost(files::isOutOfSpace(error), false);
+    // The frames it costs are known once the take has ended (turboFramesLost).
+    shotLost(files::isOutOfSpace(error), false, 0);
 }
 
-void ShootingRun::turboFramesKept(int64_t count)
-{
-    // The frame the writer refused is counted by the failure itself; these are the frames counted before it.
-    if (m_turboTakeEndAwaited && count < m_savedImagesCount)
-        m_runPhotosLost += m_savedImagesCount - count;
-    updateCurrentFramesCountTo(count);
-}
+void ShootingRun::turboFramesKept(int64_t count) { updateCurrentFramesCountTo(count); }
+
+void ShootingRun::turboFramesLost(int64_t count) { m_runPhotosLost += count; }
 
 void ShootingRun::turboTakeEnded()
 {
@@ -385,9 +382,9 @@ void ShootingRun::turboTakeEnded()
         tellShotsLostOnceSettled();
 }
 
-void ShootingRun::shotLost(bool outOfSpace, bool movie)
+void ShootingRun::shotLost(bool outOfSpace, bool movie, int64_t count)
 {
-    ++(movie ? m_runMoviesLost : m_runPhotosLost);
+    (movie ? m_runMoviesLost : m_runPhotosLost) += count;
     // A photo kept without its movie is no reason to stop, unless the disk is full: the next would fare the same.
     if (m_sessionRunning && (outOfSpace || !movie))
         stopRun();

@@ -77,9 +77,11 @@ public:
     // and a full disk stops the run.
     void movieNotWritten(const Error& error);
     // Turbo: the movie could not be written. The run stops at once; the alert waits for the take's end, when the
-    // frames the movie kept are known (turboFramesKept), and counts every frame counted but not kept.
+    // recorder has told the frames the movie kept (turboFramesKept) and those the failure cost (turboFramesLost),
+    // which it counts.
     void turboRecordingNotWritten(const Error& error);
     void turboFramesKept(int64_t count);
+    void turboFramesLost(int64_t count);
     void turboTakeEnded();
     void handleCaptureError(const Error& error);
 
@@ -139,9 +141,10 @@ private:
     static int64_t timerSeconds(int64_t timerKey);
     int64_t photosCounted() const;
     void startCountingPhotos();
-    // A shot of the run is lost (its photo, or only its movie): the run stops at a full disk or at a lost photo,
-    // and once every shot in flight has settled the user is told once, with what the run lost.
-    void shotLost(bool outOfSpace, bool movie);
+    // A shot of the run is lost (its photo, or only its movie; `count` of them, none when they are counted later):
+    // the run stops at a full disk or at a lost photo, and once every shot in flight has settled the user is told
+    // once, with what the run lost.
+    void shotLost(bool outOfSpace, bool movie, int64_t count = 1);
     void tellShotsLostOnceSettled();
     void tellShotsLost();
     // A new run's count of what it lost, and its own store-failure alert.

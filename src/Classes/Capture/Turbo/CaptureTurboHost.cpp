@@ -19,6 +19,8 @@ void CaptureTurboHost::turboRecordingNotWritten(const Error& error) { m_parts.ru
 
 void CaptureTurboHost::turboFramesKept(int64_t count) { m_parts.run.turboFramesKept(count); }
 
+void CaptureTurboHost::turboFramesLost(int64_t count) { m_parts.run.turboFramesLost(count); }
+
 void CaptureTurboHost::turboTakeEnded() { m_parts.run.turboTakeEnded(); }
 
 void CaptureTurboHost::updateReviewButtonState() { m_parts.reviewAccess.refreshReviewAccess(); }

@@ -25,6 +25,7 @@ public:
     void turboFrameRecorded() override;
     void turboRecordingNotWritten(const Error& error) override;
     void turboFramesKept(int64_t count) override;
+    void turboFramesLost(int64_t count) override;
     void turboTakeEnded() override;
     void updateReviewButtonState() override;
     void setIsVisible(bool visible) override;

@@ -25,6 +25,8 @@ public:
     virtual void turboRecordingNotWritten(const Error& error) = 0;
     // The recording's movie holds `count` frames: fewer than counted when a write failed cut the take short.
     virtual void turboFramesKept(int64_t count) = 0;
+    // A write failed: the take lost `count` frames to it, which its alert tells.
+    virtual void turboFramesLost(int64_t count) = 0;
     // A take has ended (its movie finished, or joined on): a write failure is told now, with the frames it cost.
     virtual void turboTakeEnded() = 0;
     // The review button and the count button as the end of a run leaves them.

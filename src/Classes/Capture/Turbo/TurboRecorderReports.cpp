@@ -54,3 +54,8 @@ void TurboRecorderReports::captureManagerDidCorrectFramesCount(int64_t framesCou
 {
     onMain([framesCount](TurboHandOffHost& host) { host.turboFramesKept(framesCount); });
 }
+
+void TurboRecorderReports::captureManagerDidLoseFrames(int64_t frames)
+{
+    onMain([frames](TurboHandOffHost& host) { host.turboFramesLost(frames); });
+}

@@ -20,6 +20,7 @@ public:
     void captureManagerDidFinishRecordingAtPath(const std::string& path) override;
     void captureManagerDidFailWriting(const Error& error) override;
     void captureManagerDidCorrectFramesCount(int64_t framesCount) override;
+    void captureManagerDidLoseFrames(int64_t frames) override;
 
 private:
     void onMain(std::function<void(TurboHandOffHost&)> work);

@@ -29,6 +29,7 @@ public:
     void turboFrameRecorded() override { calls.push_back("frame"); }
     void turboRecordingNotWritten(const Error& error) override { calls.push_back("not written: " + error.message); }
     void turboFramesKept(int64_t count) override { calls.push_back("kept " + std::to_string(count)); }
+    void turboFramesLost(int64_t count) override { calls.push_back("lost " + std::to_string(count)); }
     void turboTakeEnded() override { calls.push_back("take ended"); }
     void updateReviewButtonState() override { calls.push_back("review button"); }
     void setIsVisible(bool visible) override { calls.push_back(visible ? "visible" : "invisible"); }
@@ -114,13 +115,15 @@ TEST_F(TurboHandOffTest, TheRecordersMessagesReachTheScreenOnTheMainQueue)
         reports->captureManagerDidStartMergingVideos();
         reports->captureManagerDidFinishMergingVideos();
         reports->captureManagerDidCorrectFramesCount(1);
+        reports->captureManagerDidLoseFrames(2);
         reports->captureManagerDidFinishRecordingAtPath("x");
     }).join();
     EXPECT_TRUE(host->calls.empty());
     dispatch::RunLoop::main().drain();
-    EXPECT_EQ(take(),
-              (std::vector<std::string>{"frame", "spinner on", "spinner off", "take ended", "kept 1", "spinner off",
-                                        "take ended", "review button"}));   // the library button shows its thumbnail
+    EXPECT_EQ(
+        take(),
+        (std::vector<std::string>{"frame", "spinner on", "spinner off", "take ended", "kept 1", "lost 2", "spinner off",
+                                  "take ended", "review button"}));   // the library button shows its thumbnail
 }
 
 TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheRecording)
