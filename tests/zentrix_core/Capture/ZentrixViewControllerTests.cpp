@@ -823,7 +823,8 @@ TEST_F(ZentrixViewControllerTest, AFrontCameraSwitchedToDuringARunShootsOnAtItsN
     const auto stored = [] { return PhotoManager::instance().allPhotos().size(); };
     ASSERT_TRUE(runClockUntil([&] { return stored() >= 2; }));
     ASSERT_TRUE(ui::EventInjector::tap(*controls().switchCameraButton()).ok());
-    ASSERT_TRUE(runClockUntil([&] { return !screen->isBackCamera() && stored() >= 6; }));
+    // Until the front camera has shot, or the run has ended without it.
+    ASSERT_TRUE(runClockUntil([&] { return (!screen->isBackCamera() && stored() >= 6) || !screen->sessionRunning(); }));
     EXPECT_TRUE(screen->sessionRunning());
     EXPECT_TRUE(ui::AlertPanelView::visibleAlerts().empty());
     screen->Stop();
