@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 namespace everycamerashootstests {
@@ -135,36 +136,51 @@ std::vector<std::string> devices()
 #endif
 }
 
-// What decides a device's shots: its cameras with their formats, what its photos can be, and the rows and sizes
-// Settings offers on it. Two devices alike in all of it (models that differ only in screen or telephoto reach)
-// shoot the same photos by the same code.
-std::string shootingSignature(const std::string& machine)
+// What decides a device's shots: its cameras with their formats and what its photos can be, and the rows and rear
+// sizes Settings offers on it.
+struct Shooting {
+    std::string cameras;
+    std::set<std::string> rows;
+    std::vector<std::string> sizes;
+    bool proRAW = false;
+};
+
+Shooting shootingOf(const std::string& machine)
 {
     const av::PhoneModel model = av::DeviceCatalogue::model(machine);
-    std::ostringstream signature;
+    std::ostringstream cameras;
     for (const av::CameraDescription& camera : model.cameras) {
-        signature << int(camera.type) << '/' << int(camera.position) << '/' << camera.hasFlash << ':';
+        cameras << int(camera.type) << '/' << int(camera.position) << '/' << camera.hasFlash << ':';
         for (const av::CaptureDeviceFormatRef& format : camera.formats) {
-            signature << format->mediaSubType() << ' ' << text(format->dimensions()) << ' '
-                      << format->supportedDepthDataFormats().size();
+            cameras << format->mediaSubType() << ' ' << text(format->dimensions()) << ' '
+                    << format->supportedDepthDataFormats().size();
             for (const av::Dimensions& size : format->supportedMaxPhotoDimensions())
-                signature << ' ' << text(size);
-            signature << ';';
+                cameras << ' ' << text(size);
+            cameras << ';';
         }
     }
     const av::PhotoCapabilities& photo = model.photo;
-    signature << photo.hevc << photo.livePhoto << photo.bayerRAW << photo.appleProRAW << photo.zeroShutterLag
-              << photo.responsiveCapture << '|';
+    cameras << photo.hevc << photo.livePhoto << photo.bayerRAW << photo.appleProRAW << photo.zeroShutterLag
+            << photo.responsiveCapture;
+    Shooting shooting{cameras.str(), {}, {}, false};
     const int deviceClass = deviceClassForMachine(machine);
     const std::optional<std::string> name = settingsModelName(machine);
     for (const settingsrows::Section& section :
          settingsrows::settingsSections({deviceClass, name, true}, UserDefaults::standardUserDefaults()))
         for (const settingsrows::Row& row : section.rows)
-            signature << row.titleKey << ',';
-    for (const std::string& option : settingsrows::rearCameraOptions(name, true).options)
-        signature << option << ',';
-    signature << deviceclass::takesProRAW(deviceClass);
-    return signature.str();
+            shooting.rows.insert(row.titleKey);
+    shooting.sizes = settingsrows::rearCameraOptions(name, true).options;
+    shooting.proRAW = deviceclass::takesProRAW(deviceClass);
+    return shooting;
+}
+
+// Whether `other` shoots every photo `device` would, by the same code: the same cameras and sizes, and every row of
+// Settings `device` offers (models that differ only in screen or telephoto reach, or one without RAW beside its
+// twin with it).
+bool shootsAllOf(const Shooting& other, const Shooting& device)
+{
+    return other.cameras == device.cameras && other.sizes == device.sizes && other.proRAW == device.proRAW
+        && std::includes(other.rows.begin(), other.rows.end(), device.rows.begin(), device.rows.end());
 }
 
 class EveryCameraShoots : public WholeApplicationTest, public testing::WithParamInterface<std::string> {
@@ -268,9 +284,12 @@ protected:
 TEST_P(EveryCameraShoots, AtEverySizeSettingsOffersInEveryMode)
 {
     const std::vector<std::string> all = devices();
-    for (auto other = all.begin(); *other != GetParam(); ++other)
-        if (shootingSignature(*other) == shootingSignature(GetParam()))
-            GTEST_SKIP() << "its cameras and Settings are " << *other << "'s, whose case shoots them";
+    for (const std::string& other : all) {
+        if (other == GetParam())
+            break;
+        if (shootsAllOf(shootingOf(other), shootingOf(GetParam())))
+            GTEST_SKIP() << "its cameras and what Settings offers on it are " << other << "'s, whose case shoots them";
+    }
     screenroutes::ScreenRoute capture = screenroutes::route("Capture");
     capture.setup = {"SHOOTING_MODE 2", "RESOLUTIONCHANGED 1"};
     ASSERT_TRUE(launchFor(capture));
