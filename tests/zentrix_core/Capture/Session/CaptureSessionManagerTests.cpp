@@ -94,7 +94,7 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
         const char* phone;
         const char* modeKey;   // null: standard
         DeviceType camera;
-        std::array<const char*, 5> photoByScale;   // "" when the mode chooses no format (live photos)
+        std::array<const char*, 5> photoByScale;                  // "" when the mode chooses no format (live photos)
         bool microphone, livePhoto, depth, proRAW, fastCapture;   // zero shutter lag, fast-capture prioritisation
         bool proRAWAtScale4;   // "RESOLUTIONSCALE" 4 asks for ProRAW in every mode, where the phone has it
     };
