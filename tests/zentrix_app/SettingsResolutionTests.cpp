@@ -1,4 +1,3 @@
-#include "platform/av/simulation/CaptureSystem.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -27,19 +26,6 @@ class SettingsResolution : public WholeApplicationTest, public testing::WithPara
 protected:
     std::string machine() const override { return GetParam().machine; }
 
-    // The tablet's own cameras, as the application started on it has them; the process's phone again after.
-    void SetUp() override
-    {
-        WholeApplicationTest::SetUp();
-        m_phoneBefore = av::CaptureSystem::instance().model().machineIdentifier;
-        av::CaptureSystem::instance().usePhoneModel(machine());
-    }
-    void TearDown() override
-    {
-        WholeApplicationTest::TearDown();
-        av::CaptureSystem::instance().usePhoneModel(m_phoneBefore);
-    }
-
     static int64_t storedScale() { return UserDefaults::standardUserDefaults().integerForKey("RESOLUTIONSCALE"); }
 
     // Shoots one photo and answers its width.
@@ -51,9 +37,6 @@ protected:
         Result<Image> photo = Image::withContentsOfFile(photos.back()->photoFullPath());
         return photo ? photo->pixelWidth() : 0;
     }
-
-private:
-    std::string m_phoneBefore;
 };
 
 }

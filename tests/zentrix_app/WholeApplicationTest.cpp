@@ -1,5 +1,6 @@
 #include "tests/zentrix_app/WholeApplicationTest.h"
 
+#include "platform/av/simulation/CaptureSystem.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -52,6 +53,8 @@ void WholeApplicationTest::SetUp()
     const std::string device = machine();
     setenv("ZENTRIX_MACHINE", device.c_str(), 1);
     ui::DeviceModel::apply(*ui::DeviceModel::find(device));
+    m_camerasBefore = av::CaptureSystem::instance().model().machineIdentifier;
+    av::CaptureSystem::instance().usePhoneModel(device);
     ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
     PhotoManager::destroyInstance();
 }
@@ -82,6 +85,7 @@ void WholeApplicationTest::TearDown()
     dispatch::RunLoop::main().useRealClock();
     PhotoManager::destroyInstance();
     ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
+    av::CaptureSystem::instance().usePhoneModel(m_camerasBefore);
     unsetenv("ZENTRIX_MACHINE");
     TempHome::TearDown();
 }

@@ -18,7 +18,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // The machine identifier of the device the application runs on (the sweeps' default phone unless a test
-    // chooses another).
+    // chooses another): its screen and its cameras.
     virtual std::string machine() const;
 
     // Launches with the settings of the route and those it starts from, held upright or sideways, and shoots
@@ -51,4 +51,5 @@ private:
     std::shared_ptr<ZentrixAppDelegate> m_delegate;
     std::unique_ptr<ScriptDriver> m_driver;
     ui::DeviceOrientation m_held = ui::DeviceOrientation::Portrait;
+    std::string m_camerasBefore;   // the process's phone, whose cameras come back after the case
 };

@@ -4,6 +4,8 @@
 #include "platform/foundation/MachineIdentifier.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/Capture/Session/CaptureSessionManager.h"
+#include "src/Classes/Capture/Session/CaptureSessionRules.h"
 #include "src/Classes/Controls/ScreenPopup.h"
 #include "src/qxapps/qxapps.h"
 
@@ -54,6 +56,16 @@ SettingsView::Host settings(ApplicationLink application)
                     av::MediaType::Video, av::DevicePosition::Front)
                     .devices()
                     .empty();
+    };
+    host.rearPhotoFor = [](int32_t width) {
+        // Without a back camera the setting sizes the front one's photos, which the capture screen then uses.
+        std::shared_ptr<av::CaptureDevice> camera =
+            CaptureSessionManager::getCameraWithPosition(av::DevicePosition::Back);
+        if (!camera)
+            camera = CaptureSessionManager::getCameraWithPosition(av::DevicePosition::Front);
+        const std::optional<av::Dimensions> photo = capturerules::nearestPhotoDimensions(
+            camera ? CaptureSessionManager::photoSizesOf(*camera) : std::vector<av::Dimensions>{}, width);
+        return photo ? std::pair{photo->width, photo->height} : std::pair{0, 0};
     };
     host.setCaptureScreenVisible = [application](bool visible) {
         withCaptureScreen(application, [visible](CaptureScreen& s) { s.setIsVisible(visible); });

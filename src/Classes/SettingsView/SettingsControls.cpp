@@ -116,7 +116,9 @@ void SettingsControls::fillSettingsCell(ui::TableViewCell& cell, const settingsr
         const std::vector<std::string>& options = m_host.resolutionOptions();
         if (options.size() >= 2)
             m_resolutionSegment =
-                addSegments(cell, title, options, settings::readInteger(defaults(), keys::resolutionScale));
+                addSegments(cell, title, options,
+                            settingsrows::shownRearOption(settings::readInteger(defaults(), keys::resolutionScale),
+                                                          options.size()));
         else if (!options.empty())
             cell.detailTextLabel().setText(options.front());
     } else if (title == "Default Camera") {

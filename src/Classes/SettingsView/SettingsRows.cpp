@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "src/Classes/Capture/Session/CaptureSessionRules.h"
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
 
@@ -94,6 +95,24 @@ RearOptions rearCameraOptions(const std::optional<std::string>& modelName, bool 
     if (is({"iPad Mini", "iPad Air"}))
         return {{"VGA", "1.2MP", "5MP"}, 2};
     return {{"1.2MP", "2.1MP", "8MP", "12MP"}, 3};
+}
+
+RearOptions offeredRearOptions(RearOptions options,
+                               const std::function<std::pair<int32_t, int32_t>(int32_t width)>& photoFor)
+{
+    auto photoOf = [&](size_t index) { return photoFor(capturerules::photoWidthForResolutionScale(int64_t(index))); };
+    while (options.options.size() >= 2 && photoOf(options.options.size() - 1) == photoOf(options.options.size() - 2))
+        options.options.pop_back();
+    if (options.defaultIndex && *options.defaultIndex >= int(options.options.size()))
+        options.defaultIndex = int(options.options.size()) - 1;
+    return options;
+}
+
+int64_t shownRearOption(int64_t stored, size_t optionCount)
+{
+    if (optionCount == 0 || (stored >= 0 && stored < int64_t(optionCount)))
+        return stored;
+    return int64_t(optionCount) - 1;
 }
 
 std::string frontCameraText(int c, const std::optional<std::string>& modelName)

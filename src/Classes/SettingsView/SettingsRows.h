@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@ struct RearOptions {
 };
 // The rear camera's resolutions for the model name, without "48MP".
 RearOptions rearCameraOptions(const std::optional<std::string>& modelName, bool rearCameraAvailable);
+// Of those, the ones the back camera shoots: `photoFor` answers the photo (width, height) the camera takes when
+// asked for the width of an option's index (capturerules::photoWidthForResolutionScale). The options at the end
+// that would take the same photo as the option before them are not offered (a tablet's 8 MP camera offers no
+// "12MP"); a default past them becomes the last offered. Only from the end: each option keeps its index, which is
+// the stored setting.
+RearOptions offeredRearOptions(RearOptions options,
+                               const std::function<std::pair<int32_t, int32_t>(int32_t width)>& photoFor);
+// The option a stored "RESOLUTIONSCALE" shows: its own, or, for a value past the offered ones (a size the camera
+// lacks, 48 MP stored on a device without it), the last, whose photo the camera takes for it.
+int64_t shownRearOption(int64_t stored, size_t optionCount);
 inline constexpr char proRawOption[] = "48MP";
 inline constexpr int proRawResolutionIndex = 4;
 

@@ -202,14 +202,17 @@ void SettingsView::buildRows()
     const settingsrows::Device device{m_deviceClass, m_deviceString, true};
     m_sections = settingsrows::settingsSections(device, defaults());
 
-    const settingsrows::RearOptions rear = settingsrows::rearCameraOptions(m_deviceString, device.rearCameraAvailable);
+    settingsrows::RearOptions rear = settingsrows::rearCameraOptions(m_deviceString, device.rearCameraAvailable);
+    if (m_host.rearPhotoFor)
+        rear = settingsrows::offeredRearOptions(std::move(rear), m_host.rearPhotoFor);
     m_resolutionOptions = rear.options;
     // The capture screen stores the size its camera starts at before this screen can open: a screen the person
     // only looked at writes no setting, so the model's default fills in only where nothing is stored.
     if (rear.defaultIndex && defaults().integerForKey(keys::resolutionChanged) == 0
         && !defaults().hasKey(keys::resolutionScale))
         defaults().setInteger(*rear.defaultIndex, keys::resolutionScale);
-    if (m_isProRawSupported)
+    // "48MP" is stored as its index: it follows the four sizes, or is not offered.
+    if (m_isProRawSupported && m_resolutionOptions.size() == size_t(settingsrows::proRawResolutionIndex))
         m_resolutionOptions.push_back(settingsrows::proRawOption);
     synchronize();
 

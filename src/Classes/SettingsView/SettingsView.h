@@ -42,6 +42,9 @@ public:
     struct Host {
         std::function<std::string()> machine;
         std::function<bool()> frontCameraAvailable;
+        // The photo (width, height) the back camera takes when asked for a width; without it every resolution of
+        // the model is offered.
+        std::function<std::pair<int32_t, int32_t>(int32_t width)> rearPhotoFor;
         std::function<void(bool)> setCaptureScreenVisible;
         std::function<void(bool)> setLaunchIn48MP;
         // The capture session is rebuilt from the settings when the capture screen next appears.

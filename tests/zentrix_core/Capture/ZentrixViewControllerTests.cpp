@@ -824,6 +824,53 @@ TEST_F(ZentrixViewControllerTest, A48MegapixelLaunchForcesRawAndStoresItWhenTheS
     EXPECT_EQ(defaults().integerForKey(keys::isRawPhotosOn), 1);
 }
 
+// The 48MP Mode shortcut, taken while the camera runs, shoots 48 MP from its first photo, before Settings ever
+// stored the size: the camera's format and the photo output take 8064x6048 and the shot asks for it, in RAW. (The
+// table of every camera reads such photos back: EveryCameraShoots.)
+TEST_F(ZentrixViewControllerTest, TheFirstPhotoOfThe48MPShortcutIs48MP)
+{
+    usePhone("iPhone16,1");
+    launch();
+    ASSERT_TRUE(app.openURLFromSystem("zentrix://open48MP"));
+    ASSERT_TRUE(runClockUntil([&] { return screen->isCaptureSessionRunning(); }));
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 0);   // Settings has not stored 48 MP
+    const av::PhotoOutput& output = *screen->session().stillPhotoOutput();
+    EXPECT_EQ(output.maxPhotoDimensions(), (av::Dimensions{8064, 6048}));
+    const av::PhotoSettings settings =
+        stillPhotoSettings(output, screen->shooting().stillPhotoRequest(), home() / "tmp");
+    EXPECT_EQ(settings.maxPhotoDimensions(), (av::Dimensions{8064, 6048}));
+    EXPECT_NE(settings.rawPhotoPixelFormatType(), 0u);
+    EXPECT_FALSE(settings.processedCodec());
+}
+
+// The front camera switched to during a run shoots on, at its own size nearest the one asked: the tablet's 1.2 MP
+// front camera under an 8 MP setting. No shot is refused and no alert comes.
+TEST_F(ZentrixViewControllerTest, AFrontCameraSwitchedToDuringARunShootsOnAtItsNearestSize)
+{
+    usePhone("iPad7,5");
+    defaults().setInteger(2, keys::resolutionScale);
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setString("1/2 seconds", keys::delayString);
+    launch();
+    screen->Stop();
+    const auto stored = [] { return PhotoManager::instance().allPhotos().size(); };
+    ASSERT_TRUE(runClockUntil([&] { return stored() >= 2; }));
+    ASSERT_TRUE(ui::EventInjector::tap(*controls().switchCameraButton()).ok());
+    // Until the front camera has shot, or the run has ended without it.
+    ASSERT_TRUE(runClockUntil([&] { return (!screen->isBackCamera() && stored() >= 6) || !screen->sessionRunning(); }));
+    EXPECT_TRUE(screen->sessionRunning());
+    EXPECT_TRUE(ui::AlertPanelView::visibleAlerts().empty());
+    screen->Stop();
+    ASSERT_TRUE(runClockUntil([&] { return screen->shooting().isIdle(); }));
+    auto size = [](const std::shared_ptr<PhotoItem>& item) {
+        Result<Image> image = Image::withContentsOfFile(item->photoFullPath());
+        return image ? Size{double(image->pixelWidth()), double(image->pixelHeight())} : Size{};
+    };
+    const auto photos = PhotoManager::instance().allPhotos();
+    EXPECT_EQ(size(photos.front()), (Size{3264, 2448}));
+    EXPECT_EQ(size(photos.back()), (Size{1280, 960}));
+}
+
 TEST_F(ZentrixViewControllerTest, EveryAppearanceHandsTheSettingsSnapshotToTheLockScreen)
 {
     usePhone("iPhone16,1");   // system 18

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -116,6 +117,43 @@ TEST_F(SettingsRowsTest, RearCameraOptionsAndTheirDefaultByModel)
     EXPECT_EQ(frontCameraText(0, "iPad Mini"), "1.2MP");
     EXPECT_EQ(frontCameraText(0, "iPhone 6 Plus"), "1.2MP");
     EXPECT_EQ(frontCameraText(0, std::nullopt), "VGA");
+}
+
+// Settings offers the sizes the camera shoots: the sizes at the end that would take the same photo as the one
+// before them go, and a stored size past the offered ones shows the last, which is what the camera shoots for it.
+TEST_F(SettingsRowsTest, OnlySizesTheBackCameraShootsAreOffered)
+{
+    using Photo = std::pair<int32_t, int32_t>;
+    auto camera = [](std::vector<Photo> sizes) {
+        return [sizes](int32_t width) {
+            Photo nearest = sizes.front();
+            for (const Photo& size : sizes)
+                if (std::abs(size.first - width) < std::abs(nearest.first - width))
+                    nearest = size;
+            return nearest;
+        };
+    };
+    const auto eight = camera({{1440, 1080}, {2016, 1512}, {3264, 2448}});
+    const auto twelve = camera({{1440, 1080}, {2016, 1512}, {3264, 2448}, {4032, 3024}});
+    const auto vga = camera({{640, 480}});
+    const RearOptions current = rearCameraOptions(std::nullopt, true);
+
+    RearOptions tablet = offeredRearOptions(current, eight);
+    EXPECT_EQ(tablet.options, (std::vector<std::string>{"1.2MP", "2.1MP", "8MP"}));
+    EXPECT_EQ(tablet.defaultIndex, 2);
+    EXPECT_EQ(offeredRearOptions(current, twelve).options, current.options);
+    EXPECT_EQ(offeredRearOptions(current, vga).options, (std::vector<std::string>{"1.2MP"}));
+    // Only from the end: a middle size that takes its neighbour's photo keeps the index of the sizes after it.
+    const auto gap = camera({{1440, 1080}, {3264, 2448}, {4032, 3024}});
+    EXPECT_EQ(offeredRearOptions(current, gap).options, current.options);
+
+    struct Shown {
+        int64_t stored;
+        size_t count;
+        int64_t shown;
+    };
+    for (const Shown& c : {Shown{1, 3, 1}, Shown{3, 3, 2}, Shown{4, 4, 3}, Shown{4, 5, 4}, Shown{-1, 4, 3}})
+        EXPECT_EQ(shownRearOption(c.stored, c.count), c.shown) << c.stored << " of " << c.count;
 }
 
 TEST_F(SettingsRowsTest, ControlsThatDependOnTheShootingMode)

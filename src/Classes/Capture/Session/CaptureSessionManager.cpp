@@ -23,6 +23,8 @@
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
 
+#include <algorithm>
+
 CaptureSessionManager::CaptureSessionManager(const CaptureState& screen, std::weak_ptr<CaptureSessionDelegate> delegate,
                                              std::shared_ptr<TurboCapture> turbo)
     : m_screen(screen), m_delegate(std::move(delegate)), m_turbo(std::move(turbo))
@@ -281,8 +283,11 @@ void CaptureSessionManager::configureSessionInputsAndOutputs()
             delegate->setupCameraOrientationOnVideoConnection();
     }
 
+    // Live photos keep the format the photo preset gives; their size is still one that format takes.
     if (m_flags.currentCaptureMode != CaptureSessionFlags::modeLivePhoto)
         setDeviceActiveFormat();
+    else
+        fitPhotoOutputToActiveFormat();
     if (!m_flags.isLivePhotoMode && !m_flags.isPortraitMode
         && ui::Device::current().systemMajorVersion() >= capturescreen::fastCaptureSystemVersion)
         enableFastCaptureOptions();
@@ -364,6 +369,9 @@ void CaptureSessionManager::updateCameraInput()
 
 int64_t CaptureSessionManager::resolutionScale() const
 {
+    // The 48 MP shortcut shoots 48 MP from its first photo, before Settings stores the size.
+    if (!m_resolutionScaleOverride && m_flags.launchIn48MP)
+        return proRawResolutionScale;
     return m_resolutionScaleOverride.value_or(settings::readInteger(defaults(), keys::resolutionScale));
 }
 
@@ -372,16 +380,48 @@ int32_t CaptureSessionManager::getDimensionFromResolution() const
     return capturerules::photoWidthForResolutionScale(resolutionScale());
 }
 
+bool CaptureSessionManager::needsDepth(const av::CaptureDevice& device) const
+{
+    // In portrait mode only formats that give depth count, unless the camera has none (a phone without a dual
+    // camera shoots portrait on its wide-angle camera): it still shoots at its size nearest the one asked.
+    if (m_flags.currentCaptureMode != CaptureSessionFlags::modePortrait)
+        return false;
+    for (const av::CaptureDeviceFormatRef& format : device.formats())
+        if (!format->supportedDepthDataFormats().empty())
+            return true;
+    return false;
+}
+
+std::vector<av::Dimensions> CaptureSessionManager::photoSizesOf(const av::CaptureDevice& device)
+{
+    std::vector<av::Dimensions> sizes;
+    for (const av::CaptureDeviceFormatRef& format : device.formats())
+        sizes.insert(sizes.end(), format->supportedMaxPhotoDimensions().begin(),
+                     format->supportedMaxPhotoDimensions().end());
+    return sizes;
+}
+
+std::optional<av::Dimensions> CaptureSessionManager::photoDimensionsFor(const av::CaptureDevice& device) const
+{
+    if (!needsDepth(device))
+        return capturerules::nearestPhotoDimensions(photoSizesOf(device), getDimensionFromResolution());
+    std::vector<av::Dimensions> sizes;
+    for (const av::CaptureDeviceFormatRef& format : device.formats())
+        if (!format->supportedDepthDataFormats().empty())
+            sizes.insert(sizes.end(), format->supportedMaxPhotoDimensions().begin(),
+                         format->supportedMaxPhotoDimensions().end());
+    return capturerules::nearestPhotoDimensions(sizes, getDimensionFromResolution());
+}
+
 bool CaptureSessionManager::shouldUseThisFormat(const av::CaptureDeviceFormat& format) const
 {
-    const int32_t width = getDimensionFromResolution();
-    bool widthMatches = false;
-    for (const av::Dimensions& dimensions : format.supportedMaxPhotoDimensions())
-        widthMatches = widthMatches || dimensions.width == width;
-    if (!widthMatches)
+    if (!m_currentCaptureDevice)
         return false;
-    return m_flags.currentCaptureMode != CaptureSessionFlags::modePortrait
-        || !format.supportedDepthDataFormats().empty();
+    const std::optional<av::Dimensions> size = photoDimensionsFor(*m_currentCaptureDevice);
+    const std::vector<av::Dimensions>& sizes = format.supportedMaxPhotoDimensions();
+    if (!size || std::find(sizes.begin(), sizes.end(), *size) == sizes.end())
+        return false;
+    return !needsDepth(*m_currentCaptureDevice) || !format.supportedDepthDataFormats().empty();
 }
 
 void CaptureSessionManager::setDeviceActiveFormat()
@@ -389,7 +429,8 @@ void CaptureSessionManager::setDeviceActiveFormat()
     const std::shared_ptr<av::CaptureDevice> device = m_currentCaptureDevice;
     if (!device)
         return;
-    const int32_t width = getDimensionFromResolution();
+    // A format chosen for another camera says nothing of this one.
+    m_selectedFormat = nullptr;
     for (const av::CaptureDeviceFormatRef& format : device->formats()) {
         if (!shouldUseThisFormat(*format))
             continue;
@@ -401,14 +442,29 @@ void CaptureSessionManager::setDeviceActiveFormat()
         } else {
             device->setActiveFormat(format);
         }
-        for (const av::Dimensions& dimensions : format->supportedMaxPhotoDimensions()) {
-            if (dimensions.width != width)
-                continue;
-            zlog::info("selected format:", format->description());
-            m_selectedFormat = format;
-            m_stillPhotoOutput->setMaxPhotoDimensions(dimensions);
-        }
+        zlog::info("selected format:", format->description());
+        m_selectedFormat = format;
     }
+    fitPhotoOutputToActiveFormat();
+}
+
+void CaptureSessionManager::fitPhotoOutputToActiveFormat()
+{
+    // The output's largest photo is always one the camera's format takes: a size left from another camera, mode or
+    // setting would have the output refuse every shot.
+    const std::optional<av::Dimensions> size =
+        capturerules::nearestPhotoDimensions(activePhotoSizes(), getDimensionFromResolution());
+    if (size && m_stillPhotoOutput->maxPhotoDimensions() != *size)
+        m_stillPhotoOutput->setMaxPhotoDimensions(*size);
+}
+
+std::vector<av::Dimensions> CaptureSessionManager::activePhotoSizes() const
+{
+    const auto connection =
+        m_stillPhotoOutput ? m_stillPhotoOutput->connectionWithMediaType(av::MediaType::Video) : nullptr;
+    const std::shared_ptr<av::CaptureDevice> camera = connection ? connection->device() : nullptr;
+    const av::CaptureDeviceFormatRef format = camera ? camera->activeFormat() : nullptr;
+    return format ? format->supportedMaxPhotoDimensions() : std::vector<av::Dimensions>{};
 }
 
 // Starting ----------------------------------------------------------------------------------------------

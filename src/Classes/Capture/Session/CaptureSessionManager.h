@@ -94,11 +94,19 @@ public:
     void setupOutputs();
     void configureSessionInputsAndOutputs();
     void updateCameraInput();
+    // The current camera's format for the resolution setting: one that takes the photo size the camera shoots for
+    // it (the size asked, else its nearest), the later of two; the photo output's largest photo follows.
     void setDeviceActiveFormat();
     bool shouldUseThisFormat(const av::CaptureDeviceFormat& format) const;
+    // The photo size a camera shoots for the resolution setting in the current mode.
+    std::optional<av::Dimensions> photoDimensionsFor(const av::CaptureDevice& device) const;
+    // The photo sizes the active format of the photo output's camera takes.
+    std::vector<av::Dimensions> activePhotoSizes() const;
     int32_t getDimensionFromResolution() const;
-    // "RESOLUTIONSCALE" as the session uses it: the setting, or the lower value a camera needs for now.
+    // "RESOLUTIONSCALE" as the session uses it: the setting, or the lower value a camera needs for now; 48 MP in a
+    // 48 MP launch.
     int64_t resolutionScale() const;
+    static constexpr int64_t proRawResolutionScale = 4;
     void setResolutionScaleOverride(std::optional<int64_t> scale) { m_resolutionScaleOverride = scale; }
     const std::optional<int64_t>& resolutionScaleOverride() const { return m_resolutionScaleOverride; }
     // Starts the session off the main thread, unless it is being reconfigured.
@@ -115,6 +123,8 @@ public:
     void screenShown();
     // The first video device at the position, or null.
     static std::shared_ptr<av::CaptureDevice> getCameraWithPosition(av::DevicePosition position);
+    // Every photo size of the camera's formats.
+    static std::vector<av::Dimensions> photoSizesOf(const av::CaptureDevice& device);
     // The front camera and an input of it (of the front dual camera in portrait mode) kept apart, with the torch's
     // availability taken from it: a set-up of an older design, beside the camera list the session uses.
     void setupFrontCam();
@@ -154,6 +164,9 @@ private:
     void addMicrophone(av::CaptureSession& session);
     void addPhotoOutput(av::CaptureSession& session);
     void enableFastCaptureOptions();
+    // In portrait mode on a camera that has depth formats, only those count.
+    bool needsDepth(const av::CaptureDevice& device) const;
+    void fitPhotoOutputToActiveFormat();
     bool turboOn() const;
 
     const CaptureState& m_screen;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace capturerules {
 
@@ -68,6 +69,26 @@ int32_t photoWidthForResolutionScale(int64_t resolutionScale)
     case 4: return 8064;
     default: return 4032;
     }
+}
+
+std::optional<av::Dimensions> nearestPhotoDimensions(const std::vector<av::Dimensions>& sizes, int32_t width)
+{
+    std::optional<av::Dimensions> nearest;
+    double nearestDistance = 0;
+    for (const av::Dimensions& size : sizes) {
+        if (size.width <= 0 || size.height <= 0)
+            continue;
+        // Scale, not pixels: 2 MP asked is nearer 4 MP than 0.3 MP.
+        const double distance = width > 0 ? std::abs(std::log(double(size.width) / width)) : double(size.width);
+        const bool better = !nearest || distance < nearestDistance
+            || (distance == nearestDistance
+                && (size.width < nearest->width || (size.width == nearest->width && size.height > nearest->height)));
+        if (better) {
+            nearest = size;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 av::SessionPreset sessionPreset(const PresetInputs& inputs, const std::function<bool(av::SessionPreset)>& canSet)

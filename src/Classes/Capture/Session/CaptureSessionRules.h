@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The choices the capture session makes from the settings: the capture mode, the session preset and the photo
 // width of the resolution setting; and whether the camera may shoot at all.
@@ -27,6 +29,12 @@ int64_t defaultResolutionScale(const std::string& machineIdentifier,
 
 // The photo width of "RESOLUTIONSCALE": 0 1440, 1 2016, 2 3264, 3 4032, 4 8064, anything else 4032.
 int32_t photoWidthForResolutionScale(int64_t resolutionScale);
+
+// The photo a camera with these sizes takes when asked for `width`: the size of that width where it has one (the
+// fullest frame of it), else the size nearest in scale, the smaller of two as near. None only for no sizes at all.
+// A camera never shoots a size it lacks: the front camera or a smaller lens asked for the main camera's size takes
+// its own nearest.
+std::optional<av::Dimensions> nearestPhotoDimensions(const std::vector<av::Dimensions>& sizes, int32_t width);
 
 struct PresetInputs {
     bool backCameraAvailable = true;

@@ -321,8 +321,8 @@ StillPhotoRequest CaptureShooting::stillPhotoRequest() const
     request.livePhotoMode = session.isLivePhotoMode;
     request.rawEnabled = session.isRAWEnabled;
     request.flashMode = m_parts.controls.getFlashMode();
-    if (const auto& format = m_parts.session.selectedFormat())
-        request.supportedMaxPhotoDimensions = format->supportedMaxPhotoDimensions();
+    // The camera's own sizes now: a format chosen before a switch of camera or mode is not the one shooting.
+    request.supportedMaxPhotoDimensions = m_parts.session.activePhotoSizes();
     request.resolutionWidth = m_parts.session.getDimensionFromResolution();
     return request;
 }

@@ -238,16 +238,22 @@ void ShootingRun::captureStillImage()
         return;
     }
     m_shotHeld = false;
+    std::string cause;
     try {
-        if (m_host.requestPhoto())
+        if (m_host.requestPhoto()) {
             m_photosAsked += 1;
+            return;
+        }
+        cause = "the camera has no photo output";
     } catch (const PlatformException& exception) {
-        // The shot is lost: end the run instead of leaving it marked active with nothing pending.
         m_host.logEvent(eventCaptureException);
         zlog::error("Exception: ", exception.what());
-        if (m_sessionRunning)
-            stopRun();
+        cause = exception.what();
     }
+    // The shot is lost: the run ends instead of staying marked active with nothing pending, and says why.
+    if (m_sessionRunning)
+        stopRun();
+    m_host.showOKAlert(kShotNotTakenTitle, std::string(kShotNotTakenMessage) + "\n\n" + cause);
 }
 
 void ShootingRun::resumeHeldShot()

@@ -33,6 +33,9 @@ public:
     static constexpr int maxCaptureErrorRetries = 3;
     static constexpr int errorOutOfMemory = -11801;
     static constexpr int errorDiskFull = -11807;
+    // A shot the camera refused to take: the run stops with this alert, its cause below the message.
+    static constexpr char kShotNotTakenTitle[] = "Camera Error";
+    static constexpr char kShotNotTakenMessage[] = "The camera could not take the photo, and shooting has stopped.";
 
     // `screen` gives the machine identifier.
     ShootingRun(ShootingRunHost& host, const CaptureState& screen);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/UUID.h"
+#include "src/Classes/Capture/Session/CaptureSessionRules.h"
 
 StillPhotoKind stillPhotoKind(const StillPhotoRequest& request)
 {
@@ -17,17 +18,18 @@ StillPhotoKind stillPhotoKind(const StillPhotoRequest& request)
 
 std::optional<av::Dimensions> chosenPhotoDimensions(const StillPhotoRequest& request)
 {
-    std::optional<av::Dimensions> chosen;
-    for (const av::Dimensions& dimensions : request.supportedMaxPhotoDimensions)
-        if (dimensions.width == request.resolutionWidth)
-            chosen = dimensions;
-    return chosen;
+    return capturerules::nearestPhotoDimensions(request.supportedMaxPhotoDimensions, request.resolutionWidth);
 }
 
 av::PhotoSettings stillPhotoSettings(const av::PhotoOutput& output, const StillPhotoRequest& request,
                                      const std::filesystem::path& temporaryFolder)
 {
-    const std::optional<av::Dimensions> chosen = chosenPhotoDimensions(request);
+    StillPhotoRequest fitting = request;
+    if (const av::Dimensions largest = output.maxPhotoDimensions(); !largest.isZero())
+        std::erase_if(fitting.supportedMaxPhotoDimensions, [&](const av::Dimensions& size) {
+            return int64_t(size.width) * size.height > int64_t(largest.width) * largest.height;
+        });
+    const std::optional<av::Dimensions> chosen = chosenPhotoDimensions(fitting);
     const std::vector<av::PhotoCodec> codecs = output.availablePhotoCodecTypes();
     const bool hasHEVC = std::find(codecs.begin(), codecs.end(), av::PhotoCodec::HEVC) != codecs.end();
     switch (stillPhotoKind(request)) {

@@ -13,6 +13,7 @@
 #include "src/Classes/Capture/Turbo/TurboCapture.h"
 #include "src/Classes/Keys.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -84,18 +85,21 @@ protected:
 
 }
 
+// Each mode at each resolution setting: the camera shoots the size asked where it has it, else its nearest (a
+// 12-megapixel camera asked for 48 MP; portrait's depth formats at 1.2 MP); the format that takes it is the later
+// of those that do, and the photo output's largest photo is that size.
 TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
 {
     struct Row {
         const char* phone;
         const char* modeKey;   // null: standard
         DeviceType camera;
-        std::array<const char*, 5> formatByScale;                 // "" when no format qualifies
+        std::array<const char*, 5> photoByScale;                  // "" when the mode chooses no format (live photos)
         bool microphone, livePhoto, depth, proRAW, fastCapture;   // zero shutter lag, fast-capture prioritisation
         bool proRAWAtScale4;   // "RESOLUTIONSCALE" 4 asks for ProRAW in every mode, where the phone has it
     };
-    const std::array<const char*, 5> all12 = {"1440x1080", "2016x1512", "3264x2448", "4032x3024", ""};
-    const std::array<const char*, 5> all48 = {"1440x1080", "2016x1512", "3264x2448", "4032x3024", "4032x3024"};
+    const std::array<const char*, 5> all12 = {"1440x1080", "2016x1512", "3264x2448", "4032x3024", "4032x3024"};
+    const std::array<const char*, 5> all48 = {"1440x1080", "2016x1512", "3264x2448", "4032x3024", "8064x6048"};
     const std::array<const char*, 5> none = {"", "", "", "", ""};
     const std::vector<Row> rows = {
         {"iPhone15,2", nullptr, DeviceType::BuiltInWideAngleCamera, all48, false, false, false, false, true, true},
@@ -106,7 +110,7 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
         {"iPhone15,2",
          keys::isPortraitModeOn,
          DeviceType::BuiltInDualWideCamera,
-         {"", "", "", "4032x3024", "4032x3024"},
+         {"640x480", "4032x3024", "4032x3024", "4032x3024", "8064x6048"},
          false,
          false,
          true,
@@ -118,8 +122,8 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
          false, false},
         {"iPhone10,4", keys::isLivePhotosOn, DeviceType::BuiltInWideAngleCamera, none, true, true, false, false, false,
          false},
-        // No dual camera: the wide-angle camera stands in, and without depth no format qualifies.
-        {"iPhone10,4", keys::isPortraitModeOn, DeviceType::BuiltInWideAngleCamera, none, false, false, false, false,
+        // No dual camera: the wide-angle camera stands in, without depth, at the size asked.
+        {"iPhone10,4", keys::isPortraitModeOn, DeviceType::BuiltInWideAngleCamera, all12, false, false, false, false,
          false, false},
     };
     for (const Row& row : rows) {
@@ -141,16 +145,18 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
             EXPECT_EQ(manager->captureSession()->outputs().size(), 2u);
             EXPECT_TRUE(manager->captureSession()->isRunning());
 
-            const std::string expected = row.formatByScale[size_t(scale)];
+            const std::string expected = row.photoByScale[size_t(scale)];
+            const av::Dimensions largest = manager->stillPhotoOutput()->maxPhotoDimensions();
+            const std::vector<av::Dimensions> active = camera->activeFormat()->supportedMaxPhotoDimensions();
+            // Whatever the mode, the output's largest photo is one the active format takes.
+            EXPECT_NE(std::find(active.begin(), active.end(), largest), active.end()) << dimensionsText(largest);
             if (expected.empty()) {
                 EXPECT_EQ(manager->selectedFormat(), nullptr);
             } else {
                 EXPECT_EQ(manager->selectedFormat(), camera->activeFormat());
-                EXPECT_EQ(dimensionsText(camera->activeFormat()->dimensions()), expected);
+                EXPECT_EQ(dimensionsText(largest), expected);
                 EXPECT_EQ(camera->activeFormat()->mediaSubType(),
                           av::pixelformat::BiPlanar420FullRange);   // the later of two
-                EXPECT_EQ(manager->stillPhotoOutput()->maxPhotoDimensions().width,
-                          manager->getDimensionFromResolution());
             }
             const av::PhotoOutput& photo = *manager->stillPhotoOutput();
             EXPECT_EQ(photo.isLivePhotoCaptureEnabled(), row.livePhoto);

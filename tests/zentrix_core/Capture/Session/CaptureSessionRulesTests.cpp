@@ -40,6 +40,37 @@ TEST(CaptureSessionRules, PhotoWidthOfEachResolutionSetting)
         EXPECT_EQ(capturerules::photoWidthForResolutionScale(c.scale), c.width) << c.scale;
 }
 
+// A camera shoots the width asked where it has it, else its size nearest in scale: never a size it lacks.
+TEST(CaptureSessionRules, TheSizeAskedElseTheCamerasNearest)
+{
+    using av::Dimensions;
+    const std::vector<Dimensions> vga = {{640, 480}};
+    const std::vector<Dimensions> tablet = {{640, 480}, {1280, 720}, {1280, 960}};   // the 1.2 MP front camera
+    const std::vector<Dimensions> twelve = {{640, 480}, {1440, 1080}, {2016, 1512}, {3264, 2448}, {4032, 3024}};
+    const std::vector<Dimensions> depth = {{640, 480}, {4032, 3024}, {8064, 6048}};
+    struct Case {
+        const std::vector<Dimensions>* sizes;
+        int32_t width;
+        std::optional<Dimensions> photo;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {&twelve, 3264, Dimensions{3264, 2448}},
+             {&twelve, 8064, Dimensions{4032, 3024}},   // 48 MP asked of a 12 MP camera
+             {&depth, 8064, Dimensions{8064, 6048}},
+             {&vga, 3264, Dimensions{640, 480}},
+             {&tablet, 3264, Dimensions{1280, 960}},   // the fuller frame of the nearest width
+             {&tablet, 1440, Dimensions{1280, 960}},
+             {&depth, 2016, Dimensions{4032, 3024}},   // nearer in scale than VGA
+             {&depth, 1440, Dimensions{640, 480}},
+             {&twelve, 1700, Dimensions{1440, 1080}},
+             {&vga, 0, Dimensions{640, 480}},
+         })
+        EXPECT_EQ(capturerules::nearestPhotoDimensions(*c.sizes, c.width), c.photo) << c.width;
+    // As near each way: the smaller; no sizes: none.
+    EXPECT_EQ(capturerules::nearestPhotoDimensions({{1000, 750}, {4000, 3000}}, 2000), (Dimensions{1000, 750}));
+    EXPECT_EQ(capturerules::nearestPhotoDimensions({}, 4032), std::nullopt);
+}
+
 TEST(CaptureSessionRules, PresetByCameraResolutionAndDevice)
 {
     struct Case {

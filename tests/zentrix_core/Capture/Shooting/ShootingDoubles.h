@@ -14,6 +14,7 @@ struct RecordingHost : ShootingRunHost {
     int64_t storedPhotos = 0;
     double freeBytes = 50.0 * 1073741824;
     bool throwOnRequest = false;
+    bool withoutOutput = false;   // the screen has no photo output to ask
     int autoSaves = 0;
     int lowSpaceWarnings = 0;
     std::vector<bool> limitAlerts;     // defaultLimit of each
@@ -29,6 +30,8 @@ struct RecordingHost : ShootingRunHost {
     {
         if (throwOnRequest)
             throw PlatformException(InvalidArgumentException, "no active video connection");
+        if (withoutOutput)
+            return false;
         ++requests;
         requestTimes.push_back(dispatch::RunLoop::main().now());
         if (onRequest)

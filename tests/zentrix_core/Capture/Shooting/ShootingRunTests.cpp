@@ -493,13 +493,24 @@ TEST_F(ShootingRunTest, ErrorsSpreadOverARunEachRebuildTheSession)
     EXPECT_TRUE(host.alerts.empty());
 }
 
-TEST_F(ShootingRunTest, ExceptionWhileAskingEndsTheRun)
+// A shot the camera refuses, or that nothing can take, ends the run and says so with its cause: never a shutter
+// that silently does nothing.
+TEST_F(ShootingRunTest, AShotThatCannotBeTakenEndsTheRunAndSaysWhy)
 {
-    set(keys::shootingMode, ShootingRun::modeBurst);
-    makeRun();
-    host.throwOnRequest = true;
-    run->Stop();
-    EXPECT_FALSE(run->sessionRunning());
+    for (bool throws : {true, false}) {
+        SCOPED_TRACE(throws ? "refused" : "no output");
+        set(keys::shootingMode, ShootingRun::modeBurst);
+        host = RecordingHost{};
+        host.throwOnRequest = throws;
+        host.withoutOutput = !throws;
+        makeRun();
+        run->Stop();
+        EXPECT_FALSE(run->sessionRunning());
+        ASSERT_EQ(host.alerts, std::vector<std::string>{ShootingRun::kShotNotTakenTitle});
+        EXPECT_NE(host.messages.back().find(throws ? "no active video connection" : "no photo output"),
+                  std::string::npos)
+            << host.messages.back();
+    }
 }
 
 TEST_F(ShootingRunTest, ShotsDueWhileTheCameraChangesWaitForItAndTheRunGoesOn)
