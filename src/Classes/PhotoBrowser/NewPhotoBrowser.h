@@ -152,9 +152,8 @@ private:
     std::string m_barTitle;
     Size m_fittedSize;   // the scroll view's size the photo was last fitted to
     uint64_t m_indexTapped = 0;
-    uint64_t m_loadGeneration = 0;
-    uint64_t m_pushGeneration = 0;   // the push that ends last takes the old page away   // a late conversion result of
-                                     // an entry no longer shown is dropped
+    uint64_t m_loadGeneration = 0;   // a late conversion result of an entry no longer shown is dropped
+    uint64_t m_pushGeneration = 0;   // the push that ends last takes the old page away
     int m_currentIndex = 0;
     bool m_filterView = false;
     bool m_isAllSelectedAction = false;

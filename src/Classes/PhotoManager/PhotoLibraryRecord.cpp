@@ -184,9 +184,10 @@ std::string sourceOf(const PhotoItem& photo, const std::string& variant)
 
 bool inLibrary(const PhotoItem& photo, const std::string& variant)
 {
-    if (!entryOf(photo, variant))
+    const std::optional<Entry> entry = entryOf(photo, variant);
+    if (!entry)
         return false;
-    return inLibrary(photo, variant, photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets());
+    return heldIn(entry, sourceOf(photo, variant), photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets());
 }
 
 bool inLibrary(const PhotoItem& photo, const std::string& variant, const std::vector<photos::Asset>& held)

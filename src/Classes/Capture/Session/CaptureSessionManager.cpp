@@ -392,25 +392,19 @@ bool CaptureSessionManager::needsDepth(const av::CaptureDevice& device) const
     return false;
 }
 
-std::vector<av::Dimensions> CaptureSessionManager::photoSizesOf(const av::CaptureDevice& device)
+std::vector<av::Dimensions> CaptureSessionManager::photoSizesOf(const av::CaptureDevice& device, bool depthOnly)
 {
     std::vector<av::Dimensions> sizes;
     for (const av::CaptureDeviceFormatRef& format : device.formats())
-        sizes.insert(sizes.end(), format->supportedMaxPhotoDimensions().begin(),
-                     format->supportedMaxPhotoDimensions().end());
+        if (!depthOnly || !format->supportedDepthDataFormats().empty())
+            sizes.insert(sizes.end(), format->supportedMaxPhotoDimensions().begin(),
+                         format->supportedMaxPhotoDimensions().end());
     return sizes;
 }
 
 std::optional<av::Dimensions> CaptureSessionManager::photoDimensionsFor(const av::CaptureDevice& device) const
 {
-    if (!needsDepth(device))
-        return capturerules::nearestPhotoDimensions(photoSizesOf(device), getDimensionFromResolution());
-    std::vector<av::Dimensions> sizes;
-    for (const av::CaptureDeviceFormatRef& format : device.formats())
-        if (!format->supportedDepthDataFormats().empty())
-            sizes.insert(sizes.end(), format->supportedMaxPhotoDimensions().begin(),
-                         format->supportedMaxPhotoDimensions().end());
-    return capturerules::nearestPhotoDimensions(sizes, getDimensionFromResolution());
+    return capturerules::nearestPhotoDimensions(photoSizesOf(device, needsDepth(device)), getDimensionFromResolution());
 }
 
 bool CaptureSessionManager::shouldUseThisFormat(const av::CaptureDeviceFormat& format) const

@@ -123,8 +123,8 @@ public:
     void screenShown();
     // The first video device at the position, or null.
     static std::shared_ptr<av::CaptureDevice> getCameraWithPosition(av::DevicePosition position);
-    // Every photo size of the camera's formats.
-    static std::vector<av::Dimensions> photoSizesOf(const av::CaptureDevice& device);
+    // Every photo size of the camera's formats (with `depthOnly`, of those that give depth).
+    static std::vector<av::Dimensions> photoSizesOf(const av::CaptureDevice& device, bool depthOnly = false);
     // The front camera and an input of it (of the front dual camera in portrait mode) kept apart, with the torch's
     // availability taken from it: a set-up of an older design, beside the camera list the session uses.
     void setupFrontCam();
