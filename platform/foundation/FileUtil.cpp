@@ -1,5 +1,7 @@
 #include "platform/foundation/FileUtil.h"
 
+#include "platform/foundation/Beneath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <system_error>
@@ -26,11 +29,6 @@ Error systemError(const std::string& what, const fs::path& path, int error = err
 {
     return makeError(what + " " + path.string() + ": " + std::error_code(error, std::generic_category()).message(),
                      error);
-}
-
-Error systemError(const std::string& what, const fs::path& path, const std::error_code& error)
-{
-    return makeError(what + " " + path.string() + ": " + error.message(), error.value());
 }
 
 Result<void> writeAll(int fd, std::span<const uint8_t> bytes, const fs::path& path)
@@ -63,47 +61,74 @@ Result<void> refuseAllButARegularFile(int fd, const fs::path& path)
     return makeError(path.string() + " is " + kind + ", not a regular file", kNotARegularFile);
 }
 
-// Makes the rename itself durable; a folder that cannot be flushed loses nothing already written.
-void flushFolder(const fs::path& folder)
+// A name for a temporary file beside `name` that no one else picks: "." name ".tmp-" and six random characters.
+std::string temporaryName(const std::string& name)
 {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string suffix(6, ' ');
+    for (char& c : suffix)
+        c = letters[random() % (sizeof letters - 1)];
+    return "." + name + ".tmp-" + suffix;
 }
 
-// Puts the temporary file in place as `path`; without `replace` an existing `path` is left alone (EEXIST).
-int moveIntoPlace(const fs::path& temporary, const fs::path& path, bool replace)
+// Puts the temporary file in place as `name`; without `replace` an existing `name` is left alone (EEXIST).
+int moveIntoPlace(int folder, const std::string& temporary, const std::string& name, bool replace)
 {
     if (replace)
-        return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
-    // A file system without the no-replace rename: a hard link fails just as well when `path` exists.
-    if (::link(temporary.c_str(), path.c_str()) != 0)
+    // A file system without the no-replace rename: a hard link fails just as well when `name` exists.
+    if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) != 0)
         return errno;
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporary.c_str(), 0);
     return 0;
 }
 
 Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes, bool flush, bool replace = true,
                             std::optional<mode_t> newMode = {})
 {
-    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    // The folder is reached once, without following a link beneath the home or the library, and every step after
+    // acts in it by name: the temporary file, its rename and the flush.
+    Result<beneath::Place> place = beneath::placeOf(path);
+    if (!place)
+        return makeError("cannot write " + path.string() + ": " + place.error().message, place.error().code);
+    const int folder = place->folder.get();
+    // A link in the place of a file replaced beneath a root is no file the application wrote: it is set aside,
+    // neither followed nor removed, and the file written in its place. (Without replacing, it is a name taken.)
+    struct stat existing;
+    bool exists = ::fstatat(folder, place->name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && replace && place->confined && S_ISLNK(existing.st_mode)) {
+        if (Result<void> aside = beneath::setAsideLink(*place); !aside)
+            return aside.error();
+        exists = false;
+    }
+    std::string temporaryEntry;
+    FileDescriptor fd;
+    for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+        temporaryEntry = temporaryName(place->name);
+        fd = FileDescriptor(::openat(folder, temporaryEntry.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
+        if (fd.get() < 0 && errno != EEXIST)
+            break;
+    }
     if (fd.get() < 0)
         return systemError("cannot create a temporary file for", path);
-    fs::path temporary = pattern;
+    const fs::path temporary = path.parent_path() / temporaryEntry;
     auto fail = [&](Error error) {
         ::close(fd.release());
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder, temporaryEntry.c_str(), 0);
         return error;
     };
 
-    struct stat existing;
-    mode_t mode = newMode ? *newMode : ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    struct stat followed;
+    const bool kept = exists
+        && (S_ISLNK(existing.st_mode) ? ::fstatat(folder, place->name.c_str(), &followed, 0) == 0
+                                      : (followed = existing, true));
+    const mode_t mode = newMode ? *newMode : kept ? (followed.st_mode & 07777) : 0644;
     if (::fchmod(fd.get(), mode) != 0)
         return fail(systemError("cannot set the mode of", temporary));
     if (auto written = writeAll(fd.get(), bytes, temporary); !written)
@@ -112,7 +137,7 @@ Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes
         return fail(systemError("cannot flush", temporary));
     if (::close(fd.release()) != 0) {
         int error = errno;
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder, temporaryEntry.c_str(), 0);
         return systemError("cannot close", temporary, error);
     }
     std::function<void(const fs::path&)> beforeRename;
@@ -122,12 +147,12 @@ Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes
     }
     if (beforeRename)
         beforeRename(temporary);
-    if (int error = moveIntoPlace(temporary, path, replace); error != 0) {
-        ::unlink(temporary.c_str());
+    if (int error = moveIntoPlace(folder, temporaryEntry, place->name, replace); error != 0) {
+        ::unlinkat(folder, temporaryEntry.c_str(), 0);
         return systemError(replace ? "cannot replace" : "cannot create", path, error);
     }
     if (flush)
-        flushFolder(folder);
+        ::fsync(folder);
     return {};
 }
 
@@ -155,17 +180,22 @@ Result<void> writeAtomicallyWithoutReplacing(const fs::path& path, std::span<con
 
 Result<void> writeNewFile(const fs::path& path, std::span<const uint8_t> bytes)
 {
-    FileDescriptor fd(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644));
+    Result<beneath::Place> place = beneath::placeOf(path);
+    if (!place)
+        return makeError("cannot create " + path.string() + ": " + place.error().message, place.error().code);
+    const int folder = place->folder.get();
+    FileDescriptor fd(
+        ::openat(folder, place->name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0)
         return systemError("cannot create", path);
     if (auto written = writeAll(fd.get(), bytes, path); !written) {
         ::close(fd.release());
-        ::unlink(path.c_str());
+        ::unlinkat(folder, place->name.c_str(), 0);
         return written.error();
     }
     if (::close(fd.release()) != 0) {
         int error = errno;
-        ::unlink(path.c_str());
+        ::unlinkat(folder, place->name.c_str(), 0);
         return systemError("cannot close", path, error);
     }
     return {};
@@ -175,10 +205,10 @@ Result<FileDescriptor> openRegularFile(const fs::path& path)
 {
     // Without O_NONBLOCK the open itself waits for a writer to come to a named pipe, before anything could look
     // at what was opened; a regular file reads the same either way.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return systemError("cannot open", path);
-    if (Result<void> regular = refuseAllButARegularFile(fd.get(), path); !regular)
+    Result<FileDescriptor> fd = beneath::open(path, O_RDONLY | O_NONBLOCK);
+    if (!fd)
+        return fd.error();
+    if (Result<void> regular = refuseAllButARegularFile(fd->get(), path); !regular)
         return regular.error();
     return fd;
 }
@@ -193,8 +223,11 @@ Result<std::vector<uint8_t>> readFile(const fs::path& path, uint64_t limit)
 
 Result<uint64_t> fileSize(const fs::path& path)
 {
+    Result<FileDescriptor> fd = beneath::open(path, O_RDONLY | O_NONBLOCK);
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
+    if (!fd)
+        return makeError("cannot read the size of " + path.string() + ": " + fd.error().message, fd.error().code);
+    if (::fstat(fd->get(), &status) != 0)
         return systemError("cannot read the size of", path);
     return uint64_t(status.st_size);
 }
@@ -202,9 +235,19 @@ Result<uint64_t> fileSize(const fs::path& path)
 Result<FileDescriptor> openWithoutFollowing(int folder, const fs::path& name, bool folderOnly)
 {
     // O_DIRECTORY would call a link "not a folder" too: the kind is asked of what was opened instead.
-    FileDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return systemError("cannot open", name);
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    FileDescriptor fd;
+    if (folder == AT_FDCWD) {
+        // A path: the folders on its way beneath the home or the library are not followed either.
+        Result<FileDescriptor> opened = beneath::open(name, flags);
+        if (!opened)
+            return opened.error();
+        fd = std::move(*opened);
+    } else {
+        fd = FileDescriptor(::openat(folder, name.c_str(), flags));
+        if (fd.get() < 0)
+            return systemError("cannot open", name);
+    }
     if (folderOnly) {
         struct stat status;
         if (::fstat(fd.get(), &status) != 0)
@@ -220,9 +263,10 @@ Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::pa
     const fs::path normal = relative.lexically_normal();
     if (normal.empty() || normal.is_absolute() || *normal.begin() == ".." || !normal.has_filename())
         return makeError(relative.string() + " names no file below " + base.string(), EINVAL);
-    FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return systemError("cannot open the folder", base);
+    Result<FileDescriptor> baseFolder = beneath::openFolder(base, beneath::Missing::Make);
+    if (!baseFolder)
+        return baseFolder.error();
+    FileDescriptor folder = std::move(*baseFolder);
     // Each folder is opened from the one above it, none through a link: what a name points to is never where the
     // file goes, whatever the names are swapped for meanwhile.
     fs::path reached = base;
@@ -235,7 +279,7 @@ Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::pa
             const int error = errno;
             struct stat status;
             if (::fstatat(folder.get(), part->c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
-                return makeError(reached.string() + " is a symbolic link, not a folder", ELOOP);
+                return beneath::refuseLink(reached);
             return systemError("cannot open the folder", reached, error);
         }
         folder = std::move(inner);
@@ -245,7 +289,7 @@ Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::pa
                                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         if (errno == ELOOP)
-            return makeError(reached.string() + " is a symbolic link, not a file", ELOOP);
+            return beneath::refuseLink(reached);
         if (errno == ENXIO)   // a named pipe no one reads
             return makeError(reached.string() + " is a named pipe, not a regular file", kNotARegularFile);
         return systemError("cannot open", reached);
@@ -315,7 +359,22 @@ Result<void> moveOpenedFile(int folder, const fs::path& name, const FileDescript
     struct stat wanted;
     if (::fstat(opened.get(), &wanted) != 0)
         return systemError("cannot read the attributes of", name);
-    if (::renameat(folder, name.c_str(), AT_FDCWD, to.c_str()) != 0) {
+    Result<beneath::Place> target = beneath::placeOf(to);
+    if (!target)
+        return makeError("cannot move " + name.string() + ": " + target.error().message, target.error().code);
+    const int toFolder = target->folder.get();
+    const char* toName = target->name.c_str();
+    // A path as `name` is reached as every path beneath the home or the library is.
+    std::optional<beneath::Place> source;
+    if (folder == AT_FDCWD) {
+        Result<beneath::Place> place = beneath::placeOf(name);
+        if (!place)
+            return makeError("cannot move " + name.string() + ": " + place.error().message, place.error().code);
+        source = std::move(*place);
+    }
+    const int fromFolder = source ? source->folder.get() : folder;
+    const char* fromName = source ? source->name.c_str() : name.c_str();
+    if (::renameat(fromFolder, fromName, toFolder, toName) != 0) {
         if (errno != EXDEV)
             return systemError("cannot move", name);
         // Another volume: the file as it was opened, never grown since, is what arrives.
@@ -325,64 +384,65 @@ Result<void> moveOpenedFile(int folder, const fs::path& name, const FileDescript
         return writeAtomically(to, *bytes);
     }
     struct stat moved;
-    if (::lstat(to.c_str(), &moved) == 0 && moved.st_dev == wanted.st_dev && moved.st_ino == wanted.st_ino)
+    if (::fstatat(toFolder, toName, &moved, AT_SYMLINK_NOFOLLOW) == 0 && moved.st_dev == wanted.st_dev
+        && moved.st_ino == wanted.st_ino)
         return {};
     // The entry was swapped between its opening and the rename: whatever came instead goes back, or at least
     // out of `to`.
-    if (::renameat(AT_FDCWD, to.c_str(), folder, name.c_str()) != 0) {
-        std::error_code ignored;
-        fs::remove_all(to, ignored);
-    }
+    if (::renameat(toFolder, toName, fromFolder, fromName) != 0)
+        (void)beneath::removeTree(to);
     return makeError(name.string() + " was replaced before it was moved", ESTALE);
 }
 
 Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS)
-            return systemError("cannot rename to", to);
-        struct stat status;
-        if (::lstat(from.c_str(), &status) != 0)
-            return systemError("cannot rename", from);
-        if (!S_ISDIR(status.st_mode)) {
-            if (int error = moveIntoPlace(from, to, false); error != 0)
-                return systemError("cannot rename to", to, error);
-        } else {
-            // A file system without the no-replace rename: making the folder fails as well when `to` exists,
-            // and a rename may then replace the empty folder just made.
-            if (::mkdir(to.c_str(), 0700) != 0)
-                return systemError("cannot rename to", to);
-            if (::rename(from.c_str(), to.c_str()) != 0) {
-                const int error = errno;
-                ::rmdir(to.c_str());
-                return systemError("cannot rename to", to, error);
-            }
+    if (Result<void> renamed = beneath::rename(from, to, beneath::Replace::No); !renamed)
+        return renamed;
+    if (Result<FileDescriptor> folder =
+            beneath::openFolder(to.parent_path().empty() ? fs::path(".") : to.parent_path());
+        folder)
+        ::fsync(folder->get());
+    return {};
+}
+
+namespace {
+
+// The sizes of the regular files in the open folder and the folders below it, links not followed.
+Result<uint64_t> sizeOfOpenFolder(int folder, const fs::path& path, int depth)
+{
+    constexpr int deepestTree = 256;
+    Result<std::vector<beneath::Entry>> entries = beneath::listOpen(folder, path);
+    if (!entries)
+        return entries.error();
+    uint64_t total = 0;
+    for (const beneath::Entry& entry : *entries) {
+        // An entry that vanishes while the tree is walked counts for nothing.
+        if (entry.isRegularFile()) {
+            struct stat status;
+            if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+                total += uint64_t(status.st_size);
+        } else if (entry.isFolder() && depth < deepestTree) {
+            FileDescriptor inner(::openat(folder, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (inner.get() < 0)
+                continue;
+            if (Result<uint64_t> size = sizeOfOpenFolder(inner.get(), path / entry.name, depth + 1); size)
+                total += *size;
         }
     }
-    flushFolder(to.parent_path().empty() ? fs::path(".") : to.parent_path());
-    return {};
+    return total;
+}
+
 }
 
 Result<uint64_t> folderSize(const fs::path& folder)
 {
-    std::error_code error;
-    if (!fs::is_directory(folder, error))
-        return makeError(folder.string() + " is not a folder", ENOTDIR);
-    uint64_t total = 0;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-    if (error)
-        return systemError("cannot list", folder, error);
-    for (fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (error)
-            return systemError("cannot list", folder, error);
-        std::error_code ignored;   // an entry that vanishes while we walk counts for nothing
-        if (it->symlink_status(ignored).type() == fs::file_type::regular) {
-            uintmax_t size = it->file_size(ignored);
-            if (!ignored)
-                total += size;
-        }
+    Result<FileDescriptor> opened = beneath::openFolder(folder);
+    if (!opened) {
+        if (opened.error().code == ENOTDIR)
+            return makeError(folder.string() + " is not a folder", ENOTDIR);
+        return opened.error();
     }
-    return total;
+    return sizeOfOpenFolder(opened->get(), folder, 0);
 }
 
 Result<DiskSpace> diskSpace(const fs::path& path)
@@ -408,33 +468,39 @@ bool isStrictlyInside(const fs::path& path, const fs::path& folder)
 
 Result<void> removeTreeWithin(const fs::path& target, const fs::path& base)
 {
-    std::error_code error;
-    fs::path resolvedBase = fs::canonical(base, error);
-    if (error)
-        return systemError("cannot resolve", base, error);
-    fs::path normal = fs::absolute(target, error).lexically_normal();
-    if (error)
-        return systemError("cannot resolve", target, error);
+    const fs::path normalBase = fs::absolute(base).lexically_normal();
+    fs::path normal = fs::absolute(target).lexically_normal();
     if (!normal.has_filename())
         normal = normal.parent_path();
-    if (!fs::exists(fs::symlink_status(normal, error)))
-        return {};
-    fs::path resolved = fs::canonical(normal.parent_path(), error) / normal.filename();
-    if (error)
-        return systemError("cannot resolve", target, error);
-    if (!isStrictlyInside(resolved, resolvedBase))
+    fs::path cleanBase = normalBase.has_filename() ? normalBase : normalBase.parent_path();
+    if (!isStrictlyInside(normal, cleanBase))
         return makeError("refusing to remove " + target.string() + ": it is not inside " + base.string(), EPERM);
-    // Background writers (thumbnail copies, atomic replacements) may add or drop entries while the tree is walked:
-    // an entry gone before its turn, or a temporary file new in an emptied folder, is worth another pass.
-    for (int pass = 0; pass < 20; ++pass) {
-        error.clear();
-        fs::remove_all(resolved, error);
-        if (!error || !fs::exists(fs::symlink_status(resolved)))
-            return {};
-        if (error != std::errc::no_such_file_or_directory && error != std::errc::directory_not_empty)
-            break;
+    // The base is reached as any folder is (beneath a root, without following a link), and the way from it to the
+    // target follows none either, whatever the base is.
+    Result<FileDescriptor> folder = beneath::openFolder(cleanBase);
+    if (!folder)
+        return folder.error().code == ENOENT ? Result<void>() : Result<void>(folder.error());
+    const fs::path relative = normal.lexically_relative(cleanBase);
+    fs::path reached = cleanBase;
+    for (const fs::path& part : relative.parent_path()) {
+        reached /= part;
+        FileDescriptor inner(::openat(folder->get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (inner.get() < 0) {
+            if (errno == ENOENT)
+                return {};
+            struct stat status;
+            if ((errno == ELOOP || errno == ENOTDIR)
+                && ::fstatat(folder->get(), part.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISLNK(status.st_mode))
+                    return beneath::refuseLink(reached);
+                return makeError("refusing to remove " + target.string() + ": " + reached.string() + " is not a folder",
+                                 ENOTDIR);
+            }
+            return systemError("cannot open the folder", reached);
+        }
+        *folder = std::move(inner);
     }
-    return systemError("cannot remove", resolved, error);
+    return beneath::removeTreeIn(folder->get(), normal.filename().string(), normal);
 }
 
 void setBeforeRenameHookForTesting(std::function<void(const fs::path&)> hook)

@@ -1,12 +1,15 @@
 #include "platform/foundation/Paths.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace paths {
@@ -37,10 +40,14 @@ std::filesystem::path picturesFolderOfUserDirs()
     const char* config = std::getenv("XDG_CONFIG_HOME");
     std::filesystem::path file =
         (config && *config ? std::filesystem::path(config) : userHome() / ".config") / "user-dirs.dirs";
-    // The user's own file, read whole through the reader that never waits on a pipe in its place; one larger
-    // than any such file is none.
+    // The user's own file, outside the roots (and read while they are being found, so not through the confined
+    // reader): opened without waiting on a pipe in its place, and one larger than any such file is none.
     constexpr uint64_t largestUserDirsBytes = 64 * 1024;
-    const Result<std::vector<uint8_t>> bytes = files::readFile(file, largestUserDirsBytes);
+    const files::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status;
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    const Result<std::vector<uint8_t>> bytes = files::readOpenFile(fd.get(), largestUserDirsBytes, file);
     if (!bytes)
         return {};
     std::istringstream in(std::string(bytes->begin(), bytes->end()));
@@ -67,19 +74,21 @@ std::filesystem::path defaultPhotoLibrary()
     return (pictures.empty() ? userHome() / "Pictures" : pictures) / "Zentrix";
 }
 
+// The application's own folder: a link or a file in its place is set aside rather than followed.
 std::filesystem::path made(std::filesystem::path folder)
 {
-    std::error_code ignored;   // a folder that cannot be made fails where it is first written to
-    std::filesystem::create_directories(folder, ignored);
+    (void)beneath::makeOwnFolder(folder);   // a folder that cannot be made fails where it is first written to
     return folder;
+}
+
+std::filesystem::path homeAsGiven()
+{
+    std::lock_guard lock(s_mutex);
+    return s_override.empty() ? defaultHome() : s_override;
 }
 }
 
-std::filesystem::path home()
-{
-    std::lock_guard lock(s_mutex);
-    return made(s_override.empty() ? defaultHome() : s_override);
-}
+std::filesystem::path home() { return made(homeAsGiven()); }
 
 std::filesystem::path documents() { return made(home() / "Documents"); }
 std::filesystem::path library() { return made(home() / "Library"); }
@@ -92,6 +101,8 @@ std::filesystem::path photoLibrary()
     std::lock_guard lock(s_mutex);
     return s_photoLibraryOverride.empty() ? defaultPhotoLibrary() : s_photoLibraryOverride;
 }
+
+std::vector<std::filesystem::path> roots() { return {homeAsGiven(), photoLibrary()}; }
 
 void setPhotoLibrary(const std::filesystem::path& folder)
 {

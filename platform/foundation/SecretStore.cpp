@@ -1,5 +1,6 @@
 #include "platform/foundation/SecretStore.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -24,8 +25,7 @@ SecretStore SecretStore::standard() { return SecretStore(paths::library() / "Sec
 Result<std::map<std::string, std::string>> SecretStore::load() const
 {
     std::map<std::string, std::string> secrets;
-    std::error_code error;
-    if (!fs::exists(m_file, error))
+    if (!beneath::exists(m_file))
         return secrets;
     Result<plist::Value> read = plist::readFile(m_file, plist::kRecordFileBytes);
     const plist::Dict* dict = read ? read->dictPtr() : nullptr;
@@ -33,9 +33,8 @@ Result<std::map<std::string, std::string>> SecretStore::load() const
         // Kept aside rather than overwritten, so a damaged file is never lost; the store starts empty.
         const fs::path aside = m_file.string() + ".damaged";
         zlog::error("Secret store unreadable, kept as ", aside.string());
-        fs::rename(m_file, aside, error);
-        if (error)
-            return makeError("Secret store unreadable and cannot be set aside: " + error.message());
+        if (Result<void> moved = beneath::rename(m_file, aside, beneath::Replace::Yes); !moved)
+            return makeError("Secret store unreadable and cannot be set aside: " + moved.error().message);
         return secrets;
     }
     for (const auto& [key, value] : *dict)
@@ -46,11 +45,13 @@ Result<std::map<std::string, std::string>> SecretStore::load() const
 
 Result<void> SecretStore::store(const std::map<std::string, std::string>& secrets) const
 {
-    std::error_code error;
     const fs::path folder = m_file.parent_path();
-    fs::create_directories(folder, error);
-    if (error || ::chmod(folder.c_str(), folderMode) != 0)
-        return makeError("Cannot prepare the secret store's folder " + folder.string());
+    Result<void> prepared = beneath::makeOwnFolder(folder);
+    if (prepared)
+        prepared = beneath::chmod(folder, folderMode);
+    if (!prepared)
+        return makeError("Cannot prepare the secret store's folder " + folder.string() + ": "
+                         + prepared.error().message);
     plist::Dict dict;
     for (const auto& [key, value] : secrets)
         dict[key] = plist::Value(value);

@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -136,8 +137,7 @@ UserDefaults::UserDefaults(std::filesystem::path file) : m_file(std::move(file))
 
 void UserDefaults::load()
 {
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(m_file, error)))
+    if (!beneath::exists(m_file))
         return;
     auto value = plist::readFile(m_file, largestFileBytes);
     if (!value) {
@@ -156,15 +156,13 @@ void UserDefaults::setAside(const std::string& reason)
 {
     std::filesystem::path aside = m_file;
     aside += ".corrupt-" + timeStamp();
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n) {
+    for (int n = 2; beneath::exists(aside); ++n) {
         aside = m_file;
         aside += ".corrupt-" + timeStamp() + "-" + std::to_string(n);
     }
-    std::filesystem::rename(m_file, aside, error);
-    if (error) {
+    if (Result<void> moved = beneath::rename(m_file, aside, beneath::Replace::No); !moved) {
         zlog::error("user defaults: ", m_file.string(), " cannot be read (", reason, ") nor set aside (",
-                    error.message(), "); starting empty");
+                    moved.error().message, "); starting empty");
         return;
     }
     zlog::error("user defaults: ", m_file.string(), " cannot be read (", reason, "); set aside as ",
@@ -294,8 +292,8 @@ Result<void> UserDefaults::synchronize()
         std::lock_guard lock(m_mutex);
         snapshot = m_values;
     }
-    std::error_code ignored;   // a folder that cannot be made fails in the write below, which reports it
-    std::filesystem::create_directories(m_file.parent_path(), ignored);
+    // A folder that cannot be made fails in the write below, which reports it.
+    (void)beneath::makeFolders(m_file.parent_path());
     auto written = plist::writeFile(m_file, snapshot, plist::Format::Xml);
     if (!written)
         zlog::error("user defaults: ", written.error().message);

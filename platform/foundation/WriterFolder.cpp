@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 
@@ -22,39 +24,61 @@ constexpr int kAttempts = 8;
 int fileCount(const fs::path& folder)
 {
     int count = 0;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        count += it->path().filename() != kLockName;
+    if (Result<std::vector<beneath::Entry>> entries = beneath::list(folder); entries)
+        for (const beneath::Entry& entry : *entries)
+            count += entry.name != kLockName;
     return count;
 }
 
+// A random name for a folder being made: `prefix` and six letters or digits.
+std::string randomName(const std::string& prefix)
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i)
+        name += letters[random() % (sizeof letters - 1)];
+    return name;
+}
 }
 
 std::unique_ptr<WriterFolder> WriterFolder::make(const fs::path& parent, const std::string& prefix)
 {
-    std::error_code error;
-    fs::create_directories(parent, error);
-    if (error) {
-        zlog::error("writer folder: cannot make ", parent.string(), ": ", error.message());
+    // The writers' folders are the application's own: a link in the place of one is set aside, never written
+    // through. Every step below acts in the folder opened here.
+    if (Result<void> made = beneath::makeOwnFolder(parent); !made) {
+        zlog::error("writer folder: cannot make ", parent.string(), ": ", made.error().message);
         return nullptr;
     }
+    Result<files::FileDescriptor> opened = beneath::openFolder(parent);
+    if (!opened) {
+        zlog::error("writer folder: cannot open ", parent.string(), ": ", opened.error().message);
+        return nullptr;
+    }
+    const int folder = opened->get();
     // The folder is made under a hidden name and locked there before it is put in place, so that no start
     // clearing the folders meanwhile ever finds it unlocked.
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string staging = (parent / ("." + prefix + "XXXXXX")).string();
-        if (!::mkdtemp(staging.data())) {
+        const std::string name = randomName(prefix);
+        const std::string staging = "." + name;
+        if (::mkdirat(folder, staging.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
             zlog::error("writer folder: cannot make a folder in ", parent.string(), ": ", std::strerror(errno));
             return nullptr;
         }
-        const fs::path folder = parent / fs::path(staging).filename().string().substr(1);
-        const int lock = ::open((fs::path(staging) / kLockName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const files::FileDescriptor stagingFolder(
+            ::openat(folder, staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const int lock = stagingFolder.get() < 0
+            ? -1
+            : ::openat(stagingFolder.get(), kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         const bool locked = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
-        if (locked && ::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0)
-            return std::unique_ptr<WriterFolder>(new WriterFolder(folder, lock));
+        if (locked && ::renameat2(folder, staging.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
+            return std::unique_ptr<WriterFolder>(new WriterFolder(parent / name, lock));
         const int failure = errno;
         if (lock >= 0)
             ::close(lock);
-        fs::remove_all(staging, error);
+        (void)beneath::removeTreeIn(folder, staging, parent / staging);
         if (failure != EEXIST) {
             zlog::error("writer folder: cannot make a folder in ", parent.string(), ": ", std::strerror(failure));
             return nullptr;
@@ -73,15 +97,17 @@ WriterFolder::~WriterFolder()
 
 void WriterFolder::clearEndedWriters(const fs::path& parent, const std::string& prefix)
 {
-    std::error_code error;
-    for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-        const fs::path folder = it->path();
-        const std::string name = folder.filename().string();
-        std::error_code notFolder;
-        // A hidden folder is one being made: it holds nothing yet.
-        if (name.starts_with('.') || !name.starts_with(prefix) || !it->is_directory(notFolder))
+    Result<std::vector<beneath::Entry>> entries = beneath::list(parent);
+    if (!entries)
+        return;
+    for (const beneath::Entry& entry : *entries) {
+        const fs::path folder = parent / entry.name;
+        const std::string& name = entry.name;
+        // A hidden folder is one being made: it holds nothing yet. A link is no writer's folder.
+        if (name.starts_with('.') || !name.starts_with(prefix) || !entry.isFolder())
             continue;
-        const int lock = ::open((folder / kLockName).c_str(), O_RDWR | O_CLOEXEC);
+        Result<files::FileDescriptor> opened = beneath::open(folder / kLockName, O_RDWR);
+        const int lock = opened ? opened->release() : -1;
         if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
             ::close(lock);   // its process still runs
             continue;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -36,7 +37,7 @@ constexpr int kMaxClashes = 100;
 // Held while the folder is written; released when the file is closed.
 class FolderLock {
 public:
-    explicit FolderLock(const fs::path& file) : m_fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    explicit FolderLock(const fs::path& file) : m_fd(openLockFile(file))
     {
         while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
@@ -57,6 +58,17 @@ public:
     int error() const { return m_error; }
 
 private:
+    // The lock file, never through a link in its place: errno tells why there is none.
+    static int openLockFile(const fs::path& file)
+    {
+        Result<files::FileDescriptor> fd = beneath::open(file, O_RDWR | O_CREAT, 0644);
+        if (!fd) {
+            errno = fd.error().code;
+            return -1;
+        }
+        return fd->release();
+    }
+
     int m_fd;
     int m_error = 0;
 };
@@ -105,9 +117,8 @@ bool isLibraryFileName(const std::string& name)
 int highestNumber(const fs::path& folder, const plist::Array& records)
 {
     int highest = 0;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        highest = std::max(highest, numberOfFileName(it->path().filename().string()).value_or(0));
+    for (const beneath::Entry& entry : beneath::list(folder).valueOr({}))
+        highest = std::max(highest, numberOfFileName(entry.name).value_or(0));
     for (const auto& record : records)
         if (auto resources = record["resources"].arrayPtr())
             for (const auto& resource : *resources)
@@ -118,10 +129,9 @@ int highestNumber(const fs::path& folder, const plist::Array& records)
 void removeFiles(std::vector<fs::path>& placed, size_t from)
 {
     for (size_t i = from; i < placed.size(); ++i) {
-        std::error_code error;
-        if (!fs::remove(placed[i], error) && error)
+        if (Result<void> removed = beneath::remove(placed[i]); !removed)
             zlog::error("photo library: cannot remove ", placed[i].string(),
-                        " after a failed change: ", error.message());
+                        " after a failed change: ", removed.error().message);
     }
     placed.resize(from);
 }
@@ -137,10 +147,10 @@ bool isMovieFileName(const fs::path& file)
 // When the file was last written, for a file whose metadata says nothing of when it was taken.
 double modificationDate(const fs::path& file)
 {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0)
+    Result<struct stat> status = beneath::status(file);
+    if (!status)
         return 0;
-    return double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
+    return double(status->st_mtim.tv_sec) + double(status->st_mtim.tv_nsec) / 1e9;
 }
 
 // The assets the files of one number make: each photo (the first with the number's movie beside it, when there
@@ -191,13 +201,9 @@ std::vector<Asset> assetsOfRecords(const fs::path& folder, const plist::Array& r
 std::set<std::string> regularFileNames(const fs::path& folder)
 {
     std::set<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        // The type the listing gives, without a look at each file.
-        std::error_code typeError;
-        if (!it->is_symlink(typeError) && it->is_regular_file(typeError))
-            names.insert(it->path().filename().string());
-    }
+    for (const beneath::Entry& entry : beneath::list(folder).valueOr({}))
+        if (entry.isRegularFile())
+            names.insert(entry.name);
     return names;
 }
 
@@ -262,10 +268,8 @@ Error unavailable(const std::string& what, const fs::path& path, int error)
 
 Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets, const WriteCheck& check)
 {
-    std::error_code error;
-    fs::create_directories(m_folder, error);
-    if (error)
-        return unavailable("cannot make", m_folder, error.value());
+    if (Result<void> made = beneath::makeFolders(m_folder); !made)
+        return unavailable("cannot make", m_folder, made.error().code);
     FolderLock lock(m_folder / kLockFileName);
     if (lock.error())
         return unavailable("cannot lock", m_folder / kLockFileName, lock.error());
@@ -274,7 +278,7 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
     // Anything else (a change cut short, a file put in or taken out by hand, a damaged index) is dealt with first
     // by reading the index whole, as a start does.
     std::optional<int> highest = libraryindex::highestNumberIfUnchanged(m_folder);
-    if (!highest || fs::exists(fs::symlink_status(m_folder / kJournalFileName, error))) {
+    if (!highest || beneath::exists(m_folder / kJournalFileName)) {
         auto contents = readIndexUnderLock();
         if (!contents)
             return contents.error();
@@ -388,8 +392,7 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
 Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
 {
     const fs::path journal = m_folder / kJournalFileName;
-    std::error_code error;
-    if (!fs::exists(journal, error))
+    if (!beneath::exists(journal))
         return false;
     auto written = plist::readFile(journal, libraryindex::kLargestFileBytes);
     const plist::Array* cutShort = written ? written->arrayPtr() : nullptr;
@@ -418,12 +421,12 @@ Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
             continue;
         }
         const bool whole = std::all_of(asset->resources.begin(), asset->resources.end(),
-                                       [](const AssetResource& resource) { return fs::exists(resource.fileURL); });
+                                       [](const AssetResource& resource) { return beneath::exists(resource.fileURL); });
         for (const AssetResource& resource : asset->resources) {
             if (whole) {
                 zlog::warning("photo library: ", resource.originalFilename,
                               ", left by a change cut short, is added to the library");
-            } else if (fs::remove(resource.fileURL, error)) {
+            } else if (beneath::exists(resource.fileURL) && beneath::remove(resource.fileURL)) {
                 zlog::warning("photo library: ", resource.originalFilename, ", part of a change cut short, is removed");
             }
         }
@@ -450,9 +453,8 @@ Result<void> LibraryFolder::writeJournal(const std::vector<Asset>& assets) const
 
 void LibraryFolder::removeJournal() const
 {
-    std::error_code error;
-    if (!fs::remove(m_folder / kJournalFileName, error) && error)
-        zlog::error("photo library: cannot remove the change journal: ", error.message());
+    if (Result<void> removed = beneath::remove(m_folder / kJournalFileName); !removed)
+        zlog::error("photo library: cannot remove the change journal: ", removed.error().message);
 }
 
 Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::vector<fs::path>& placed,
@@ -472,10 +474,8 @@ Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::ve
         }
         // A name something else took meanwhile is passed over before the journal names it, so that the journal
         // never claims a file that is not the change's own.
-        const bool taken = std::any_of(asset.resources.begin(), asset.resources.end(), [](const auto& resource) {
-            std::error_code error;
-            return fs::exists(fs::symlink_status(resource.fileURL, error));
-        });
+        const bool taken = std::any_of(asset.resources.begin(), asset.resources.end(),
+                                       [](const auto& resource) { return beneath::exists(resource.fileURL); });
         if (taken && clashes < kMaxClashes)
             continue;
         // The journal names the files before they are put in place: a process killed in between leaves no file
@@ -514,26 +514,25 @@ Result<void> LibraryFolder::setAsideDamaged(const std::string& name, const std::
     std::string stem = name == libraryindex::kFileName ? ".library-damaged-" : ".library-additions-damaged-";
     stem += std::to_string(std::time(nullptr));
     fs::path aside = m_folder / (stem + ".plist");
-    for (int n = 1; fs::exists(aside); ++n)
+    for (int n = 1; beneath::exists(aside); ++n)
         aside = m_folder / (stem + "-" + std::to_string(n) + ".plist");
     // A second name for a damaged file, which the index made again then replaces: a process killed in between
     // leaves the damaged file in place, to be dealt with again at the next start, never no index at all. Anything
     // else in its place (a folder, a pipe) holds no record, takes no second name and cannot be written over: it is
     // moved aside.
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(damaged, error);
-    if (!error && !fs::is_regular_file(status) && !fs::is_symlink(status)) {
-        fs::rename(damaged, aside, error);
+    Result<struct stat> status = beneath::status(damaged);
+    Result<void> keptAside;
+    if (status && !S_ISREG(status->st_mode) && !S_ISLNK(status->st_mode)) {
+        keptAside = beneath::rename(damaged, aside, beneath::Replace::No);
     } else {
-        error.clear();
-        fs::create_hard_link(damaged, aside, error);
-        if (error) {
-            error.clear();
-            fs::copy_file(damaged, aside, error);
+        keptAside = beneath::link(damaged, aside);
+        if (!keptAside) {
+            Result<std::vector<uint8_t>> bytes = files::readFile(damaged, libraryindex::kLargestFileBytes);
+            keptAside = bytes ? files::writeNewFile(aside, *bytes) : Result<void>(bytes.error());
         }
     }
-    if (error)
-        return unavailable("cannot set aside the damaged index", damaged, error.value());
+    if (!keptAside)
+        return unavailable("cannot set aside the damaged index", damaged, keptAside.error().code);
     zlog::error("photo library index ", damaged.string(), " is damaged (", damage, "); kept as ", aside.string(),
                 " and a new index made");
     return {};
@@ -542,18 +541,16 @@ Result<void> LibraryFolder::setAsideDamaged(const std::string& name, const std::
 // Under the lock no write is under way, so a temporary file is what a write cut short left behind.
 void LibraryFolder::removeStaleTemporaries() const
 {
-    std::error_code error;
-    for (fs::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
+    for (const beneath::Entry& entry : beneath::list(m_folder).valueOr({})) {
+        const std::string& name = entry.name;
         // A temporary file is named after what it replaces with a dot before it: ".IMG_0001.JPG.tmp-…",
         // "..library.plist.tmp-…", "..library-additions.tmp-…", "..library-change.plist.tmp-…".
         bool ours = name.rfind(std::string(".") + kNamePrefix, 0) == 0
             || name.rfind(std::string(".") + libraryindex::kFileName, 0) == 0
             || name.rfind(std::string(".") + libraryindex::kAdditionsFileName, 0) == 0
             || name.rfind(std::string(".") + kJournalFileName, 0) == 0;
-        if (ours && name.find(".tmp-") != std::string::npos) {
-            std::error_code removeError;
-            if (fs::remove(it->path(), removeError))
+        if (ours && name.find(".tmp-") != std::string::npos && entry.isRegularFile()) {
+            if (beneath::remove(m_folder / name))
                 zlog::warning("photo library: removed ", name, ", left by a write cut short");
         }
     }

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -313,9 +314,10 @@ Result<void> append(const std::filesystem::path& folder, const plist::Array& rec
         return makeError(std::string(what) + " " + path.string() + ": " + std::strerror(code), code);
     };
     // Never waits on what it opens, and takes nothing but the regular file the index's write started.
-    files::FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd.get() < 0)
-        return failure("cannot open");
+    Result<files::FileDescriptor> opened = beneath::open(path, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
+    if (!opened)
+        return opened.error();
+    const files::FileDescriptor fd = std::move(*opened);
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0)
         return failure("cannot look at");
@@ -365,8 +367,10 @@ std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder)
 {
     struct stat folderStatus {
     }, indexStatus{}, status{};
-    if (::stat(folder.c_str(), &folderStatus) != 0 || ::stat((folder / kFileName).c_str(), &indexStatus) != 0)
+    Result<struct stat> index = beneath::status(folder / kFileName);
+    if (::stat(folder.c_str(), &folderStatus) != 0 || !index)
         return std::nullopt;
+    indexStatus = *index;
     auto fd = files::openWithoutFollowing(AT_FDCWD, folder / kAdditionsFileName);
     if (!fd || ::fstat(fd->get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
         return std::nullopt;
@@ -392,12 +396,12 @@ std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder)
 bool additionsOutgrown(const std::filesystem::path& folder)
 {
     constexpr uint64_t kSmallestFold = uint64_t(1) << 20;
-    struct stat index {};
-    struct stat additions {};
-    if (::stat((folder / kAdditionsFileName).c_str(), &additions) != 0)
+    Result<struct stat> additions = beneath::status(folder / kAdditionsFileName);
+    if (!additions)
         return false;
-    const uint64_t indexSize = ::stat((folder / kFileName).c_str(), &index) == 0 ? uint64_t(index.st_size) : 0;
-    return uint64_t(additions.st_size) >= std::max(kSmallestFold, indexSize / 4);
+    Result<struct stat> index = beneath::status(folder / kFileName);
+    const uint64_t indexSize = index ? uint64_t(index->st_size) : 0;
+    return uint64_t(additions->st_size) >= std::max(kSmallestFold, indexSize / 4);
 }
 
 std::string newLocalIdentifier() { return newUUIDString() + "/L0/001"; }

@@ -1,5 +1,6 @@
 #include "platform/services/Analytics.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -22,8 +23,7 @@ constexpr char defaultEventsFile[] = "Library/Analytics/events.jsonl";
 Result<void> appendLine(const std::filesystem::path& home, const std::filesystem::path& relative,
                         const std::string& line)
 {
-    std::error_code missing;   // a home not made yet is made; a failure shows in the open
-    std::filesystem::create_directories(home, missing);
+    (void)beneath::makeFolders(home);   // a home not made yet is made; a failure shows in the open
     Result<files::FileDescriptor> opened = files::openForAppendingWithin(home, relative);
     if (!opened)
         return opened.error();

@@ -1,5 +1,6 @@
 #include "platform/services/LockedCameraCapture.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -78,26 +79,34 @@ std::vector<LockedCameraCaptureManager::Listener> LockedCameraCaptureManager::li
 uint64_t LockedCameraCaptureManager::addListener(Listener listener)
 {
     SessionContentUpdate initial;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(contentRoot(), error)) {
+    // The content folder is the capture's own: a link in its place is set aside, and a link inside it is no
+    // session (what it points to is someone else's, never handed over as shots).
+    (void)beneath::makeOwnFolder(contentRoot());
+    std::vector<beneath::Entry> entries = beneath::list(contentRoot()).valueOr({});
+    for (const beneath::Entry& entry : entries) {
+        const std::filesystem::path folder = contentRoot() / entry.name;
         // A hidden folder is a session still being made.
-        if (!entry.is_directory(error) || entry.path().filename().string().starts_with('.'))
+        if (entry.name.starts_with('.'))
             continue;
-        const std::filesystem::path marker = entry.path() / openMarker;
-        if (std::filesystem::exists(marker, error)) {
+        if (!entry.isFolder()) {
+            if (entry.isLink())
+                (void)beneath::refuseLink(folder);   // told once; nothing it points to is handed over
+            continue;
+        }
+        const std::filesystem::path marker = folder / openMarker;
+        if (beneath::exists(marker)) {
             if (writerAlive(marker))
                 continue;
             // Its writer died mid-session: the session is over, and its shots are handed over like any other's.
-            std::filesystem::remove(marker, error);
-            if (error) {
-                zlog::error("lock-screen capture: cannot end the session ", entry.path().string(),
-                            " left open: ", error.message());
+            if (Result<void> removed = beneath::remove(marker); !removed) {
+                zlog::error("lock-screen capture: cannot end the session ", folder.string(),
+                            " left open: ", removed.error().message);
                 continue;
             }
-            zlog::warning("lock-screen capture: the session ", entry.path().string(),
+            zlog::warning("lock-screen capture: the session ", folder.string(),
                           " was left open by a process that ended");
         }
-        initial.folders.push_back(entry.path());
+        initial.folders.push_back(folder);
     }
     std::sort(initial.folders.begin(), initial.folders.end());
     uint64_t token = 0;
@@ -118,10 +127,8 @@ void LockedCameraCaptureManager::removeListener(uint64_t token)
 
 Result<std::filesystem::path> LockedCameraCaptureManager::beginSession()
 {
-    std::error_code error;
-    std::filesystem::create_directories(contentRoot(), error);
-    if (error)
-        return makeError("cannot make the capture content folder: " + error.message());
+    if (Result<void> made = beneath::makeOwnFolder(contentRoot()); !made)
+        return makeError("cannot make the capture content folder: " + made.error().message, made.error().code);
     // A name never given before, even after its folder is gone: what the application keeps about a folder
     // must never be taken for a later one. create_directory answers false for a folder that exists.
     // The folder is made under a hidden name with its open marker (the session is running, and who runs it) and
@@ -132,19 +139,20 @@ Result<std::filesystem::path> LockedCameraCaptureManager::beginSession()
         const std::string name = "session-" + newUUIDString();
         const std::filesystem::path folder = contentRoot() / name;
         const std::filesystem::path staging = contentRoot() / ("." + name);
-        if (std::filesystem::exists(folder, error) || !std::filesystem::create_directory(staging, error)) {
-            if (error)
-                return makeError("cannot make a session folder: " + error.message());
+        if (beneath::exists(folder))
             continue;
+        if (Result<void> made = beneath::makeFolder(staging); !made) {
+            if (made.error().code == EEXIST)
+                continue;
+            return makeError("cannot make a session folder: " + made.error().message, made.error().code);
         }
         Result<void> marked = files::writeAtomically(
             staging / openMarker, std::span(reinterpret_cast<const uint8_t*>(writer.data()), writer.size()));
         if (marked)
-            std::filesystem::rename(staging, folder, error);
-        if (!marked || error) {
-            std::error_code ignored;
-            std::filesystem::remove_all(staging, ignored);
-            return makeError("cannot make a session folder: " + (marked ? error.message() : marked.error().message));
+            marked = beneath::rename(staging, folder, beneath::Replace::No);
+        if (!marked) {
+            (void)beneath::removeTree(staging);
+            return makeError("cannot make a session folder: " + marked.error().message, marked.error().code);
         }
         return folder;
     }
@@ -153,8 +161,7 @@ Result<std::filesystem::path> LockedCameraCaptureManager::beginSession()
 
 void LockedCameraCaptureManager::endSession(const std::filesystem::path& folder)
 {
-    std::error_code error;
-    std::filesystem::remove(folder / openMarker, error);
+    (void)beneath::remove(folder / openMarker);
     for (const Listener& listener : listeners())
         listener({SessionContentUpdate::Kind::Added, {folder}});
 }

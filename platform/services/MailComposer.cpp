@@ -1,5 +1,6 @@
 #include "platform/services/MailComposer.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -216,8 +217,10 @@ void MailComposer::writeTo(const std::filesystem::path& folder, MailComposeResul
     if (!message)
         return finish(MailComposeResult::Failed, message.error(), onSuccess);
 
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    // The outbox and the drafts are the mail system's folders: a link in their place is refused, never written
+    // through.
+    if (Result<void> made = beneath::makeFolders(folder); !made)
+        return finish(MailComposeResult::Failed, made.error(), onSuccess);
     const std::filesystem::path file = folder / uniqueFileName();
     const std::string& text = *message;
     Result<void> written =

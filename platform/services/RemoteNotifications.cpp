@@ -1,6 +1,7 @@
 #include "platform/services/RemoteNotifications.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -22,8 +23,7 @@ Result<std::vector<uint8_t>> installationToken()
     std::vector<uint8_t> token(tokenLength);
     for (uint8_t& byte : token)
         byte = uint8_t(random());
-    std::error_code error;
-    std::filesystem::create_directories(tokenFile().parent_path(), error);
+    (void)beneath::makeOwnFolder(tokenFile().parent_path());   // a folder that cannot be made fails the write
     if (Result<void> written = files::writeAtomically(tokenFile(), token); !written)
         return written.error();
     return token;

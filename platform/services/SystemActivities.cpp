@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -137,10 +138,14 @@ public:
     void performActivity() override
     {
         const std::filesystem::path folder = systemactivities::filesFolder();
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        std::multimap<uint64_t, std::filesystem::path> held = regularFilesBySize(folder);
         ActivityItemsDone done{m_items.size()};
+        // Files is the person's folder, not the application's: a link in its place is refused, never written
+        // through nor set aside.
+        if (Result<void> made = beneath::makeFolders(folder); !made) {
+            zlog::error("save to files: ", made.error().message, " (nothing saved)");
+            return activityDidFail(made.error(), done);
+        }
+        std::multimap<uint64_t, std::filesystem::path> held = regularFilesBySize(folder);
         std::optional<Error> leftOut;
         int number = 1;
         for (const ActivityItem& each : m_items) {
@@ -157,7 +162,7 @@ public:
             std::filesystem::path file;
             do
                 file = folder / ("Photo " + std::to_string(number++) + "." + extensionOf(item->format));
-            while (std::filesystem::exists(file, error));
+            while (beneath::exists(file));
             Result<void> written = files::writeAtomicallyWithoutReplacing(file, item->data);
             if (!written) {
                 zlog::error("save to files: ", written.error().message, " (", done.done + done.doneBefore, " of ",
@@ -175,13 +180,12 @@ private:
     static std::multimap<uint64_t, std::filesystem::path> regularFilesBySize(const std::filesystem::path& folder)
     {
         std::multimap<uint64_t, std::filesystem::path> files;
-        std::error_code error;
-        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-            std::error_code ignored;
-            // Only regular files are compared: a pipe or a device is never opened.
-            if (it->symlink_status(ignored).type() == std::filesystem::file_type::regular)
-                if (const uint64_t size = it->file_size(ignored); !ignored)
-                    files.emplace(size, it->path());
+        // Only regular files are compared: a pipe, a device or a link is never opened.
+        for (const beneath::Entry& entry : beneath::list(folder).valueOr({})) {
+            if (!entry.isRegularFile())
+                continue;
+            if (Result<struct stat> status = beneath::status(folder / entry.name); status)
+                files.emplace(uint64_t(status->st_size), folder / entry.name);
         }
         return files;
     }
@@ -256,16 +260,22 @@ std::filesystem::path systemactivities::filesFolder() { return paths::home() / "
 void systemactivities::clearInterruptedSaves()
 {
     const std::filesystem::path folder = filesFolder();
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        std::error_code ignored;
-        if (!isSaveCutShort(name) || it->symlink_status(ignored).type() != std::filesystem::file_type::regular)
+    // Listed without following a link in the folder's place: a link there is told (once) and nothing in what it
+    // points to is removed.
+    Result<std::vector<beneath::Entry>> entries = beneath::list(folder);
+    if (!entries) {
+        if (entries.error().code != ENOENT)
+            zlog::warning("save to files: ", entries.error().message);
+        return;
+    }
+    for (const beneath::Entry& entry : *entries) {
+        const std::filesystem::path file = folder / entry.name;
+        if (!isSaveCutShort(entry.name) || !entry.isRegularFile())
             continue;
-        if (std::filesystem::remove(it->path(), ignored))
-            zlog::warning("save to files: removed ", it->path().string(), ", left by a save cut short");
+        if (Result<void> removed = beneath::remove(file); removed)
+            zlog::warning("save to files: removed ", file.string(), ", left by a save cut short");
         else
-            zlog::error("save to files: cannot remove ", it->path().string(),
-                        ", left by a save cut short: ", ignored.message());
+            zlog::error("save to files: cannot remove ", file.string(),
+                        ", left by a save cut short: ", removed.error().message);
     }
 }

@@ -1,6 +1,7 @@
 #include "src/qxapps/qxapps.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -86,8 +87,7 @@ void qxapps::downloadIcon(const std::string& appleID)
         zlog::info("Other applications: no icon for ", appleID, "; a cached one stays");
         return;
     }
-    std::error_code error;
-    std::filesystem::create_directories(m_iconFolder, error);
+    (void)beneath::makeOwnFolder(m_iconFolder);   // a folder that cannot be made fails the write
     if (Result<void> written = files::writeAtomically(*file, answer->body); !written)
         zlog::error("Other applications: icon not saved: ", written.error().message);
 }
@@ -130,8 +130,8 @@ std::optional<std::filesystem::path> qxapps::cachedIconIn(const std::filesystem:
                                                           const std::string& appleID)
 {
     std::optional<std::filesystem::path> file = iconFileIn(folder, appleID);
-    std::error_code error;
-    if (!file || !std::filesystem::is_regular_file(*file, error))
+    const Result<struct stat> status = file ? beneath::status(*file) : Result<struct stat>(makeError("none"));
+    if (!status || !S_ISREG(status->st_mode))
         return std::nullopt;
     return file;
 }

@@ -71,19 +71,22 @@ TEST_F(FileUtil, AFileLargerThanItsBoundIsRefusedUnread)
 
 // Whatever stands in a stored file's place that is not a regular file is refused at once, named and with its kind,
 // and never waited on: a named pipe (whose open would wait for a writer), a device, a folder, followed through a
-// link too. A regular file behind a link reads as ever.
+// link outside the home too. A regular file behind such a link reads as ever; beneath the home a link is refused.
 TEST_F(FileUtil, AnythingButARegularFileIsRefusedWithoutWaiting)
 {
     const fs::path pipe = home() / "settings.plist";
     ASSERT_TRUE(pipeinplace::make(pipe));
-    fs::create_symlink(pipe, home() / "link-to-pipe");
+    const fs::path links = home().parent_path() / (home().filename().string() + "-links");
+    fs::create_directories(links);
+    fs::create_symlink(pipe, links / "link-to-pipe");
     write(home() / "plain", "kept");
+    fs::create_symlink(home() / "plain", links / "link-to-plain");
     fs::create_symlink(home() / "plain", home() / "link-to-plain");
     struct Case {
         fs::path path;
         const char* kind;
     };
-    for (const auto& [path, kind] : {Case{pipe, "a named pipe"}, Case{home() / "link-to-pipe", "a named pipe"},
+    for (const auto& [path, kind] : {Case{pipe, "a named pipe"}, Case{links / "link-to-pipe", "a named pipe"},
                                      Case{"/dev/zero", "a device"}, Case{home(), "a folder"}}) {
         SCOPED_TRACE(path.string());
         Result<std::vector<uint8_t>> read = makeError("not read");
@@ -95,8 +98,10 @@ TEST_F(FileUtil, AnythingButARegularFileIsRefusedWithoutWaiting)
         ASSERT_TRUE(pipeinplace::returnsWithoutWaiting(pipe, [&] { opened = files::openRegularFile(path).ok(); }));
         EXPECT_FALSE(opened);
     }
-    EXPECT_EQ(files::readFile(home() / "link-to-plain", 64).value(), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(files::readFile(links / "link-to-plain", 64).value(), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(files::readFile(home() / "link-to-plain", 64).error().code, ELOOP);
     EXPECT_EQ(files::openRegularFile(home() / "absent").error().code, ENOENT);
+    fs::remove_all(links);
 }
 
 TEST_F(FileUtil, WriteWithoutReplacingCreatesWholeButNeverOverwrites)

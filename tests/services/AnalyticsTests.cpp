@@ -1,5 +1,6 @@
 #include "platform/services/Analytics.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -105,8 +106,10 @@ TEST_F(AnalyticsTest, ALinkOnTheWayToTheEventsFileIsNeverFollowedOutOfTheHome)
             Analytics::shared().logEvent("share_photo", {{"index", i}});
         EXPECT_EQ(lines(outside / "events.jsonl"), std::vector<std::string>{"kept"});
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
-        ASSERT_EQ(log.lines().size(), 1u) << log.lines().back();
-        EXPECT_NE(log.lines()[0].find("is a symbolic link"), std::string::npos) << log.lines()[0];
+        // The link is told once, as every link met beneath the home is, and the events lost once.
+        ASSERT_EQ(log.lines().size(), 2u) << log.lines().back();
+        EXPECT_NE(log.lines()[0].find(c.link.string() + beneath::kLinkLeftAlone), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[1].find("is a symbolic link"), std::string::npos) << log.lines()[1];
     }
     std::filesystem::remove_all(outside);
 }

@@ -1,5 +1,6 @@
 #include "platform/services/intents/AppContextStore.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -12,8 +13,7 @@ std::filesystem::path AppContextStore::path() const
 
 Result<std::optional<plist::Dict>> AppContextStore::read() const
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path(), error))
+    if (!beneath::exists(path()))
         return std::optional<plist::Dict>();
     Result<plist::Value> stored = plist::readFile(path(), plist::kRecordFileBytes);
     if (!stored)
@@ -26,9 +26,7 @@ Result<std::optional<plist::Dict>> AppContextStore::read() const
 
 Result<void> AppContextStore::write(const plist::Dict& record) const
 {
-    std::error_code error;
-    std::filesystem::create_directories(path().parent_path(), error);
-    if (error)
-        return makeError("cannot make the app context folder: " + error.message());
+    if (Result<void> made = beneath::makeOwnFolder(path().parent_path()); !made)
+        return makeError("cannot make the app context folder: " + made.error().message, made.error().code);
     return plist::writeFile(path(), plist::Value(record), plist::Format::Binary);
 }

@@ -1,5 +1,6 @@
 #include "platform/services/intents/IntentSystem.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UUID.h"
@@ -18,10 +19,9 @@ std::filesystem::path requestsFolder() { return paths::library() / "SystemServic
 
 Result<void> requestCaptureExtension(const std::string& title)
 {
-    std::error_code error;
-    std::filesystem::create_directories(requestsFolder(), error);
-    if (error)
-        return makeError("cannot keep the request to open the capture extension: " + error.message());
+    if (Result<void> made = beneath::makeOwnFolder(requestsFolder()); !made)
+        return makeError("cannot keep the request to open the capture extension: " + made.error().message,
+                         made.error().code);
     // Named by the time asked, so the oldest request sorts first.
     const int64_t now = microsecondsSince1970();
     char stamp[32];
@@ -45,17 +45,18 @@ Result<void> run(AppIntent& intent)
 Result<std::vector<std::string>> takeCaptureExtensionRequests()
 {
     std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(requestsFolder(), error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == ".plist")
-            files.push_back(it->path());
-    if (error && error != std::errc::no_such_file_or_directory)
-        return makeError("cannot read the capture extension requests: " + error.message());
+    Result<std::vector<beneath::Entry>> entries = beneath::list(requestsFolder());
+    if (!entries && entries.error().code != ENOENT)
+        return makeError("cannot read the capture extension requests: " + entries.error().message,
+                         entries.error().code);
+    for (const beneath::Entry& entry : entries.valueOr({}))
+        if (std::filesystem::path(entry.name).extension() == ".plist" && entry.isRegularFile())
+            files.push_back(requestsFolder() / entry.name);
     std::sort(files.begin(), files.end());
     std::vector<std::string> titles;
     for (const std::filesystem::path& file : files) {
         Result<plist::Value> read = plist::readFile(file, plist::kRecordFileBytes);
-        std::filesystem::remove(file, error);
+        (void)beneath::remove(file);
         titles.push_back(read ? (*read)[titleKey].stringOr("") : std::string());
     }
     return titles;

@@ -1,6 +1,7 @@
 #include "platform/ui/app/Device.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -30,8 +31,7 @@ std::string Device::identifierForVendor() const
     if (Result<std::vector<uint8_t>> kept = files::readFile(file, 36); kept && kept->size() == 36)
         return std::string(kept->begin(), kept->end());
     const std::string made = newUUIDString();
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
+    (void)beneath::makeOwnFolder(file.parent_path());   // a folder that cannot be made fails the write
     const std::vector<uint8_t> bytes(made.begin(), made.end());
     if (Result<void> written = files::writeAtomically(file, bytes); !written) {
         zlog::error("Vendor identifier not kept: ", written.error().message);

@@ -1,5 +1,6 @@
 #include "src/Classes/AppDelegate/LegacyPhotoMigration.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -179,16 +180,15 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
             return true;
         }
         const fs::path source = libraryFolder / name;
-        std::error_code error;
-        const fs::file_status status = fs::symlink_status(source, error);
-        if (!fs::exists(status)) {
+        const Result<struct stat> status = beneath::status(source);
+        if (!status) {
             gone.add(name);
             return true;
         }
         // The old versions wrote plain files: a link or anything else in a name's place is none of their
         // photos, and what it points to never enters the store.
-        if (!fs::is_regular_file(status)) {
-            (fs::is_symlink(status) ? links : notFiles).add(name);
+        if (!S_ISREG(status->st_mode)) {
+            (S_ISLNK(status->st_mode) ? links : notFiles).add(name);
             return true;
         }
         if (!beginsAsAPicture(source)) {
@@ -211,7 +211,7 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
             return false;
         }
         ++outcome.moved;
-        fs::remove(libraryFolder / thumbnailName(name), error);
+        (void)beneath::remove(libraryFolder / thumbnailName(name));
         return true;
     };
     auto dropIfEmpty = [&](const PhotoManager::GroupPtr& group) {

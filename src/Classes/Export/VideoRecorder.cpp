@@ -1,6 +1,7 @@
 #include "src/Classes/Export/VideoRecorder.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -319,18 +320,18 @@ void VideoRecorder::stopRecording2(bool completed)
     std::optional<Error> failure;
     {
         std::lock_guard lock(m_mutex);
-        std::error_code error;
         if (!completed) {
             const Error written = m_assetWriter ? m_assetWriter->error() : makeError("no writer");
             failure = makeError("Writing FAILURE " + written.message, written.code);
         } else {
-            fs::create_directories(m_libraryPath.parent_path(), error);
             // A rename within the home: the movie appears whole or not at all.
-            if (!error)
-                fs::rename(m_assetWriter->outputPath(), m_libraryPath, error);
-            if (error)
-                failure = makeError("the movie cannot be moved to " + m_libraryPath.string() + ": " + error.message(),
-                                    error.value());
+            Result<void> moved = beneath::makeFolders(m_libraryPath.parent_path());
+            if (moved)
+                moved = beneath::rename(m_assetWriter->outputPath(), m_libraryPath, beneath::Replace::Yes);
+            if (!moved)
+                failure =
+                    makeError("the movie cannot be moved to " + m_libraryPath.string() + ": " + moved.error().message,
+                              moved.error().code);
             else
                 m_outputURL = m_libraryPath;
         }
@@ -342,8 +343,7 @@ void VideoRecorder::stopRecording2(bool completed)
     removeTemporaryFolder();
     if (m_cancelled) {
         // Cancelled while the movie was moved: it goes again.
-        std::error_code ignored;
-        fs::remove(m_libraryPath, ignored);
+        (void)beneath::remove(m_libraryPath);
         return;
     }
     filterVideoFinished();
@@ -419,16 +419,14 @@ void VideoRecorder::saveVideo()
         },
         [self, movie](Result<void> saved) {
             if (self->m_cancelled) {
-                std::error_code ignored;
-                fs::remove(movie, ignored);
+                (void)beneath::remove(movie);
                 return;
             }
             if (!saved) {
                 zlog::error("Error occurred while saving clip to camera roll: ", saved.error().message);
                 // The movie is not the person's unless the library holds it: none is left in the Library folder.
-                std::error_code removeError;
-                if (!fs::remove(movie, removeError) && removeError)
-                    zlog::error("The refused movie stays: ", movie.string(), ": ", removeError.message());
+                if (Result<void> removed = beneath::remove(movie); !removed)
+                    zlog::error("The refused movie stays: ", movie.string(), ": ", removed.error().message);
                 {
                     std::lock_guard lock(self->m_mutex);
                     self->m_outputURL.clear();

@@ -1,6 +1,7 @@
 #include "src/Classes/LockScreen/LockScreenImport.h"
 
 #include "platform/av/capture/DngWriter.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -209,8 +210,8 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
         if (!shot) {
             zlog::error("Error while processing files: ", shot.error().message);
             const auto left = std::count_if(shots.begin(), shots.end(), [&](const std::string& each) {
-                std::error_code ignored;
-                return !session.done.count(each) && fs::is_directory(fs::symlink_status(sessionFolder / each, ignored));
+                const Result<struct stat> status = beneath::status(sessionFolder / each);
+                return !session.done.count(each) && status && S_ISDIR(status->st_mode);
             });
             m_waiting = Waiting{int(left), shot.error()};
             return false;

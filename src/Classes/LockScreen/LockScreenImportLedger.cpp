@@ -1,5 +1,6 @@
 #include "src/Classes/LockScreen/LockScreenImportLedger.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -16,8 +17,7 @@ std::filesystem::path LockScreenImportLedger::defaultPath() { return paths::libr
 
 LockScreenImportLedger::LockScreenImportLedger(std::filesystem::path path) : m_path(std::move(path))
 {
-    std::error_code error;
-    if (!std::filesystem::exists(m_path, error))
+    if (!beneath::exists(m_path))
         return;
     Result<plist::Value> stored = plist::readFile(m_path, plist::kRecordFileBytes);
     const plist::Dict* sessions = stored ? stored->dictPtr() : nullptr;
@@ -45,7 +45,6 @@ Result<void> LockScreenImportLedger::save() const
         plist::Array done(session.done.begin(), session.done.end());
         sessions[name] = plist::Dict{{groupKey, session.group}, {doneKey, done}, {addingKey, session.adding}};
     }
-    std::error_code error;
-    std::filesystem::create_directories(m_path.parent_path(), error);
+    (void)beneath::makeFolders(m_path.parent_path());   // a folder that cannot be made fails the write below
     return plist::writeFile(m_path, plist::Value(sessions), plist::Format::Xml);
 }

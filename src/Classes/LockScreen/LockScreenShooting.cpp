@@ -1,6 +1,7 @@
 #include "src/Classes/LockScreen/LockScreenShooting.h"
 
 #include "platform/av/capture/CapturePhoto.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/WallClock.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
@@ -225,14 +226,12 @@ void LockScreenShooting::captureOutputDidFinishProcessingLivePhotoToMovieFile(av
         }
         std::optional<Error> lost = error;
         if (!lost && !target.empty()) {
-            std::error_code moveError;
-            std::filesystem::rename(movie, target, moveError);
-            if (moveError)
-                lost = makeError("cannot move the live movie into its shot: " + moveError.message(), moveError.value());
+            if (Result<void> moved = beneath::rename(movie, target, beneath::Replace::No); !moved)
+                lost =
+                    makeError("cannot move the live movie into its shot: " + moved.error().message, moved.error().code);
         }
         if (lost || target.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(movie, ignored);
+            (void)beneath::remove(movie);
         }
         // The shot stays, a still without its movie.
         if (lost && !target.empty()) {

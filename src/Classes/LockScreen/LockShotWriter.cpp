@@ -1,5 +1,6 @@
 #include "src/Classes/LockScreen/LockShotWriter.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UUID.h"
@@ -17,9 +18,8 @@ namespace {
 int largestShotNumber(const fs::path& sessionFolder)
 {
     int largest = 0;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(sessionFolder, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const beneath::Entry& entry : beneath::list(sessionFolder).valueOr({})) {
+        const std::string& name = entry.name;
         int number = 0;
         auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), number);
         if (failed == std::errc() && end == name.data() + name.size())
@@ -32,10 +32,8 @@ int largestShotNumber(const fs::path& sessionFolder)
 
 Result<void> LockShotWriter::makeSessionFolder()
 {
-    std::error_code error;
-    fs::create_directories(m_sessionFolder, error);
-    if (error)
-        return makeError("cannot make the session folder: " + error.message(), error.value());
+    if (Result<void> made = beneath::makeFolders(m_sessionFolder); !made)
+        return makeError("cannot make the session folder: " + made.error().message, made.error().code);
     return {};
 }
 
@@ -64,14 +62,12 @@ Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, doubl
     if (Result<void> made = makeSessionFolder(); !made)
         return made.error();
     const fs::path built = m_sessionFolder / (buildingPrefix + newUUIDString());
-    std::error_code error;
-    if (!fs::create_directory(built, error))
+    if (Result<void> made = beneath::makeFolder(built); !made)
         return makeError("cannot make a folder for the shot in " + m_sessionFolder.string() + ": "
-                             + (error ? error.message() : std::string("it exists")),
-                         error.value());
+                             + made.error().message,
+                         made.error().code);
     auto fail = [&](const Error& why) -> Error {
-        std::error_code ignored;
-        fs::remove_all(built, ignored);
+        (void)beneath::removeTree(built);
         return why;
     };
     if (Result<void> written = files::writeAtomically(built / photofiles::kPhoto, photo); !written)

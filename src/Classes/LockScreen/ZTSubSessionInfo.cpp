@@ -1,5 +1,6 @@
 #include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Log.h"
@@ -58,8 +59,7 @@ Result<void> write(const std::vector<ZTSubSessionInfo>& list, const std::filesys
 
 std::optional<std::vector<ZTSubSessionInfo>> read(const std::filesystem::path& file, int64_t framesCount)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
+    if (!beneath::exists(file))
         return std::nullopt;
     const KeyedUnarchiver reader({ArchiveClass{className,
                                                {{indexKey, ArchiveValue::Type::Integer},

@@ -1,5 +1,6 @@
 #include "src/Classes/MakerServer/PromotionEntries.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -123,8 +124,7 @@ void PromotionEntries::fetchIcon(Which which, const std::string& address)
         zlog::warning("Promotion icon answer is not an image; the cached one stays");
         return;
     }
-    std::error_code error;
-    std::filesystem::create_directories(m_documents, error);
+    (void)beneath::makeOwnFolder(m_documents);   // a folder that cannot be made fails the write
     if (Result<void> written = files::writeAtomically(iconFile(which), answer->body); !written)
         zlog::error("Promotion icon not saved: ", written.error().message);
 }

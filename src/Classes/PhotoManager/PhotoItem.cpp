@@ -6,6 +6,7 @@
 
 #include "platform/av/capture/DngWriter.h"
 #include "platform/av/media/asset/LivePhotoMovieCheck.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -83,8 +84,7 @@ std::filesystem::path PhotoItem::portraitPhotoPath() const { return photoPathWit
 std::optional<std::filesystem::path> PhotoItem::livePhotoMovieToHandOn() const
 {
     const std::filesystem::path movie = livePhotoPath();
-    std::error_code error;
-    if (movie.empty() || !std::filesystem::exists(std::filesystem::symlink_status(movie, error)))
+    if (movie.empty() || !beneath::exists(movie))
         return std::nullopt;
     if (auto checked = av::checkLivePhotoMovie(movie); !checked) {
         zlog::error("live photo's movie not handed on, its photo goes alone: ", checked.error().message);
@@ -159,8 +159,7 @@ std::optional<PhotoItem::Copy> PhotoItem::checkedCopy(plist::Data bytes, const s
         return Copy{wantData ? std::move(bytes) : plist::Data{}, *image,
                     std::max(image->pixelWidth(), image->pixelHeight())};
     zlog::warning("photo copy damaged, removed to be made again: ", path.string(), ": ", damage);
-    std::error_code error;
-    std::filesystem::remove(path, error);
+    (void)beneath::remove(path);
     return std::nullopt;
 }
 
@@ -226,8 +225,7 @@ std::optional<PhotoItem::Copy> PhotoItem::makeCopies(bool withThumb) const
     const PhotoStoreSettings& settings = *group->store();
     auto photoPath = photoFullPath();
     const auto undecodable = photoPathWithType(photofiles::kUndecodable);
-    std::error_code error;
-    if (std::filesystem::exists(undecodable, error))
+    if (beneath::exists(undecodable))
         return std::nullopt;
     auto bytes = files::readFile(photoPath, largestPhotoBytes);
     if (!bytes) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -109,9 +110,8 @@ std::string stamped(const std::string& variant) { return variant + " stamped"; }
 
 bool savedAsCaptured(const PhotoItem& photo)
 {
-    std::error_code error;
-    return std::filesystem::exists(photo.rawPhotoPath(), error) || std::filesystem::exists(photo.livePhotoPath(), error)
-        || std::filesystem::exists(photo.portraitPhotoPath(), error);
+    return beneath::exists(photo.rawPhotoPath()) || beneath::exists(photo.livePhotoPath())
+        || beneath::exists(photo.portraitPhotoPath());
 }
 
 Result<void> handed(const PhotoItem& photo, const std::string& variant, const std::string& localIdentifier)

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -52,25 +53,18 @@ struct FolderEntry {
 std::vector<FolderEntry> listFolder(const fs::path& folder, bool withHidden = false)
 {
     std::vector<FolderEntry> entries;
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    if (error) {
-        zlog::warning("photo store cannot list ", folder.string(), ": ", error.message());
+    // Links are not followed: a folder of the store is one it made, never one elsewhere that a link names,
+    // whose files the store would list, copy into and remove as its own.
+    Result<std::vector<beneath::Entry>> listed = beneath::list(folder);
+    if (!listed) {
+        zlog::warning("photo store cannot list ", folder.string(), ": ", listed.error().message);
         return entries;
     }
-    for (fs::directory_iterator end; it != end; it.increment(error)) {
-        if (error) {
-            zlog::warning("photo store cannot list ", folder.string(), ": ", error.message());
-            break;
-        }
-        std::string name = it->path().filename().string();
-        if (!withHidden && name.starts_with('.'))
+    for (beneath::Entry& entry : *listed) {
+        if (!withHidden && entry.name.starts_with('.'))
             continue;
-        // Links are not followed: a folder of the store is one it made, never one elsewhere that a link names,
-        // whose files the store would list, copy into and remove as its own.
-        std::error_code ignored;   // an entry that vanished meanwhile reads as no folder
-        const fs::file_status status = it->symlink_status(ignored);
-        entries.push_back({name, storeFolderNumber(name), fs::is_directory(status), fs::is_symlink(status)});
+        const std::optional<int> number = storeFolderNumber(entry.name);
+        entries.push_back({std::move(entry.name), number, entry.isFolder(), entry.isLink()});
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         if (a.number.has_value() != b.number.has_value())
@@ -83,8 +77,8 @@ std::vector<FolderEntry> listFolder(const fs::path& folder, bool withHidden = fa
 // The photo's own file, not a link to one elsewhere.
 bool holdsPhotoFile(const fs::path& photoFolder)
 {
-    struct stat status;
-    return ::lstat((photoFolder / photofiles::kPhoto).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    Result<struct stat> status = beneath::status(photoFolder / photofiles::kPhoto);
+    return status && S_ISREG(status->st_mode);
 }
 
 // What a load passes over where a run's or a photo's folder should be, in words.
@@ -114,12 +108,6 @@ void warnOfUnreadableMetadata(const fs::path& photoFolder)
         zlog::warning("photo store keeps ", photoFolder.string(), " without its metadata: ", path.string(),
                       " is not a dictionary");
 }
-
-Error fileError(const std::string& what, const fs::path& path, const std::error_code& error)
-{
-    return makeError(what + " " + path.string() + ": " + error.message(), error.value());
-}
-
 }
 
 PhotoManager& PhotoManager::instance()
@@ -138,12 +126,9 @@ void PhotoManager::destroyInstance()
 
 PhotoManager::PhotoManager(fs::path root) : m_settings(std::make_shared<PhotoStoreSettings>(std::move(root)))
 {
-    std::error_code error;
-    if (fs::is_directory(photosPath(), error))
-        return;
-    fs::remove(photosPath(), error);
-    if (!fs::create_directories(photosPath(), error) && error)
-        zlog::error("photo store cannot make its folder ", photosPath().string(), ": ", error.message());
+    // The store's own folder: a link or a file in its place is set aside (and told), never followed or removed.
+    if (Result<void> made = beneath::makeOwnFolder(photosPath()); !made)
+        zlog::error("photo store cannot make its folder ", photosPath().string(), ": ", made.error().message);
 }
 
 void PhotoManager::reloadData()
@@ -206,11 +191,11 @@ void PhotoManager::clearInterruptedWrites()
             for (const FolderEntry& file : listFolder(folder, true)) {
                 if (!file.name.starts_with('.') || file.name.find(".tmp-") == std::string::npos)
                     continue;
-                std::error_code error;
-                fs::remove(folder / file.name, error);
-                if (error)
+                if (file.isDirectory || file.isLink)
+                    continue;
+                if (Result<void> removed = beneath::remove(folder / file.name); !removed)
                     zlog::error("photo store cannot remove an unfinished write ", (folder / file.name).string(), ": ",
-                                error.message());
+                                removed.error().message);
                 else
                     zlog::warning("photo store removed an unfinished write ", (folder / file.name).string());
             }
@@ -241,10 +226,9 @@ Result<PhotoManager::ItemPtr> PhotoManager::addPhoto(std::span<const uint8_t> ph
                 zlog::error("photo store lost a RAW file: ", written.error().message);
         }
         if (!livePhotoURL.empty()) {
-            std::error_code error;
-            fs::rename(livePhotoURL, folder / photofiles::kLive, error);
-            if (error)
-                zlog::error("photo store cannot move in ", livePhotoURL.string(), ": ", error.message());
+            if (Result<void> moved = beneath::rename(livePhotoURL, folder / photofiles::kLive, beneath::Replace::No);
+                !moved)
+                zlog::error("photo store cannot move in ", livePhotoURL.string(), ": ", moved.error().message);
         }
         if (isPortraitPhoto) {
             if (auto written = files::writeAtomicallyUnflushed(folder / photofiles::kPortrait, photo); !written)
@@ -296,20 +280,25 @@ Result<PhotoManager::ItemPtr> PhotoManager::addLocked(const GroupPtr& toGroup, c
 
     // The next number whose folder is new: a number never reaches a folder that is already there.
     fs::path groupFolder = group->folderPath();
-    std::error_code error;
-    fs::create_directories(groupFolder, error);
-    if (error)
-        return fileError("cannot make the group folder", groupFolder, error);
+    if (Result<void> made = beneath::makeFolders(groupFolder); !made)
+        return makeError("cannot make the group folder " + groupFolder.string() + ": " + made.error().message,
+                         made.error().code);
     int iden = 0;
     fs::path folder;
-    do {
+    for (;;) {
         if (group->m_lastPhotoIden == INT_MAX)
             return makeError("no photo number left in group " + groupFolder.string());
         iden = ++group->m_lastPhotoIden;
         folder = groupFolder / photofiles::folderName(iden);
-    } while (!fs::create_directory(folder, error) && !error);
-    if (error)
-        return fileError("cannot make the photo folder", folder, error);
+        Result<void> made = beneath::makeFolder(folder);
+        if (made)
+            break;
+        // A folder (or a link, never followed) under the number takes it; a file in its place fails the photo.
+        const Result<struct stat> there = beneath::status(folder);
+        if (made.error().code != EEXIST || !there || !(S_ISDIR(there->st_mode) || S_ISLNK(there->st_mode)))
+            return makeError("cannot make the photo folder " + folder.string() + ": " + made.error().message,
+                             made.error().code);
+    }
 
     auto fail = [&](Error why) -> Error {
         if (auto removed = files::removeTreeWithin(folder, photosPath()); !removed)
@@ -366,8 +355,7 @@ Result<PhotoManager::GroupPtr> PhotoManager::makeGroupLocked()
             break;
         }
     }
-    std::error_code missing;   // a root removed meanwhile is made again; a failure shows below
-    fs::create_directories(photosPath(), missing);
+    (void)beneath::makeOwnFolder(photosPath());   // a root removed meanwhile is made again; a failure shows below
     bool fromTheLowest = false;
     for (;;) {
         if (number == INT_MAX) {
@@ -387,10 +375,12 @@ Result<PhotoManager::GroupPtr> PhotoManager::makeGroupLocked()
         }
         ++number;
         const fs::path folder = photosPath() / photofiles::folderName(number);
-        if (::mkdir(folder.c_str(), 0755) == 0)
+        Result<void> made = beneath::makeFolder(folder);
+        if (made)
             break;
-        if (const int error = errno; error != EEXIST)
-            return fileError("cannot make the group folder", folder, std::error_code(error, std::generic_category()));
+        if (made.error().code != EEXIST)
+            return makeError("cannot make the group folder " + folder.string() + ": " + made.error().message,
+                             made.error().code);
     }
     return addGroupWithIDLocked(number);
 }
@@ -571,10 +561,8 @@ Result<void> PhotoManager::removeAll()
 {
     std::lock_guard lock(m_mutex);
     auto removed = files::removeTreeWithin(photosPath(), photosPath().parent_path());
-    std::error_code error;
-    fs::create_directories(photosPath(), error);
-    if (removed && error)
-        removed = fileError("cannot make the folder", photosPath(), error);
+    if (Result<void> made = beneath::makeOwnFolder(photosPath()); removed && !made)
+        removed = made;
     // What could not be removed stays listed.
     reloadLocked();
     return removed;

@@ -4,6 +4,7 @@
 #include "platform/av/media/asset/AssetExportSession.h"
 #include "platform/av/media/asset/AssetTrack.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -78,8 +79,7 @@ TurboMovieExport::applyCropToVideoWithAsset(const std::shared_ptr<av::Asset>& as
         }
     composition.instructions.push_back(std::move(instruction));
 
-    std::error_code ignored;
-    std::filesystem::remove(outputURL, ignored);
+    (void)beneath::remove(outputURL);
     auto session = existing ? std::move(existing)
                             : av::AssetExportSession::create(asset, av::AssetExportSession::presetHighestQuality);
     if (!session)

@@ -3,6 +3,7 @@
 #include "platform/av/media/asset/Asset.h"
 #include "platform/av/media/asset/AssetImageGenerator.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -64,8 +65,7 @@ void ZTTurboThumbsTable::walkMovie(const std::filesystem::path& movie, double fp
     // One walk at a time: a new one waits for the one it ends, so that the older never writes a thumbnail over
     // the newer's file of the same number.
     std::lock_guard walking(m_walking);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    (void)beneath::makeOwnFolder(folder);   // a folder that cannot be made shows as thumbnails missing
     auto asset = av::Asset::create(movie);
     auto generator = av::AssetImageGenerator::create(asset);
     generator->setRequestedTimeToleranceBefore(MediaTime::zero());

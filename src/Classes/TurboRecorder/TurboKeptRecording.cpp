@@ -1,6 +1,7 @@
 #include "src/Classes/TurboRecorder/TurboKeptRecording.h"
 
 #include "platform/av/media/asset/MovieFrameCount.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"
@@ -41,12 +42,10 @@ void recoverUnrecordedFrames(const TurboRecordingFiles& files, turborecord::Kept
 // movie empty: it holds no frame to keep, and left in place it would stand for the recording at every start.
 void removeMovieWithoutFrames(const std::filesystem::path& movie)
 {
-    std::error_code error;
-    if (std::filesystem::symlink_status(movie, error).type() != std::filesystem::file_type::regular)
+    const Result<struct stat> status = beneath::status(movie);
+    if (!status || !S_ISREG(status->st_mode))
         return;
-    const uintmax_t size = std::filesystem::file_size(movie, error);
-    if (error)
-        return;
+    const uintmax_t size = uintmax_t(status->st_size);
     if (size > 0) {
         const Result<int64_t> frames = av::countVideoFrames(movie);
         if (!frames || *frames > 0)

@@ -1,5 +1,6 @@
 #include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
@@ -23,27 +24,20 @@ std::filesystem::path TurboRecordingFiles::savedToLibraryOf(const std::filesyste
 
 namespace turbofiles {
 
-bool exists(const std::filesystem::path& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
+bool exists(const std::filesystem::path& path) { return beneath::exists(path); }
 
 void remove(const std::filesystem::path& path)
 {
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    if (error)
-        zlog::warning("Turbo: cannot remove ", path.string(), ": ", error.message());
+    if (Result<void> removed = beneath::remove(path); !removed)
+        zlog::warning("Turbo: cannot remove ", path.string(), ": ", removed.error().message);
 }
 
 bool move(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    if (error)
-        zlog::error("Turbo: cannot move ", from.string(), " to ", to.string(), ": ", error.message());
-    return !error;
+    Result<void> moved = beneath::rename(from, to, beneath::Replace::Yes);
+    if (!moved)
+        zlog::error("Turbo: cannot move ", from.string(), " to ", to.string(), ": ", moved.error().message);
+    return moved.ok();
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "platform/av/media/asset/Asset.h"
 #include "platform/av/media/asset/AssetImageGenerator.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageEncoding.h"
@@ -13,25 +14,20 @@
 
 std::shared_ptr<TurboThumbnailMaker> TurboThumbnailMaker::create(std::filesystem::path folder)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(folder, error))
-        std::filesystem::create_directory(folder, error);
+    (void)beneath::makeOwnFolder(folder);   // a folder that cannot be made shows as thumbnails missing
     return std::shared_ptr<TurboThumbnailMaker>(new TurboThumbnailMaker(std::move(folder)));
 }
 
 bool TurboThumbnailMaker::isComplete() const
 {
-    std::error_code error;
-    const auto entries =
-        std::distance(std::filesystem::directory_iterator(m_folder, error), std::filesystem::directory_iterator());
-    return !error && entries >= turbothumbnails::count;
+    const Result<std::vector<beneath::Entry>> entries = beneath::list(m_folder);
+    return entries && entries->size() >= size_t(turbothumbnails::count);
 }
 
 void TurboThumbnailMaker::removeAll() const
 {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error))
-        turbofiles::remove(entry.path());
+    for (const beneath::Entry& entry : beneath::list(m_folder).valueOr({}))
+        turbofiles::remove(m_folder / entry.name);
 }
 
 void TurboThumbnailMaker::generate(std::filesystem::path movie, int64_t orientation, std::function<void()> completion)
@@ -49,9 +45,8 @@ void TurboThumbnailMaker::generate(std::filesystem::path movie, int64_t orientat
 void TurboThumbnailMaker::make(const std::filesystem::path& movie, int64_t orientation)
 {
     std::lock_guard folderLock(m_folderMutex);
-    std::error_code error;
-    std::filesystem::remove_all(m_folder, error);
-    std::filesystem::create_directory(m_folder, error);
+    (void)beneath::removeTree(m_folder);
+    (void)beneath::makeOwnFolder(m_folder);
     auto asset = av::Asset::create(movie);
     const double duration = asset->duration().seconds();
     auto generator = av::AssetImageGenerator::create(asset);

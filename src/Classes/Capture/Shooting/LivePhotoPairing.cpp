@@ -1,7 +1,10 @@
 #include "src/Classes/Capture/Shooting/LivePhotoPairing.h"
 
+#include <fcntl.h>
 #include <system_error>
 
+#include "platform/foundation/Beneath.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 
 LivePhotoPairing::LivePhotoPairing() : m_queue(dispatch::SerialQueue::create("com.zentrix.livePhotoPairing")) {}
@@ -30,9 +33,8 @@ void LivePhotoPairing::requestFailed(int64_t settingsID)
         const auto found = m_pairs.find(settingsID);
         if (found == m_pairs.end())
             return;
-        std::error_code error;
         if (!found->second.movie.empty())
-            std::filesystem::remove(found->second.movie, error);
+            (void)beneath::remove(found->second.movie);
         m_pairs.erase(found);
     });
 }
@@ -47,17 +49,14 @@ void LivePhotoPairing::moveIfComplete(int64_t settingsID)
     const Pair& pair = m_pairs[settingsID];
     if (pair.destination.empty() || pair.movie.empty())
         return;
-    std::error_code error;
-    std::filesystem::rename(pair.movie, pair.destination, error);
-    if (error) {
-        // Across volumes a rename fails: copy, then remove the original.
-        std::filesystem::copy_file(pair.movie, pair.destination, std::filesystem::copy_options::overwrite_existing,
-                                   error);
-        if (!error)
-            std::filesystem::remove(pair.movie, error);
-        else
-            zlog::warning("live-photo movie ", pair.movie.string(), " not moved to ", pair.destination.string(), ": ",
-                          error.message());
-    }
+    // Moved as the file opened here (across volumes copied, then the original removed), never through a link.
+    Result<files::FileDescriptor> opened = files::openWithoutFollowing(AT_FDCWD, pair.movie);
+    Result<void> moved =
+        opened ? files::moveOpenedFile(AT_FDCWD, pair.movie, *opened, pair.destination) : Result<void>(opened.error());
+    if (moved && beneath::exists(pair.movie))
+        (void)beneath::remove(pair.movie);
+    if (!moved)
+        zlog::warning("live-photo movie ", pair.movie.string(), " not moved to ", pair.destination.string(), ": ",
+                      moved.error().message);
     m_pairs.erase(settingsID);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 
@@ -70,8 +71,11 @@ void PendingAutoSave::append(const std::string& line)
     keepForReadLocked();
     // Never waits on a pipe put in the file's place (no reader: the open fails at once), and never appends through
     // a link put there to a file elsewhere.
-    const int fd =
-        ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    Result<files::FileDescriptor> opened =
+        beneath::open(m_file, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW, 0644);
+    const int fd = opened ? opened->release() : -1;
+    if (!opened)
+        errno = opened.error().code;
     // One write a record: a process killed meanwhile leaves the line whole or cut short, never mixed.
     const ssize_t written = fd < 0 ? -1 : ::write(fd, line.data(), line.size());
     const int error = errno;
@@ -118,9 +122,8 @@ void PendingAutoSave::rewrite(const std::vector<fs::path>& photos)
         return;
     keepForReadLocked();
     if (photos.empty()) {
-        std::error_code error;
-        if (!fs::remove(m_file, error) && error)
-            zlog::error("the list of photos to auto-save cannot be removed: ", error.message());
+        if (Result<void> removed = beneath::remove(m_file); !removed)
+            zlog::error("the list of photos to auto-save cannot be removed: ", removed.error().message);
         return;
     }
     std::string text;
@@ -151,8 +154,7 @@ std::optional<std::string> PendingAutoSave::leftTextLocked() const
 {
     if (m_file.empty())
         return std::nullopt;
-    std::error_code missing;
-    if (!fs::exists(fs::symlink_status(m_file, missing)))
+    if (!beneath::exists(m_file))
         return std::nullopt;
     Result<std::vector<uint8_t>> bytes = files::readFile(m_file, largestFileBytes);
     if (!bytes) {

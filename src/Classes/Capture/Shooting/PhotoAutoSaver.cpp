@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -23,17 +24,9 @@
 namespace {
 
 // A RAW photo is saved as its DNG, which has no pixels to draw a stamp on.
-bool isRaw(const PhotoItem& item)
-{
-    std::error_code error;
-    return std::filesystem::exists(item.rawPhotoPath(), error);
-}
+bool isRaw(const PhotoItem& item) { return beneath::exists(item.rawPhotoPath()); }
 
-bool isLive(const PhotoItem& item)
-{
-    std::error_code error;
-    return std::filesystem::exists(item.livePhotoPath(), error);
-}
+bool isLive(const PhotoItem& item) { return beneath::exists(item.livePhotoPath()); }
 
 // What the photo's record calls this save: the variant the review's save of the photo without a filter looks for,
 // so that a photo saved here is not saved there a second time, nor here again once saved there. A photo with a

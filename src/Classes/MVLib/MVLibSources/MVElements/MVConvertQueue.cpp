@@ -112,9 +112,8 @@ void MVConvertQueue::startConvert()
     // A pause or cancel between the job's preparation and its start holds the start: resume() gives it.
     if (!m_converter || m_converterStarted || !m_canProcessNext)
         return;
-    std::error_code error;
-    const uintmax_t size = fs::file_size(m_converter->convertItem()->sourceURL(), error);
-    if (haveSpaceForFileWithSize(error ? 0 : size)) {
+    const Result<uint64_t> size = files::fileSize(m_converter->convertItem()->sourceURL());
+    if (haveSpaceForFileWithSize(size.valueOr(0))) {
         m_converterStarted = true;
         m_converter->start();
         return;

@@ -1,6 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVPhotoConverter.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MachineIdentifier.h"
@@ -242,9 +243,8 @@ void MVPhotoConverter::finishedConvert(const Image& image)
     bool written = false;
     if (image && convertItem()) {
         const std::filesystem::path target = convertItem()->targetURL();
-        std::error_code error;
-        std::filesystem::remove(target, error);
-        std::filesystem::create_directories(target.parent_path(), error);
+        (void)beneath::remove(target);
+        (void)beneath::makeFolders(target.parent_path());   // a folder that cannot be made fails the write
         Result<plist::Data> jpeg = imageJPEGRepresentation(image, 0.85);
         Result<void> saved = jpeg ? files::writeAtomically(target, jpeg.value()) : Result<void>(jpeg.error());
         written = saved.ok();

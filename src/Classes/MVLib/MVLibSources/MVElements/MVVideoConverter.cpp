@@ -6,6 +6,7 @@
 #include "platform/av/media/asset/Asset.h"
 #include "platform/av/media/asset/AssetExportSession.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PrivateTemporaryFolder.h"
@@ -159,8 +160,7 @@ void MVVideoConverter::cutVideo(const std::filesystem::path& url, float startPos
         return;
     }
     const std::filesystem::path cut = cutURL();
-    std::error_code error;
-    std::filesystem::remove(cut, error);
+    (void)beneath::remove(cut);
     std::shared_ptr<av::Asset> asset = av::Asset::create(url);
     const MediaTimeRange range = cutRange(float(asset->duration().seconds()), startPos, endPos);
     m_exportSession = av::AssetExportSession::create(asset, av::AssetExportSession::presetPassthrough);
@@ -185,11 +185,10 @@ void MVVideoConverter::convertVideoFromURL(const std::filesystem::path& url)
         return;
     }
     removeTemporaryFolder();
-    std::error_code error;
     if (Result<std::filesystem::path> tmp = privatetemporaryfolder::privateTmp(); !tmp)
         zlog::error("The video converter: ", tmp.error().message);
-    else
-        std::filesystem::create_directories(convertItem()->tempURL(), error);
+    else if (Result<void> made = beneath::makeOwnFolder(convertItem()->tempURL()); !made)
+        zlog::error("The video converter: ", made.error().message);
     m_finishedConvert = false;
     auto self = this->self();
     dispatch::mainQueue().after(stepDelay, [self, url] { self->convertVideoDelayedFromURL(url); });
@@ -537,21 +536,20 @@ bool MVVideoConverter::moveToTarget()
 {
     const std::filesystem::path from = convertItem()->targetTempURL();
     const std::filesystem::path to = convertItem()->targetURL();
-    std::error_code error;
-    std::filesystem::create_directories(to.parent_path(), error);
+    Result<void> moved = beneath::makeFolders(to.parent_path());
     // The rename replaces an earlier movie at the target in one step: never a moment with half a movie there.
-    std::filesystem::rename(from, to, error);
-    if (error)
-        zlog::error("The converted movie cannot be moved to ", to.string(), ": ", error.message());
-    return !error;
+    if (moved)
+        moved = beneath::rename(from, to, beneath::Replace::Yes);
+    if (!moved)
+        zlog::error("The converted movie cannot be moved to ", to.string(), ": ", moved.error().message);
+    return moved.ok();
 }
 
 void MVVideoConverter::removeTemporaryFolder()
 {
     if (!convertItem())
         return;
-    std::error_code error;
-    std::filesystem::remove_all(convertItem()->tempURL(), error);
+    (void)beneath::removeTree(convertItem()->tempURL());
 }
 
 void MVVideoConverter::reportEnded(int result)

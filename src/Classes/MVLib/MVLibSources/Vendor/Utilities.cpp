@@ -1,5 +1,6 @@
 #include "src/Classes/MVLib/MVLibSources/Vendor/Utilities.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/app/ViewController.h"
 
@@ -8,10 +9,8 @@
 
 uint64_t Utilities::getSizeOfFileAtPath(const std::filesystem::path& file)
 {
-    struct stat attributes {};
-    if (::lstat(file.c_str(), &attributes) != 0)
-        return 0;
-    return uint64_t(attributes.st_size);
+    const Result<struct stat> attributes = beneath::status(file);
+    return attributes ? uint64_t(attributes->st_size) : 0;
 }
 
 bool Utilities::isValidEmailAddress(const std::string& text)

@@ -1,0 +1,457 @@
+#include "platform/foundation/Beneath.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sys/syscall.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using files::FileDescriptor;
+
+namespace beneath {
+
+namespace {
+
+std::mutex s_toldMutex;   // guards s_told
+std::set<std::string> s_told;
+
+Error systemError(const std::string& what, const fs::path& path, int error = errno)
+{
+    return makeError(what + " " + path.string() + ": " + std::error_code(error, std::generic_category()).message(),
+                     error);
+}
+
+// Said once for each entry met, however often the application comes back to it: the entry is known by its path
+// and what it is (a link put there again is another).
+void tellOnce(const fs::path& path, const std::string& message)
+{
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    const std::string key = path.string() + "\n" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)
+        + ":" + std::to_string(status.st_ctim.tv_sec) + "." + std::to_string(status.st_ctim.tv_nsec);
+    {
+        std::lock_guard lock(s_toldMutex);
+        if (!s_told.insert(key).second)
+            return;
+    }
+    zlog::warning(message);
+}
+
+}
+
+Error refuseLink(const fs::path& path)
+{
+    tellOnce(path, path.string() + kLinkLeftAlone);
+    return makeError(path.string() + " is a symbolic link, which the application does not follow", ELOOP);
+}
+
+namespace {
+
+struct Root {
+    fs::path root;
+    fs::path relative;   // empty for the root itself
+};
+
+fs::path normalAbsolute(const fs::path& path)
+{
+    std::error_code ignored;
+    fs::path normal = fs::absolute(path, ignored).lexically_normal();
+    if (!normal.has_filename() && normal.has_parent_path() && normal != normal.root_path())
+        normal = normal.parent_path();
+    return normal;
+}
+
+// The deepest root holding `path` and the way from it; none for a path in neither.
+std::optional<Root> rootOf(const fs::path& path)
+{
+    const fs::path normal = normalAbsolute(path);
+    std::optional<Root> found;
+    for (const fs::path& given : paths::roots()) {
+        const fs::path root = normalAbsolute(given);
+        if (normal != root && !files::isStrictlyInside(normal, root))
+            continue;
+        if (!found || files::isStrictlyInside(root, found->root))
+            found = Root{root, normal == root ? fs::path() : normal.lexically_relative(root)};
+    }
+    return found;
+}
+
+Result<FileDescriptor> openPlainFolder(const fs::path& path, Missing missing)
+{
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 && errno == ENOENT && missing != Missing::Fail) {
+        std::error_code error;
+        fs::create_directories(path, error);
+        if (error)
+            return makeError("cannot make the folder " + path.string() + ": " + error.message(), error.value());
+        fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (fd.get() < 0)
+        return systemError("cannot open the folder", path);
+    return fd;
+}
+
+// Renames what stands in the place of an own folder or file aside, never replacing anything: a link is renamed
+// itself, so what it points to is not touched.
+Result<void> setAsideIn(int folder, const std::string& name, const fs::path& path, const char* what, const char* own)
+{
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string aside = name + ".set-aside" + (attempt == 1 ? "" : "-" + std::to_string(attempt));
+        if (::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            tellOnce(path,
+                     path.string() + " was " + what + " where the application keeps its own " + own + ": set aside as "
+                         + aside + ", nothing it holds or points to touched");
+            return {};
+        }
+        if (errno != EEXIST)
+            return systemError("cannot set aside", path);
+    }
+    return makeError("cannot set aside " + path.string() + ": every name beside it is taken", EEXIST);
+}
+
+// The folder `relative` below the open root, walked a name at a time.
+Result<FileDescriptor> walk(FileDescriptor folder, const fs::path& root, const fs::path& relative, Missing missing)
+{
+    fs::path reached = root;
+    for (const fs::path& part : relative) {
+        if (part == ".")
+            continue;
+        reached /= part;
+        if (part == "..")
+            return makeError(reached.string() + " leads out of " + root.string(), EXDEV);
+        FileDescriptor inner;
+        for (int attempt = 0; attempt < 8 && inner.get() < 0; ++attempt) {
+            inner =
+                FileDescriptor(::openat(folder.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (inner.get() >= 0)
+                break;
+            const int error = errno;
+            if (error == ENOENT && missing != Missing::Fail) {
+                if (::mkdirat(folder.get(), part.c_str(), 0755) != 0 && errno != EEXIST)
+                    return systemError("cannot make the folder", reached);
+                continue;
+            }
+            if (error != ELOOP && error != ENOTDIR)
+                return systemError("cannot open the folder", reached, error);
+            struct stat status;
+            if (::fstatat(folder.get(), part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT)
+                    continue;   // gone meanwhile: look again
+                return systemError("cannot open the folder", reached);
+            }
+            if (missing == Missing::MakeOwn && !S_ISDIR(status.st_mode)) {
+                if (Result<void> aside = setAsideIn(folder.get(), part.string(), reached,
+                                                    S_ISLNK(status.st_mode) ? "a symbolic link" : "a file", "folder");
+                    !aside)
+                    return aside.error();
+                continue;
+            }
+            if (S_ISLNK(status.st_mode))
+                return refuseLink(reached);
+            if (!S_ISDIR(status.st_mode))
+                return makeError(reached.string() + " is not a folder", ENOTDIR);
+        }
+        if (inner.get() < 0)
+            return systemError("cannot open the folder", reached, EAGAIN);
+        folder = std::move(inner);
+    }
+    return folder;
+}
+
+// The folder `relative` below the root, in one call where the kernel resolves beneath a folder itself.
+Result<FileDescriptor> openBeneath(const fs::path& root, const fs::path& relative, Missing missing)
+{
+    Result<FileDescriptor> rootFolder = openPlainFolder(root, missing);
+    if (!rootFolder || relative.empty())
+        return rootFolder;
+    if (missing == Missing::Fail) {
+        open_how how{};
+        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = ::syscall(SYS_openat2, rootFolder->get(), relative.c_str(), &how, sizeof how);
+        if (fd >= 0)
+            return FileDescriptor(int(fd));
+        // A link on the way is named by the walk; a kernel without openat2 (or a filter refusing it) walks too.
+        if (errno != ELOOP && errno != ENOSYS && errno != EPERM && errno != EXDEV && errno != EAGAIN
+            && errno != ENOTDIR)
+            return systemError("cannot open the folder", root / relative);
+    }
+    return walk(std::move(*rootFolder), root, relative, missing);
+}
+
+Result<FileDescriptor> openFolderOf(const fs::path& path, Missing missing)
+{
+    if (std::optional<Root> root = rootOf(path))
+        return openBeneath(root->root, root->relative, missing);
+    return openPlainFolder(path, missing);
+}
+
+Result<void> removeEntry(int folder, const std::string& name, const fs::path& path, int depth)
+{
+    constexpr int deepestTree = 256;
+    int error = 0;
+    for (int pass = 0; pass < 20; ++pass) {
+        if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT)
+            return {};
+        if (errno != EISDIR && errno != EPERM)
+            return systemError("cannot remove", path);
+        FileDescriptor inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (inner.get() < 0) {
+            if (errno == ENOENT)
+                return {};
+            if (errno == ELOOP || errno == ENOTDIR)
+                continue;   // swapped for a link or a file meanwhile: removed as one on the next pass
+            return systemError("cannot open the folder", path);
+        }
+        if (depth >= deepestTree)
+            return makeError(
+                "cannot remove " + path.string() + ": folders nested deeper than any the application makes", ELOOP);
+        Result<std::vector<std::string>> names = files::folderEntryNames(inner.get());
+        if (!names)
+            return systemError("cannot list", path, names.error().code);
+        for (const std::string& entry : *names)
+            if (Result<void> removed = removeEntry(inner.get(), entry, path / entry, depth + 1); !removed)
+                return removed;
+        if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+            return {};
+        error = errno;
+        if (error != ENOTEMPTY && error != EEXIST)
+            break;
+    }
+    return systemError("cannot remove", path, error);
+}
+
+}
+
+Result<void> setAsideLink(const Place& place)
+{
+    return setAsideIn(place.folder.get(), place.name, place.path, "a symbolic link", "file");
+}
+
+bool isBeneathARoot(const fs::path& path)
+{
+    std::optional<Root> root = rootOf(path);
+    return root && !root->relative.empty();
+}
+
+Result<Place> placeOf(const fs::path& path, Missing missing)
+{
+    const fs::path normal = normalAbsolute(path);
+    const std::string name = normal.filename().string();
+    if (name.empty() || name == "." || name == "..")
+        return makeError(path.string() + " names no entry of a folder", EINVAL);
+    std::optional<Root> root = rootOf(normal);
+    if (root && root->relative.empty())
+        root.reset();   // the root itself is the user's to give, and so is the folder holding it
+    Result<FileDescriptor> folder = root ? openBeneath(root->root, root->relative.parent_path(), missing)
+                                         : openPlainFolder(normal.parent_path(), missing);
+    if (!folder)
+        return folder.error();
+    return Place{std::move(*folder), name, path, root.has_value()};
+}
+
+Result<FileDescriptor> openFolder(const fs::path& path, Missing missing) { return openFolderOf(path, missing); }
+
+Result<void> makeFolders(const fs::path& path)
+{
+    Result<FileDescriptor> made = openFolderOf(path, Missing::Make);
+    if (!made)
+        return made.error();
+    return {};
+}
+
+Result<void> makeOwnFolder(const fs::path& path)
+{
+    Result<FileDescriptor> made = openFolderOf(path, Missing::MakeOwn);
+    if (!made)
+        return made.error();
+    return {};
+}
+
+Result<void> makeFolder(const fs::path& path, mode_t mode)
+{
+    Result<Place> place = placeOf(path);
+    if (!place)
+        return place.error();
+    if (::mkdirat(place->folder.get(), place->name.c_str(), mode) != 0)
+        return systemError("cannot make the folder", path);
+    return {};
+}
+
+Result<FileDescriptor> open(const fs::path& path, int flags, mode_t mode)
+{
+    Result<Place> place = placeOf(path);
+    if (!place)
+        return place.error();
+    if (place->confined)
+        flags |= O_NOFOLLOW;
+    FileDescriptor fd(::openat(place->folder.get(), place->name.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode));
+    if (fd.get() < 0) {
+        const int error = errno;
+        struct stat status;
+        if (error == ELOOP && ::fstatat(place->folder.get(), place->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(status.st_mode)) {
+            if (place->confined)
+                return refuseLink(path);
+            return makeError(path.string() + " is a symbolic link", ELOOP);
+        }
+        return systemError("cannot open", path, error);
+    }
+    return fd;
+}
+
+Result<struct stat> status(const fs::path& path)
+{
+    if (std::optional<Root> root = rootOf(path); root && root->relative.empty()) {
+        struct stat status;   // a root is taken as given, a link to it followed
+        if (::stat(path.c_str(), &status) != 0)
+            return systemError("cannot read the attributes of", path);
+        return status;
+    }
+    Result<Place> place = placeOf(path);
+    if (!place)
+        return place.error();
+    struct stat status;
+    if (::fstatat(place->folder.get(), place->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return systemError("cannot read the attributes of", path);
+    return status;
+}
+
+bool exists(const fs::path& path) { return beneath::status(path).ok(); }
+
+Result<void> rename(const fs::path& from, const fs::path& to, Replace replace)
+{
+    Result<Place> source = placeOf(from);
+    if (!source)
+        return source.error();
+    Result<Place> target = placeOf(to);
+    if (!target)
+        return target.error();
+    const int fromFolder = source->folder.get();
+    const int toFolder = target->folder.get();
+    const char* fromName = source->name.c_str();
+    const char* toName = target->name.c_str();
+    if (replace == Replace::Yes) {
+        if (::renameat(fromFolder, fromName, toFolder, toName) != 0)
+            return systemError("cannot move " + from.string() + " to", to);
+        return {};
+    }
+    if (::renameat2(fromFolder, fromName, toFolder, toName, RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return systemError("cannot move " + from.string() + " to", to);
+    // A file system without the no-replace rename: a hard link, or a new folder, fails just as well when `to`
+    // exists.
+    struct stat status;
+    if (::fstatat(fromFolder, fromName, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return systemError("cannot move", from);
+    if (!S_ISDIR(status.st_mode)) {
+        if (::linkat(fromFolder, fromName, toFolder, toName, 0) != 0)
+            return systemError("cannot move " + from.string() + " to", to);
+        ::unlinkat(fromFolder, fromName, 0);
+        return {};
+    }
+    if (::mkdirat(toFolder, toName, 0700) != 0)
+        return systemError("cannot move " + from.string() + " to", to);
+    if (::renameat(fromFolder, fromName, toFolder, toName) != 0) {
+        const int error = errno;
+        ::unlinkat(toFolder, toName, AT_REMOVEDIR);
+        return systemError("cannot move " + from.string() + " to", to, error);
+    }
+    return {};
+}
+
+Result<void> link(const fs::path& existing, const fs::path& added)
+{
+    Result<Place> source = placeOf(existing);
+    if (!source)
+        return source.error();
+    Result<Place> target = placeOf(added);
+    if (!target)
+        return target.error();
+    if (::linkat(source->folder.get(), source->name.c_str(), target->folder.get(), target->name.c_str(), 0) != 0)
+        return systemError("cannot link " + existing.string() + " as", added);
+    return {};
+}
+
+Result<void> remove(const fs::path& path)
+{
+    Result<Place> place = placeOf(path);
+    if (!place)
+        return place.error().code == ENOENT ? Result<void>() : Result<void>(place.error());
+    if (::unlinkat(place->folder.get(), place->name.c_str(), 0) == 0 || errno == ENOENT)
+        return {};
+    if (errno != EISDIR && errno != EPERM)
+        return systemError("cannot remove", path);
+    if (::unlinkat(place->folder.get(), place->name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return {};
+    return systemError("cannot remove", path);
+}
+
+Result<void> removeTree(const fs::path& path)
+{
+    Result<Place> place = placeOf(path);
+    if (!place)
+        return place.error().code == ENOENT ? Result<void>() : Result<void>(place.error());
+    return removeTreeIn(place->folder.get(), place->name, path);
+}
+
+Result<void> removeTreeIn(int folder, const std::string& name, const fs::path& path)
+{
+    if (Result<void> removed = removeEntry(folder, name, path, 0); !removed)
+        return removed;
+    ::fsync(folder);
+    return {};
+}
+
+Result<void> chmod(const fs::path& path, mode_t mode)
+{
+    Result<Place> place = placeOf(path);
+    if (!place)
+        return place.error();
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (place->confined ? O_NOFOLLOW : 0);
+    FileDescriptor fd(::openat(place->folder.get(), place->name.c_str(), flags));
+    if (fd.get() < 0) {
+        if (errno == ELOOP && place->confined)
+            return refuseLink(path);
+        return systemError("cannot open", path);
+    }
+    if (::fchmod(fd.get(), mode) != 0)
+        return systemError("cannot set the mode of", path);
+    return {};
+}
+
+Result<std::vector<Entry>> listOpen(int folder, const fs::path& path)
+{
+    Result<std::vector<std::string>> names = files::folderEntryNames(folder);
+    if (!names)
+        return systemError("cannot list", path, names.error().code);
+    std::vector<Entry> entries;
+    entries.reserve(names->size());
+    for (std::string& name : *names) {
+        struct stat status;
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        entries.push_back({std::move(name), mode_t(status.st_mode & S_IFMT)});
+    }
+    return entries;
+}
+
+Result<std::vector<Entry>> list(const fs::path& path)
+{
+    Result<FileDescriptor> folder = openFolderOf(path, Missing::Fail);
+    if (!folder)
+        return folder.error();
+    return listOpen(folder->get(), path);
+}
+
+}

@@ -1,0 +1,245 @@
+#include "platform/foundation/Beneath.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TreeSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace beneathtests {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::span<const uint8_t> bytesOf(const std::string& s)
+{
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+size_t linesNaming(const LogCapture& log, const std::string& part)
+{
+    const std::vector<std::string> lines = log.lines();
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+}
+
+}
+
+// A person's folder beside the home, holding a file of theirs, and the home with a link to it in the place of the
+// folder "Library/store" (or of its file "Library/store/file").
+class Beneath : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        outside = home().parent_path() / (home().filename().string() + "-person");
+        write(outside / "notes.txt", "a person's notes");
+        write(outside / "0001/0001/notes.txt", "more notes");
+        fs::create_directories(home() / "Library");
+    }
+    void TearDown() override
+    {
+        fs::remove_all(outside);
+        TempHome::TearDown();
+    }
+    fs::path outside;
+};
+
+TEST_F(Beneath, NoOperationReachesThroughALinkBeneathTheHome)
+{
+    struct Case {
+        const char* name;
+        const char* link;   // below the home, to `outside` (or to its notes.txt when it names a file)
+        std::function<Result<void>(const fs::path& home)> operation;
+    };
+    auto asVoid = [](auto result) { return result ? Result<void>() : Result<void>(result.error()); };
+    const std::vector<Case> cases = {
+        {"read a file", "Library/store",
+         [&](const fs::path& h) { return asVoid(files::readFile(h / "Library/store/notes.txt", 100)); }},
+        {"read a linked file", "Library/notes.txt",
+         [&](const fs::path& h) { return asVoid(files::readFile(h / "Library/notes.txt", 100)); }},
+        {"replace a file", "Library/store",
+         [&](const fs::path& h) { return files::writeAtomically(h / "Library/store/notes.txt", bytesOf("x")); }},
+        {"create a file", "Library/store",
+         [&](const fs::path& h) { return files::writeNewFile(h / "Library/store/new.txt", bytesOf("x")); }},
+        {"append", "Library/store",
+         [&](const fs::path& h) { return asVoid(files::openForAppendingWithin(h / "Library", "store/notes.txt")); }},
+        {"open to write", "Library/notes.txt",
+         [&](const fs::path& h) { return asVoid(beneath::open(h / "Library/notes.txt", O_WRONLY | O_TRUNC)); }},
+        {"move out of it", "Library/store",
+         [&](const fs::path& h) {
+             return beneath::rename(h / "Library/store/notes.txt", h / "Library/taken.txt", beneath::Replace::No);
+         }},
+        {"move into it", "Library/store",
+         [&](const fs::path& h) {
+             write(h / "Library/mine.txt", "mine");
+             return files::renameWithoutReplacing(h / "Library/mine.txt", h / "Library/store/mine.txt");
+         }},
+        {"link to its file", "Library/store",
+         [&](const fs::path& h) { return beneath::link(h / "Library/store/notes.txt", h / "Library/second.txt"); }},
+        {"remove a file in it", "Library/store",
+         [&](const fs::path& h) { return beneath::remove(h / "Library/store/notes.txt"); }},
+        {"remove a tree in it", "Library/store",
+         [&](const fs::path& h) { return beneath::removeTree(h / "Library/store/0001"); }},
+        {"remove a tree within", "Library/store",
+         [&](const fs::path& h) { return files::removeTreeWithin(h / "Library/store/0001/0001", h / "Library"); }},
+        {"chmod a folder", "Library/store",
+         [&](const fs::path& h) { return beneath::chmod(h / "Library/store", 0700); }},
+        {"chmod a file", "Library/notes.txt",
+         [&](const fs::path& h) { return beneath::chmod(h / "Library/notes.txt", 0600); }},
+        {"list", "Library/store", [&](const fs::path& h) { return asVoid(beneath::list(h / "Library/store/0001")); }},
+        {"make folders in it", "Library/store",
+         [&](const fs::path& h) { return beneath::makeFolders(h / "Library/store/0002/0001"); }},
+        {"make a folder in it", "Library/store",
+         [&](const fs::path& h) { return beneath::makeFolder(h / "Library/store/0002"); }},
+        {"size of its files", "Library/store",
+         [&](const fs::path& h) { return asVoid(files::fileSize(h / "Library/store/notes.txt")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = home() / c.link;
+        fs::remove_all(home() / "Library");
+        fs::create_directories(home() / "Library");
+        fs::create_symlink(fs::path(c.link).filename() == "notes.txt" ? outside / "notes.txt" : outside, link);
+        const auto before = treeSnapshot(outside);
+        LogCapture log;
+        Result<void> done = c.operation(home());
+        Result<void> again = c.operation(home());
+        EXPECT_EQ(treeSnapshot(outside), before);
+        ASSERT_FALSE(done);
+        EXPECT_FALSE(again);
+        EXPECT_EQ(done.error().code, ELOOP) << done.error().message;
+        EXPECT_NE(done.error().message.find(link.string() + " is a symbolic link"), std::string::npos)
+            << done.error().message;
+        EXPECT_EQ(linesNaming(log, link.string() + beneath::kLinkLeftAlone), 1u);
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+TEST_F(Beneath, TheApplicationsOwnFolderSetsALinkOrAFileInItsPlaceAside)
+{
+    fs::create_symlink(outside, home() / "Library/store");
+    write(home() / "Library/Caches", "a file where a folder belongs");
+    const auto before = treeSnapshot(outside);
+    LogCapture log;
+
+    ASSERT_TRUE(beneath::makeOwnFolder(home() / "Library/store/0001"));
+    ASSERT_TRUE(beneath::makeOwnFolder(home() / "Library/Caches"));
+    ASSERT_TRUE(beneath::makeOwnFolder(home() / "Library/store/0001"));
+
+    EXPECT_EQ(treeSnapshot(outside), before);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(home() / "Library/store/0001")));
+    EXPECT_EQ(fs::read_symlink(home() / "Library/store.set-aside"), outside);
+    std::ifstream aside(home() / "Library/Caches.set-aside");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "a file where a folder belongs");
+    EXPECT_EQ(linesNaming(log, (home() / "Library/store").string() + " was a symbolic link"), 1u);
+    EXPECT_EQ(linesNaming(log, (home() / "Library/Caches").string() + " was a file"), 1u);
+
+    // A second link in the same place takes the next name, and the first stays.
+    fs::remove_all(home() / "Library/store");
+    fs::create_symlink(outside, home() / "Library/store");
+    ASSERT_TRUE(beneath::makeOwnFolder(home() / "Library/store"));
+    EXPECT_TRUE(fs::is_symlink(home() / "Library/store.set-aside-2"));
+    EXPECT_TRUE(fs::is_symlink(home() / "Library/store.set-aside"));
+}
+
+TEST_F(Beneath, AFileReplacedWhereALinkIsSetsTheLinkAsideAndNeverWritesThroughIt)
+{
+    const fs::path file = home() / "Library/settings.plist";
+    fs::create_symlink(outside / "notes.txt", file);
+    const auto before = treeSnapshot(outside);
+    LogCapture log;
+
+    ASSERT_TRUE(files::writeAtomically(file, bytesOf("the application's own")));
+    ASSERT_TRUE(files::writeAtomically(file, bytesOf("written again")));
+
+    EXPECT_EQ(treeSnapshot(outside), before);
+    const std::vector<uint8_t> written = files::readFile(file, 100).value();
+    EXPECT_EQ(std::string(written.begin(), written.end()), "written again");
+    EXPECT_EQ(fs::read_symlink(home() / "Library/settings.plist.set-aside"), outside / "notes.txt");
+    EXPECT_EQ(linesNaming(log, file.string() + " was a symbolic link"), 1u);
+    // A name taken by a link is taken for a write that never replaces.
+    fs::create_symlink(outside / "notes.txt", home() / "Library/IMG_0001.JPG");
+    EXPECT_EQ(files::writeAtomicallyWithoutReplacing(home() / "Library/IMG_0001.JPG", bytesOf("x")).error().code,
+              EEXIST);
+    EXPECT_EQ(treeSnapshot(outside), before);
+}
+
+TEST_F(Beneath, RemovingATreeRemovesALinkInItButNothingItPointsTo)
+{
+    write(home() / "Library/store/0001/0001/p.im", "photo");
+    fs::create_symlink(outside, home() / "Library/store/0001/0002");
+    fs::create_symlink(outside / "notes.txt", home() / "Library/store/0001/notes.txt");
+    const auto before = treeSnapshot(outside);
+
+    ASSERT_TRUE(beneath::removeTree(home() / "Library/store"));
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home() / "Library/store")));
+    EXPECT_EQ(treeSnapshot(outside), before);
+    EXPECT_TRUE(beneath::removeTree(home() / "Library/store"));   // gone already: nothing to do
+}
+
+TEST_F(Beneath, ARootGivenAsALinkIsTheUsersChoiceAndIsFollowed)
+{
+    // The home and the library named through links: their folders are used; a link inside either is still not.
+    const fs::path realHome = outside / "real-home";
+    fs::create_directories(realHome);
+    fs::create_symlink(realHome, home() / "home-link");
+    fs::create_symlink(outside, home() / "library-link");
+    paths::setHome(home() / "home-link");
+    paths::setPhotoLibrary(home() / "library-link");
+
+    ASSERT_TRUE(files::writeAtomically(paths::library() / "file", bytesOf("mine")));
+    EXPECT_TRUE(fs::exists(realHome / "Library/file"));
+    ASSERT_TRUE(beneath::makeFolders(paths::photoLibrary() / "made"));
+    EXPECT_TRUE(fs::is_directory(outside / "made"));
+    Result<std::vector<uint8_t>> read = files::readFile(paths::photoLibrary() / "notes.txt", 100);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(std::string(read->begin(), read->end()), "a person's notes");
+    Result<struct stat> root = beneath::status(paths::photoLibrary());
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(S_ISDIR(root->st_mode));
+
+    fs::create_symlink(outside / "0001", outside / "linked");
+    EXPECT_EQ(beneath::list(paths::photoLibrary() / "linked").error().code, ELOOP);
+}
+
+TEST_F(Beneath, APathOutsideTheRootsIsTakenAsAnyProgramWould)
+{
+    // A user's file handed over through a link (a script, a certificate) reads as it always did.
+    const fs::path elsewhere = outside / "elsewhere-link";
+    fs::create_symlink(outside / "0001", elsewhere);
+    Result<std::vector<uint8_t>> read = files::readFile(elsewhere / "0001/notes.txt", 100);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_FALSE(beneath::isBeneathARoot(elsewhere));
+    EXPECT_TRUE(beneath::isBeneathARoot(home() / "Library"));
+    EXPECT_FALSE(beneath::isBeneathARoot(home()));
+    EXPECT_FALSE(beneath::isBeneathARoot(home() / "Library/../.."));
+}
+
+TEST_F(Beneath, APathThatClimbsOutOfItsRootIsJudgedWhereItLeads)
+{
+    // ".." is taken as written, before anything is opened: a path leading out of the home is outside it, and one
+    // climbing back in is beneath it again, links refused.
+    fs::create_symlink(outside, home() / "Library/store");
+    EXPECT_EQ(beneath::list(home() / "Library/x/../store").error().code, ELOOP);
+    EXPECT_FALSE(beneath::isBeneathARoot(home() / "Library/../../elsewhere"));
+}
+
+}
