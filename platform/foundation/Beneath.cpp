@@ -388,6 +388,11 @@ Result<void> remove(const fs::path& path)
     Result<Place> place = placeOf(path);
     if (!place)
         return place.error().code == ENOENT ? Result<void>() : Result<void>(place.error());
+    // A link where the application's own file was is not the application's to remove: it goes aside instead.
+    struct stat status;
+    if (place->confined && ::fstatat(place->folder.get(), place->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISLNK(status.st_mode))
+        return setAsideLink(*place);
     if (::unlinkat(place->folder.get(), place->name.c_str(), 0) == 0 || errno == ENOENT)
         return {};
     if (errno != EISDIR && errno != EPERM)

@@ -84,7 +84,8 @@ Result<void> rename(const std::filesystem::path& from, const std::filesystem::pa
 // Gives the file `existing` (not followed, when a link) the second name `added`, which must not exist (EEXIST).
 Result<void> link(const std::filesystem::path& existing, const std::filesystem::path& added);
 
-// Removes the one entry `path`: a file, a link itself, or an empty folder. A missing one is no error.
+// Removes the one entry `path`: a file, or an empty folder; a link there is set aside beneath a root (as
+// setAsideLink), removed itself elsewhere. A missing one is no error.
 Result<void> remove(const std::filesystem::path& path);
 
 // Removes `path` and everything under it by descriptors, never following a link: a link met is removed itself. A

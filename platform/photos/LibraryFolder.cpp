@@ -201,9 +201,12 @@ std::vector<Asset> assetsOfRecords(const fs::path& folder, const plist::Array& r
 std::set<std::string> regularFileNames(const fs::path& folder)
 {
     std::set<std::string> names;
-    for (const beneath::Entry& entry : beneath::list(folder).valueOr({}))
+    for (const beneath::Entry& entry : beneath::list(folder).valueOr({})) {
         if (entry.isRegularFile())
             names.insert(entry.name);
+        else if (entry.isLink() && isLibraryFileName(entry.name))
+            (void)beneath::refuseLink(folder / entry.name);   // told once: what it points to is no asset
+    }
     return names;
 }
 
@@ -518,11 +521,11 @@ Result<void> LibraryFolder::setAsideDamaged(const std::string& name, const std::
         aside = m_folder / (stem + "-" + std::to_string(n) + ".plist");
     // A second name for a damaged file, which the index made again then replaces: a process killed in between
     // leaves the damaged file in place, to be dealt with again at the next start, never no index at all. Anything
-    // else in its place (a folder, a pipe) holds no record, takes no second name and cannot be written over: it is
-    // moved aside.
+    // else in its place (a folder, a pipe, a link, never followed) holds no record, takes no second name and cannot be
+    // written over: it is moved aside.
     Result<struct stat> status = beneath::status(damaged);
     Result<void> keptAside;
-    if (status && !S_ISREG(status->st_mode) && !S_ISLNK(status->st_mode)) {
+    if (status && !S_ISREG(status->st_mode)) {
         keptAside = beneath::rename(damaged, aside, beneath::Replace::No);
     } else {
         keptAside = beneath::link(damaged, aside);

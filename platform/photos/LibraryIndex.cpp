@@ -138,9 +138,10 @@ Result<Contents> readIndexFile(const std::filesystem::path& folder)
     if (!bytes) {
         if (bytes.error().code == ENOENT)
             return Contents{};
-        // None this library wrote (too large, or a pipe or the like in its place, which the file helpers refuse):
-        // damaged, and not worth reading for records.
-        if (bytes.error().code == EFBIG || bytes.error().code == files::kNotARegularFile) {
+        // None this library wrote (too large, or a pipe, a link or the like in its place, which the file helpers
+        // refuse): damaged, and not worth reading for records.
+        if (bytes.error().code == EFBIG || bytes.error().code == files::kNotARegularFile
+            || bytes.error().code == ELOOP) {
             Contents damaged;
             damaged.damage = bytes.error().message;
             return damaged;
@@ -201,7 +202,8 @@ Result<Additions> readAdditions(const std::filesystem::path& folder)
     if (!bytes) {
         if (bytes.error().code == ENOENT)
             return additions;
-        if (bytes.error().code == EFBIG || bytes.error().code == files::kNotARegularFile) {   // as the index's, above
+        if (bytes.error().code == EFBIG || bytes.error().code == files::kNotARegularFile
+            || bytes.error().code == ELOOP) {   // as the index's, above
             additions.present = true;
             additions.damage = bytes.error().message;
             return additions;

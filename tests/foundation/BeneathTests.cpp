@@ -159,7 +159,7 @@ TEST_F(Beneath, TheApplicationsOwnFolderSetsALinkOrAFileInItsPlaceAside)
     EXPECT_TRUE(fs::is_symlink(home() / "Library/store.set-aside"));
 }
 
-TEST_F(Beneath, AFileReplacedWhereALinkIsSetsTheLinkAsideAndNeverWritesThroughIt)
+TEST_F(Beneath, AFileReplacedOrRemovedWhereALinkIsSetsTheLinkAsideAndNeverWritesThroughIt)
 {
     const fs::path file = home() / "Library/settings.plist";
     fs::create_symlink(outside / "notes.txt", file);
@@ -178,6 +178,10 @@ TEST_F(Beneath, AFileReplacedWhereALinkIsSetsTheLinkAsideAndNeverWritesThroughIt
     fs::create_symlink(outside / "notes.txt", home() / "Library/IMG_0001.JPG");
     EXPECT_EQ(files::writeAtomicallyWithoutReplacing(home() / "Library/IMG_0001.JPG", bytesOf("x")).error().code,
               EEXIST);
+    // Removing the file whose place a link took sets the link aside: it is not the application's to remove.
+    ASSERT_TRUE(beneath::remove(home() / "Library/IMG_0001.JPG"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home() / "Library/IMG_0001.JPG")));
+    EXPECT_TRUE(fs::is_symlink(home() / "Library/IMG_0001.JPG.set-aside"));
     EXPECT_EQ(treeSnapshot(outside), before);
 }
 

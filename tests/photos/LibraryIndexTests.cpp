@@ -23,7 +23,9 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -559,22 +561,26 @@ TEST_F(LibraryIndex, AnIndexThatCannotBeReadFailsTheSaveAndIsLeftAsItWas)
 {
     ASSERT_TRUE(savePhoto(photosamples::jpeg()));
     ASSERT_TRUE(savePhoto(photosamples::jpeg()));
-    // The index becomes a file no read gets through (a loop of links), the records kept beside it.
+    // The index becomes a file no open gets through (a socket someone bound there: neither damage the library could
+    // set aside, like a link or a pipe, nor a file), the records kept beside it.
     const fs::path index = folder() / libraryindex::kFileName;
     const fs::path kept = home() / "index.plist";
     fs::rename(index, kept);
     const plist::Data records = contentsOf(kept);
-    fs::create_symlink(folder() / "loop", index);
-    fs::create_symlink(index, folder() / "loop");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(index.string().size(), sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", index.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
     auto saved = savePhoto(photosamples::jpeg());
+    ::close(listener);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().code, DataUnavailable);
-    EXPECT_TRUE(fs::is_symlink(index));
-    EXPECT_EQ(fs::read_symlink(index), folder() / "loop");
-    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "loop"}));
+    EXPECT_TRUE(fs::is_socket(index));
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG"}));
 
-    fs::remove(folder() / "loop");
     fs::remove(index);
     fs::rename(kept, index);
     EXPECT_EQ(contentsOf(index), records);

@@ -163,12 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
              "notes.txt"},
         Case{"Documents", "home/Documents", Meets::SetAside},
         Case{"PendingAutoSave", "home/Library/PendingAutoSave.log", Meets::Refused, shootAndAutoSave, "notes.txt"},
-        Case{"LivePhotoMovies", "home/tmp/LivePhotoMovies", Meets::SetAside,
+        Case{"LivePhotoMovies", "home/tmp/LivePhotoMovies", Meets::Refused,
              std::string("set Key_IsLivePhotosOn true\n") + shootAndAutoSave},
         Case{"LibraryIndex", "library/.library.plist", Meets::Refused, shootAndAutoSave, "notes.txt"},
         Case{"LibraryAdditions", "library/.library-additions", Meets::Refused, shootAndAutoSave, "notes.txt"},
         Case{"LibraryJournal", "library/.library-change.plist", Meets::Refused, shootAndAutoSave, "notes.txt"},
         Case{"LibraryPhoto", "library/IMG_0001.JPG", Meets::Refused, shootAndAutoSave, "IMG_0001.JPG"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
-
 }
