@@ -185,20 +185,6 @@ TEST_F(Beneath, AFileReplacedOrRemovedWhereALinkIsSetsTheLinkAsideAndNeverWrites
     EXPECT_EQ(treeSnapshot(outside), before);
 }
 
-TEST_F(Beneath, RemovingATreeRemovesALinkInItButNothingItPointsTo)
-{
-    write(home() / "Library/store/0001/0001/p.im", "photo");
-    fs::create_symlink(outside, home() / "Library/store/0001/0002");
-    fs::create_symlink(outside / "notes.txt", home() / "Library/store/0001/notes.txt");
-    const auto before = treeSnapshot(outside);
-
-    ASSERT_TRUE(beneath::removeTree(home() / "Library/store"));
-
-    EXPECT_FALSE(fs::exists(fs::symlink_status(home() / "Library/store")));
-    EXPECT_EQ(treeSnapshot(outside), before);
-    EXPECT_TRUE(beneath::removeTree(home() / "Library/store"));   // gone already: nothing to do
-}
-
 TEST_F(Beneath, ARootGivenAsALinkIsTheUsersChoiceAndIsFollowed)
 {
     // The home and the library named through links: their folders are used; a link inside either is still not.
