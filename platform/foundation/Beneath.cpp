@@ -237,12 +237,6 @@ Result<void> setAsideLink(const Place& place)
     return setAsideIn(place.folder.get(), place.name, place.path, "a symbolic link", "file");
 }
 
-bool isBeneathARoot(const fs::path& path)
-{
-    std::optional<Root> root = rootOf(path);
-    return root && !root->relative.empty();
-}
-
 Result<Place> placeOf(const fs::path& path, Missing missing)
 {
     const fs::path normal = normalAbsolute(path);

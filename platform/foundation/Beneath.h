@@ -49,9 +49,6 @@ Error refuseLink(const std::filesystem::path& path);
 // told once: a link where the application writes a file of its own, which it neither follows nor deletes.
 Result<void> setAsideLink(const Place& place);
 
-// True when `path` lies strictly beneath the home or the photo library (lexically: nothing is resolved).
-bool isBeneathARoot(const std::filesystem::path& path);
-
 // The folder holding `path`, opened as above (the folders missing on the way met as `missing` says).
 Result<Place> placeOf(const std::filesystem::path& path, Missing missing = Missing::Fail);
 

@@ -264,7 +264,7 @@ void systemactivities::clearInterruptedSaves()
     // points to is removed.
     Result<std::vector<beneath::Entry>> entries = beneath::list(folder);
     if (!entries) {
-        if (entries.error().code != ENOENT)
+        if (entries.error().code != ENOENT && entries.error().code != ELOOP)   // a link is told where it is met
             zlog::warning("save to files: ", entries.error().message);
         return;
     }

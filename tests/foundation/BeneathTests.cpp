@@ -217,10 +217,6 @@ TEST_F(Beneath, APathOutsideTheRootsIsTakenAsAnyProgramWould)
     fs::create_symlink(outside / "0001", elsewhere);
     Result<std::vector<uint8_t>> read = files::readFile(elsewhere / "0001/notes.txt", 100);
     ASSERT_TRUE(read) << read.error().message;
-    EXPECT_FALSE(beneath::isBeneathARoot(elsewhere));
-    EXPECT_TRUE(beneath::isBeneathARoot(home() / "Library"));
-    EXPECT_FALSE(beneath::isBeneathARoot(home()));
-    EXPECT_FALSE(beneath::isBeneathARoot(home() / "Library/../.."));
 }
 
 TEST_F(Beneath, APathThatClimbsOutOfItsRootIsJudgedWhereItLeads)
@@ -229,7 +225,10 @@ TEST_F(Beneath, APathThatClimbsOutOfItsRootIsJudgedWhereItLeads)
     // climbing back in is beneath it again, links refused.
     fs::create_symlink(outside, home() / "Library/store");
     EXPECT_EQ(beneath::list(home() / "Library/x/../store").error().code, ELOOP);
-    EXPECT_FALSE(beneath::isBeneathARoot(home() / "Library/../../elsewhere"));
+    // One leading out of the home is the user's or the system's, followed as any program would.
+    fs::create_symlink(outside / "0001", home().parent_path() / (home().filename().string() + "-elsewhere"));
+    EXPECT_TRUE(beneath::list(home() / "Library/../.." / (home().filename().string() + "-elsewhere")));
+    fs::remove(home().parent_path() / (home().filename().string() + "-elsewhere"));
 }
 
 }
