@@ -178,8 +178,13 @@ TEST_F(VideoRecorderTest, FailuresAreReported)
         if (fault == UnreadablePhoto)
             fs::remove(photos[1]->photoFullPath());
         if (fault == NoWriter) {
+            // A file where the temporary folder goes is set aside as a rule; with every name beside it taken the
+            // folder cannot be made and the writer has nowhere to write.
             fs::remove_all(home() / "tmp");
             std::ofstream(home() / "tmp") << "not a folder";
+            for (int attempt = 1; attempt <= 100; ++attempt)
+                std::ofstream(home()
+                              / ("tmp.set-aside" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt))));
         }
         if (fault == LibraryRefuses)
             photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting(
