@@ -105,7 +105,7 @@ TEST_F(AnalyticsTest, ALinkOnTheWayToTheEventsFileIsNeverFollowedOutOfTheHome)
             Analytics::shared().logEvent("share_photo", {{"index", i}});
         EXPECT_EQ(lines(outside / "events.jsonl"), std::vector<std::string>{"kept"});
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
-        ASSERT_EQ(log.lines().size(), 1u) << log.lines().back();
+        ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
         EXPECT_NE(log.lines()[0].find("is a symbolic link"), std::string::npos) << log.lines()[0];
     }
     std::filesystem::remove_all(outside);
