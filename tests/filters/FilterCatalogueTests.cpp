@@ -152,6 +152,7 @@ TEST_F(FilterCatalogueTest, EntriesMatchTheListInOrderWithTheirGroups)
         EXPECT_EQ(group->owner(), manager().filtersRoot());
         EXPECT_EQ(group->fid(), 0);
         for (const auto& item : group->subItems()) {
+            ASSERT_LT(inGroups, all.size()) << group->name();
             EXPECT_EQ(item, all[inGroups]) << group->name();
             EXPECT_EQ(item->owner(), group);
             ++inGroups;
@@ -228,6 +229,8 @@ TEST_F(FilterCatalogueTest, FavouriteChangesSurviveARestart)
 TEST_F(FilterCatalogueTest, MakingAFavouriteUsesOneItemForBothLists)
 {
     manager().makeItem(manager().allFilters()[2], true);
+    ASSERT_FALSE(manager().favorites().empty());
+    ASSERT_FALSE(manager().favoritesGroup()->subItems().empty());
     EXPECT_EQ(manager().favorites().back(), manager().favoritesGroup()->subItems().back());
     EXPECT_EQ(manager().favorites().back()->name(), "Backlit");
     EXPECT_EQ(manager().filterItemWithFID(114003)->name(), "Backlit");
@@ -239,6 +242,7 @@ TEST_F(FilterCatalogueTest, MakingAFavouriteUsesOneItemForBothLists)
 TEST_F(FilterCatalogueTest, NavigationWrapsAndMovesBetweenGroups)
 {
     const auto& favorites = manager().favorites();
+    ASSERT_FALSE(favorites.empty());
     EXPECT_EQ(manager().filterItemNextToFilterItem(favorites.back()), favorites.front());
     EXPECT_EQ(manager().filterItemPrevToFilterItem(favorites.front()), favorites.back());
     EXPECT_EQ(manager().filterItemNextToFilterItem(manager().itemAtIndex(5)), favorites.front());

@@ -66,6 +66,32 @@ TEST_F(FilterManagerTest, AnItemsAdjustmentsReplaceThePresets)
     EXPECT_DOUBLE_EQ(gray->adjustFilter()->brightness(), -0.25);
 }
 
+// "None" with any one adjustment of its own, as the random variants draw it, changes the picture: it is a filter the
+// photos are shown and saved through, not taken for no filter. "None" itself and no item at all are no filter.
+TEST_F(FilterManagerTest, NoneWithAnyOneAdjustmentIsAFilter)
+{
+    const auto none = manager().filterItemWithFID(FilterManager::kNoneFid);
+    EXPECT_TRUE(FilterManager::isNoFilter(nullptr));
+    EXPECT_TRUE(FilterManager::isNoFilter(none.get()));
+    const Image photo = rampPhoto();
+    EXPECT_LE(largestDifference(filtered(*manager().filterForFilterItem(*none), photo), photo), 1);
+    struct Case {
+        const char* adjustment;
+        void (FilterItem::*set)(float);
+        float value;
+    };
+    for (const Case& c :
+         {Case{"contrast", &FilterItem::setAdjustContrast, 0.4f},
+          Case{"saturation", &FilterItem::setAdjustSaturation, 0.5f}, Case{"gamma", &FilterItem::setAdjustGamma, 0.4f},
+          Case{"brightness", &FilterItem::setAdjustBrightness, 0.3f}}) {
+        SCOPED_TRACE(c.adjustment);
+        FilterItem variant = *none;
+        (variant.*c.set)(c.value);
+        EXPECT_FALSE(FilterManager::isNoFilter(&variant));
+        EXPECT_GT(largestDifference(filtered(*manager().filterForFilterItem(variant), photo), photo), 20);
+    }
+}
+
 TEST_F(FilterManagerTest, RandomFloatsSpanTheNarrowedRangeEndsIncluded)
 {
     manager().setRandomSource(

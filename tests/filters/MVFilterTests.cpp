@@ -36,6 +36,7 @@ TEST(MVFilter, PlainGroupPassesItsInputThroughTheAdjustStageAlone)
     EXPECT_EQ(filter->terminalFilter(), filter->adjustFilter());
     EXPECT_EQ(filter->initialFilters(), std::vector<std::shared_ptr<LumioOutput>>{filter->adjustFilter()});
     EXPECT_EQ(filter->prepareFilters({}), nullptr);
+    ASSERT_FALSE(filter->initialFilters().empty());
     EXPECT_EQ(filter->initialFilters().front(), filter->adjustFilter());
     const Image photo = rampPhoto();
     EXPECT_LE(largestDifference(filtered(*filter, photo), photo), 1);
@@ -46,6 +47,7 @@ TEST(MVFilter, NamedClassIsWrappedInFrontOfTheAdjustStage)
     auto filter = MVFilter::withBaseFilterClassName("");
     ASSERT_EQ(filter->filterCount(), 2);
     EXPECT_TRUE(stageAs<LumioClearFilter>(*filter, 1));
+    ASSERT_FALSE(filter->initialFilters().empty());
     EXPECT_EQ(filter->initialFilters().front(), filter->filterAtIndex(1));
     EXPECT_TRUE(filter->filterAtIndex(1)->hasTarget(filter->adjustFilter()));
 
@@ -89,6 +91,7 @@ TEST(MVFilter, OverlayGroupBlendsTheChainWithThePicture)
     EXPECT_FALSE(clear->hasTarget(filter->adjustFilter()));
     EXPECT_TRUE(clear->hasTarget(filter->overlayBlender()));
     EXPECT_TRUE(filter->overlayBlender()->hasTarget(filter->adjustFilter()));
+    ASSERT_FALSE(filter->overlays().empty());
     EXPECT_EQ(filter->overlay(), filter->overlays()[0]);
     EXPECT_EQ(filter->prevOverlayIndex(), 0);
 }
@@ -117,6 +120,7 @@ TEST(MVFilter, OverlayUpdateCompletesOnceWithOnePictureOrNone)
     single->updateOverlayWithCompletion([&] { ++completions; });
     runSynchronouslyOnVideoProcessingQueue([] {});
     EXPECT_EQ(completions, 1);
+    ASSERT_FALSE(single->overlays().empty());
     EXPECT_EQ(single->overlay(), single->overlays()[0]);
 
     auto plain = MVFilter::make();

@@ -625,7 +625,7 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
     ASSERT_EQ(assets.size(), 4u);
     for (const Asset& asset : assets) {
         EXPECT_NE(asset.localIdentifier, "L/0");
-        EXPECT_EQ(asset.resources.size(), 1u);
+        ASSERT_EQ(asset.resources.size(), 1u);
         EXPECT_TRUE(fs::exists(asset.resources[0].fileURL));
     }
     EXPECT_EQ(fileNames().size(), 4u);

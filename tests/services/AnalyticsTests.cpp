@@ -107,7 +107,7 @@ TEST_F(AnalyticsTest, ALinkOnTheWayToTheEventsFileIsNeverFollowedOutOfTheHome)
         EXPECT_EQ(lines(outside / "events.jsonl"), std::vector<std::string>{"kept"});
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
         // The link is told once, as every link met beneath the home is, and the events lost once.
-        ASSERT_EQ(log.lines().size(), 2u) << log.lines().back();
+        ASSERT_EQ(log.lines().size(), 2u) << testing::PrintToString(log.lines());
         EXPECT_NE(log.lines()[0].find(c.link.string() + beneath::kLinkLeftAlone), std::string::npos) << log.lines()[0];
         EXPECT_NE(log.lines()[1].find("is a symbolic link"), std::string::npos) << log.lines()[1];
     }

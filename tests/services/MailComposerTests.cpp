@@ -12,6 +12,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ViewOnScreen.h"
 
 #include <gmime/gmime.h>
 
@@ -125,6 +126,7 @@ TEST_F(MailComposerTest, NothingTheCallerGivesCanAddAHeader)
     injected.setMailComposeDelegate(delegate);
     injected.setToRecipients({"friend@example.org\r\nBcc: everyone@example.org"});
     injected.send();
+    ASSERT_FALSE(delegate->results.empty());
     EXPECT_EQ(delegate->results.back(), MailComposeResult::Failed);
     ASSERT_TRUE(delegate->error);
     EXPECT_TRUE(injected.writtenFile().empty());
@@ -166,6 +168,7 @@ TEST_F(MailComposerTest, WhatIsNotAnAddressIsAnError)
             if (cc)
                 mail.setCcRecipients({bad});
             mail.send();
+            ASSERT_FALSE(delegate->results.empty());
             EXPECT_EQ(delegate->results.back(), MailComposeResult::Failed);
             ASSERT_TRUE(delegate->error);
             EXPECT_NE(delegate->error->message.find("Not a mail address"), std::string::npos);
@@ -186,6 +189,7 @@ TEST_F(MailComposerTest, AnAttachmentTypeThatIsNotTwoTokensIsAnError)
         mail.setToRecipients({"friend@example.org"});
         mail.addAttachmentData({1, 2, 3}, bad, "photo.jpg");
         mail.send();
+        ASSERT_FALSE(delegate->results.empty());
         EXPECT_EQ(delegate->results.back(), MailComposeResult::Failed);
         ASSERT_TRUE(delegate->error);
         EXPECT_NE(delegate->error->message.find("Not a MIME type"), std::string::npos);
@@ -238,6 +242,7 @@ TEST_F(MailComposerTest, TheDelegateHearsTheOutcomeOnce)
     MailComposer draft;
     draft.setMailComposeDelegate(delegate);
     draft.saveDraft();
+    ASSERT_FALSE(delegate->results.empty());
     EXPECT_EQ(delegate->results.back(), MailComposeResult::Saved);
     EXPECT_EQ(draft.writtenFile().parent_path(), MailComposer::draftsFolder());
 }
@@ -274,7 +279,8 @@ TEST_F(MailComposerTest, TheSheetShowsTheMailAndItsButtonsFinishIt)
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->pageText(), "App Version: 6.99\nModel: iPhone15,2");
 
-        ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView(button)).ok());
+        ASSERT_TRUE(tapView(button));
+        ASSERT_FALSE(delegate->results.empty());
         EXPECT_EQ(delegate->results.back(), result);
         EXPECT_TRUE(sheet->composer().isFinished());
         sheet->dismissViewController(false);
@@ -307,6 +313,7 @@ TEST_F(MailComposerTest, AMailThatCannotBeWrittenIsTold)
             FileSizeLimit disk(4096);
             c.draft ? mail.saveDraft() : mail.send();
         }
+        ASSERT_FALSE(delegate->results.empty());
         EXPECT_EQ(delegate->results.back(), MailComposeResult::Failed) << c.title;
         EXPECT_TRUE(mail.writtenFile().empty());
         const auto alerts = ui::AlertPanelView::visibleAlerts();

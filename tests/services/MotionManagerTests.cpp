@@ -48,7 +48,7 @@ TEST(MotionManager, SamplesComeAtTheIntervalOnTheGivenQueue)
                 samples.push_back(*sample);
             });
         RunLoop::main().advance(0.1);
-        EXPECT_EQ(samples.size(), 5u);
+        ASSERT_EQ(samples.size(), 5u);
         EXPECT_NEAR(samples.back().gravity.x, 1, 1e-12);
         EXPECT_TRUE(motion.isDeviceMotionActive());
         motion.stopDeviceMotionUpdates();

@@ -15,6 +15,7 @@ TEST_F(QxTrackerTest, ATagIsPostedAsAFormWithEachDetailEscapedOnItsOwn)
     ASSERT_TRUE(waitForRequests(1));
     qxtracker::sharedInstance().setServer(MakerServer::fromAppInfo());
 
+    ASSERT_FALSE(server->requests().empty());
     const Request request = server->requests()[0];
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/tracker.php");

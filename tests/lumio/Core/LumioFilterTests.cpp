@@ -137,6 +137,7 @@ TEST(LumioFilter, DrawsALargeInputAtTheCapAndTellsTargetsTheInputSize)
     EXPECT_EQ(output.width, 1920);
     EXPECT_EQ(output.height, 1444);
     ASSERT_EQ(target->m_frames.size(), 1u);
+    ASSERT_FALSE(target->m_sizes.empty());
     EXPECT_EQ(target->m_sizes.back(), (Size{4032, 3024}));
 }
 

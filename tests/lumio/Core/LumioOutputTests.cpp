@@ -39,6 +39,7 @@ TEST(LumioOutput, RemovingResetsTheTargetAndOnlyRemoveTargetEndsIt)
     source->removeTarget(removed);
     source->removeAllTargets();
     for (auto& target : {removed, cleared}) {
+        ASSERT_FALSE(target->m_sizes.empty());
         EXPECT_EQ(target->m_sizes.back(), Size{});
         EXPECT_EQ(target->m_texture.name(), 0u);
         EXPECT_TRUE(target->m_delegate.expired());

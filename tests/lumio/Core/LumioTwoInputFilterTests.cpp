@@ -42,6 +42,7 @@ TEST(LumioTwoInputFilter, DrawsOnceBothInputsHaveArrived)
     graph.overlay->push(at(3));
     ASSERT_EQ(graph.target->m_frames.size(), 1u);
     EXPECT_EQ(graph.target->m_frames[0].time, at(3));
+    ASSERT_FALSE(graph.target->m_sizes.empty());
     EXPECT_EQ(graph.target->m_sizes.back(), (Size{2, 2})) << "the first input's size";
     EXPECT_TRUE(near(readFramebuffer(*graph.blend).at(1, 1), {200, 100, 0, 255}));
 

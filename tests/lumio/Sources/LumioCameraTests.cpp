@@ -140,6 +140,7 @@ TEST_F(LumioCameraTest, FramesGoThroughWithTheirTimesWhileNotPaused)
     ASSERT_GE(frames.size(), 3u);
     EXPECT_LT(frames[0].time, frames[1].time);
     EXPECT_LT(frames[1].time, frames[2].time);
+    ASSERT_FALSE(target->m_sizes.empty());
     EXPECT_EQ(target->m_sizes.back(), (Size{640, 480}));
     // The delegate hears of each frame on the processing queue just before the targets get it.
     const auto told = readOnVideoProcessingQueue([&] { return watcher->told; });

@@ -79,7 +79,7 @@ TEST(LumioPicture, ABusyPictureAnswersNoAndRunsItsCallbackAtOnce)
     target->m_onFrame = nullptr;
     EXPECT_TRUE(picture->processImageWithCompletionHandler(nullptr)) << "free again once the first is through";
     onQueue([] {});
-    EXPECT_EQ(target->m_frames.size(), 2u);
+    ASSERT_EQ(target->m_frames.size(), 2u);
     EXPECT_TRUE(target->m_frames[0].time.isIndefinite());
 }
 
@@ -92,6 +92,7 @@ TEST(LumioPicture, ConservesMemoryForPicturesLargerThanAThousandPixels)
         picture->processImage();
         onQueue([] {});
         EXPECT_EQ(target->m_conserveMemoryCount, conserves) << width;
+        ASSERT_FALSE(target->m_sizes.empty());
         EXPECT_EQ(target->m_sizes.back(), (Size{double(width), 2}));
     }
 }

@@ -82,32 +82,39 @@ double dominantFrequency(const std::vector<double>& s)
 
 }
 
-// The first call leads with the synthesis's start-up delay of silence, in whole frames, and then what it made;
-// later calls of whole hops write what they made. Each answers what the synthesis made.
-TEST(AudioTimeStretcher, FirstCallLeadsWithTheStartUpDelayThenWholeHopsComeOutAsOwed)
+// The first call leads with silence, in whole frames, and then what it made: the synthesis's start-up delay, or
+// what the call owes beyond what it made where that is more (a first call cut between hops), never a frame made
+// again. Later calls of whole hops write what they made. Each answers what the synthesis made.
+TEST(AudioTimeStretcher, FirstCallLeadsWithSilenceForAllItOwesThenWholeHopsComeOutAsOwed)
 {
     struct Case {
         long channels;
         float ratio;
+        long firstCount;
         long lead, firstProduced, laterProduced;   // interleaved samples
     };
-    for (const auto& c : std::initializer_list<Case>{
-             {1, 0.5f, 832, 1216, 2048}, {2, 0.5f, 1664, 384, 2048}, {1, 2.0f, 1664, 6528, 8192}}) {
-        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.ratio);
-        const auto in = tone(size_t(8192 / c.channels), std::vector<double>(size_t(c.channels), 440));
+    for (const auto& c : std::initializer_list<Case>{{1, 0.5f, 4096, 832, 1216, 2048},
+                                                     {2, 0.5f, 4096, 1664, 384, 2048},
+                                                     {1, 2.0f, 4096, 1664, 6528, 8192},
+                                                     {1, 0.5f, 4196, 882, 1216, 2048},
+                                                     {2, 2.0f, 4196, 3528, 4864, 8192}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.ratio << ", first " << c.firstCount);
+        const auto in = tone(size_t(16384 / c.channels), std::vector<double>(size_t(c.channels), 440));
         AudioTimeStretcher stretcher;
         stretcher.initialize();
-        std::vector<short> first(size_t(4096 * c.ratio), unwritten), second(first.size(), unwritten);
-        Result<long> made = stretcher.process(in.data(), 4096, c.channels, 44100, c.ratio, first.data());
+        std::vector<short> first(size_t(AudioTimeStretcher::owed(c.firstCount, c.ratio)), unwritten);
+        std::vector<short> second(size_t(AudioTimeStretcher::owed(4096, c.ratio)), unwritten);
+        Result<long> made = stretcher.process(in.data(), c.firstCount, c.channels, 44100, c.ratio, first.data());
         ASSERT_TRUE(made.ok());
         EXPECT_EQ(*made, c.firstProduced);
         EXPECT_EQ(c.lead + c.firstProduced, long(first.size()));
         EXPECT_EQ(stretcher.latency() * c.channels, c.lead);
+        EXPECT_EQ(stretcher.repeatedHops(), 0);
         EXPECT_TRUE(std::all_of(first.begin(), first.begin() + c.lead, [](short v) { return v == 0; }));
         EXPECT_TRUE(std::any_of(first.begin() + c.lead, first.begin() + c.lead + 64, [](short v) { return v != 0; }));
         EXPECT_EQ(std::count(first.begin(), first.end(), unwritten), 0);
 
-        made = stretcher.process(in.data() + 4096, 4096, c.channels, 44100, c.ratio, second.data());
+        made = stretcher.process(in.data() + c.firstCount, 4096, c.channels, 44100, c.ratio, second.data());
         ASSERT_TRUE(made.ok());
         EXPECT_EQ(*made, c.laterProduced);
         EXPECT_EQ(std::count(second.begin(), second.end(), unwritten), 0);

@@ -169,6 +169,7 @@ TEST_F(MVConvertQueueTest, AFailedOrCancelledJobEndsTheQueueWithFailure)
         auto failing = addJob(), fine = addJob();
         queue->start();
         step();
+        ASSERT_FALSE(converters.empty());
         converters.back()->end(result);
         step();
         ASSERT_EQ(converters.size(), 2u) << "the queue goes on after a job that did not succeed";
@@ -235,6 +236,7 @@ TEST_F(MVConvertQueueTest, PauseAndResumeBetweenAndDuringJobs)
         addJob();
     queue->start();
     step();
+    ASSERT_EQ(converters.size(), 1u);
     post(MVConvertQueue::pauseNotification);
     EXPECT_EQ(converters[0]->pauses, 1);
     converters[0]->end(0);
@@ -276,6 +278,7 @@ TEST_F(MVConvertQueueTest, CancelHaltsWithTheWaitingJobsKept)
     queue->start();
     step();
     post(MVConvertQueue::cancelNotification);
+    ASSERT_FALSE(converters.empty());
     EXPECT_EQ(converters[0]->cancels, 1);
     converters[0]->end(2);
     dispatch::RunLoop::main().advance(5);
@@ -316,6 +319,7 @@ TEST_F(MVConvertQueueTest, PauseOrCancelBeforeAJobStartsHoldsItsStart)
     dispatch::RunLoop::main().advance(5);
     EXPECT_EQ(converters[1]->starts, 0) << "a cancelled job never starts";
     EXPECT_EQ(converters[1]->cancels, 0);
+    ASSERT_FALSE(recorder->itemEnded.empty());
     EXPECT_EQ(recorder->itemEnded.back().second, 2);
     post(MVConvertQueue::resumeNotification);
     step();
@@ -327,6 +331,7 @@ TEST_F(MVConvertQueueTest, AnEndedOrReleasedQueueIgnoresLaterEvents)
     addJob();
     queue->start();
     step();
+    ASSERT_FALSE(converters.empty());
     converters[0]->end(0);
     step();
     ASSERT_EQ(recorder->ended.size(), 1u);
@@ -426,6 +431,7 @@ TEST_F(MVConvertQueueEndToEnd, APhotoAndAMovieAreConvertedToTheirTargets)
     ASSERT_TRUE(runUntilEnded(*recorder));
     EXPECT_EQ(recorder->itemEnded, (std::vector<std::pair<MVConvertItem*, int>>{{photo.get(), 0}, {movie.get(), 0}}));
     EXPECT_EQ(recorder->ended, std::vector<int>{MVConvertQueue::endedAllDone});
+    ASSERT_FALSE(recorder->progress.empty());
     EXPECT_EQ(recorder->progress.back(), 1.0f);
     const Image written = Image::decode(files::readFile(photo->targetURL(), kTestFileBytes).value()).value();
     EXPECT_EQ(written.pixelWidth(), 8);

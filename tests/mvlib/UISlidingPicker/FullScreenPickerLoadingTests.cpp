@@ -85,6 +85,7 @@ TEST_F(FullScreenPickerTest, LateAnswersFreeTheirPlaceButStoreNothing)
 {
     picker->setMaxLoadingAtOnce(1);
     showItems(100);
+    ASSERT_FALSE(delegate->asked.empty());
     int first = delegate->asked.front();
     picker->setScrollPosition(288);   // the item leaves the loaded range before its answer
     advance(0);
@@ -134,6 +135,7 @@ TEST_F(FullScreenPickerTest, SpinnerWhileNothingVisibleIsLoadedAndNoItemsWhenEmp
     showItems(30);
     EXPECT_FALSE(picker->spinner().isHidden());
     EXPECT_TRUE(picker->noItemsLabel().isHidden());
+    ASSERT_FALSE(delegate->asked.empty());
     picker->gotImage(Image(Bitmap(1, 1)), delegate->asked.front());
     advance(0);
     EXPECT_TRUE(picker->spinner().isHidden());
@@ -177,6 +179,7 @@ TEST_F(FullScreenPickerTest, AnEmptyAnswerClearsTheThumbnailAndFreesItsPlace)
 {
     picker->setMaxLoadingAtOnce(1);
     showItems(100);
+    ASSERT_FALSE(delegate->asked.empty());
     int first = delegate->asked.front();
     picker->gotImage(Image(Bitmap(1, 1)), first);
     advance(0);

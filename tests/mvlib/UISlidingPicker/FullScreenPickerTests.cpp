@@ -154,6 +154,7 @@ TEST_F(FullScreenPickerTest, SelectionTotalsCountPhotosAsFourSeconds)
     showItems(5, {1});
     for (int index : {0, 1, 2, 3})
         picker->setItemSelected(true, index);
+    ASSERT_FALSE(delegate->totals.empty());
     auto last = delegate->totals.back();
     EXPECT_EQ(last.duration, 24.5);
     EXPECT_EQ(last.photos, 3u);
@@ -230,6 +231,7 @@ TEST_F(FullScreenPickerTest, ShowAndHideFollowTheirStates)
     EXPECT_TRUE(picker->isHidden());
     advance(0.3);
     EXPECT_EQ(picker->animationState(), State::Hidden);
+    ASSERT_FALSE(delegate->told.empty());
     EXPECT_EQ(delegate->told.back(), "hidden");
 
     picker->showInView(*owner, 7);   // no such animation: showing for ever, nothing shown

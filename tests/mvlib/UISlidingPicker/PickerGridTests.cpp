@@ -115,6 +115,7 @@ TEST_F(PickerGridTest, HeadersOnlyWithTwoGroupsOrMore)
     auto* header = grid->holder().headerViewForSection(1);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->frame().height(), 20);
+    ASSERT_FALSE(header->subviews().empty());
     EXPECT_EQ(static_cast<Label*>(header->subviews().front().get())->text(), "Group 1");
     grid->setShowGroupsTitles(false);
     grid->reloadData();

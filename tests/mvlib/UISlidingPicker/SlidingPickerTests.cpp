@@ -170,6 +170,7 @@ TEST_F(SlidingPickerTest, DeselectingRenumbersTheBadgesOfTheItemsAfterIt)
     EXPECT_EQ(badgeWidth(1), 1);
     EXPECT_EQ(badgeWidth(2), 2);
     picker->setItemSelected(true, 3);
+    ASSERT_FALSE(owner->totals.empty());
     auto last = owner->totals.back();
     EXPECT_EQ(last.duration, 18);
     EXPECT_EQ(last.photos, 2u);

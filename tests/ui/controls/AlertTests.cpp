@@ -71,6 +71,7 @@ TEST_F(Alerts, APressTellsTheDelegateTheIndexBeforeTheAlertGoes)
     EXPECT_EQ(delegate->calls,
               (std::vector<std::string>{"will present", "did present", "clicked 1", "will dismiss 1"}));
     advance(AlertPanelView::fadeDuration);
+    ASSERT_FALSE(delegate->calls.empty());
     EXPECT_EQ(delegate->calls.back(), "did dismiss 1");
     EXPECT_TRUE(weak.expired());
     EXPECT_TRUE(window->isKeyWindow());   // the key status goes back
@@ -91,6 +92,7 @@ TEST_F(Alerts, AnAlertAskedForDuringItsFadeOutShowsAgain)
     EXPECT_TRUE(alert->isVisible());
     ASSERT_EQ(AlertPanelView::visibleAlerts().size(), 1u);
     EXPECT_TRUE(alert->alertWindow()->isKeyWindow());
+    ASSERT_FALSE(delegate->calls.empty());
     EXPECT_EQ(delegate->calls.back(), "did present");
     ASSERT_TRUE(EventInjector::pressButton("OK"));
     advance(AlertPanelView::fadeDuration);

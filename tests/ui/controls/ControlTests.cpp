@@ -114,6 +114,7 @@ TEST_F(Controls, SliderSwitchAndSegmentsReportValueChanges)
     EventInjector::touchUp(finger);
     EXPECT_EQ(segments->selectedSegmentIndex(), 2);
 
+    ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "segments");
     EXPECT_EQ(std::count(events.begin(), events.end(), "switch"), 1);
     EXPECT_GE(std::count(events.begin(), events.end(), "slider"), 1);

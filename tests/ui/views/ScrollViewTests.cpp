@@ -60,6 +60,7 @@ TEST_F(ScrollViewTest, ADragFollowsTheFingerAndAFlickGlidesOnTheRunLoopClockToAS
     ASSERT_TRUE(EventInjector::drag(*scroll, {150, 300}, {150, 200}, 5));
     double afterDrag = scroll->contentOffset().y;
     EXPECT_GT(afterDrag, 80);   // the content moved with the finger, less the recogniser's slop
+    ASSERT_FALSE(recorder->events.empty());
     ASSERT_EQ(recorder->events.front(), "begin");
     ASSERT_EQ(recorder->events.back(), "end-dragging-glide");
     EXPECT_TRUE(scroll->isDecelerating());
@@ -87,6 +88,7 @@ TEST_F(ScrollViewTest, PagingSettlesOnWholePages)
     ASSERT_TRUE(EventInjector::drag(*scroll, {150, 300}, {150, 150}, 5));
     advance(1);
     EXPECT_EQ(scroll->contentOffset().y, 400);
+    ASSERT_FALSE(recorder->events.empty());
     EXPECT_EQ(recorder->events.back(), "end-decelerating");
 }
 

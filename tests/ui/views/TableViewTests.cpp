@@ -96,6 +96,7 @@ TEST_F(TableViewTest, ReloadAsksAgainForTheRowsInView)
     table->reloadData();
     auto visible = table->indexPathsForVisibleRows();
     EXPECT_EQ(source->displayed, visible);
+    ASSERT_FALSE(visible.empty());
     EXPECT_EQ(visible.front(), (IndexPath{0, 4}));
 }
 
@@ -122,6 +123,7 @@ TEST_F(TableViewTest, ContentInsetLetsTheFirstRowSitBelowTheTop)
     table->setContentInset({40, 0, 0, 0});
     table->setContentOffset({0, -40});
     auto visible = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(visible.empty());
     EXPECT_EQ(visible.back(), (IndexPath{0, 8}));   // 440 points of rows
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->convertPointTo({0, 0}, nullptr), (Point{0, 40}));
 }

@@ -336,6 +336,7 @@ TEST_F(ShellTest, OpenFrontCamSelectsTheFrontCameraOnlyFromTheBack)
         EXPECT_EQ(mainThreadCalls(),
                   (back ? Calls{"camSwitch", "camSwitch"} : Calls{}));   // the double stays on its side
     }
+    ASSERT_FALSE(app.openedURLs().empty());
     EXPECT_EQ(app.openedURLs().back(), "zentrix://openFrontCam");
 }
 

@@ -208,6 +208,7 @@ TEST_F(CapturePromptsTest, TheUpdateNoticeShowsOnceStopsARunAndLeadsToTheGuideOr
     EXPECT_EQ(calls, std::vector<std::string>{"stop"});
     EXPECT_EQ(alertTags(), std::vector<int>{CapturePrompts::updateNoticeTag});
     press("Help");
+    ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "help");
     EXPECT_FALSE(prompts->checkForAppUpdateLaunch());
     EXPECT_TRUE(alertTags().empty());
@@ -239,7 +240,7 @@ TEST_F(CapturePromptsTest, ThePromotionAnswerOpensTheStorePageOnlyForBuyingWhenT
         reachable = c.reachable;
         prompts->promotion().promoSelectedOption(c.option);
         const auto& opened = ui::Application::shared().openedURLs();
-        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
+        ASSERT_EQ(opened.size(), c.opens ? 1u : 0u);
         if (c.opens) {
             EXPECT_EQ(opened[0],
                       std::string("https://itunes.apple.com/WebObjects/MZStore.woa/wa/viewSoftware?id=")

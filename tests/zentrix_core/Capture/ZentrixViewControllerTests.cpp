@@ -55,6 +55,7 @@
 #include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ViewOnScreen.h"
 
 #include <cerrno>
 #include <chrono>
@@ -372,7 +373,7 @@ TEST_F(ZentrixViewControllerTest, EachTapOfTheTorchButtonSetsTheFlashBothTheCame
     ASSERT_TRUE(camera);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.symbol);
-        ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("torchButton")).ok());
+        ASSERT_TRUE(tapView("torchButton"));
         EXPECT_EQ(camera->flashMode(), step.flash);
         const av::PhotoSettings settings = stillPhotoSettings(*screen->session().stillPhotoOutput(),
                                                               screen->shooting().stillPhotoRequest(), home() / "tmp");
@@ -967,7 +968,7 @@ TEST_F(ZentrixViewControllerTest, TheGuideOpenedFromTheUpdateNoticeGivesTheScree
     advance(1);
     ASSERT_TRUE(dynamic_cast<HelpTextViewController*>(screen->presentedViewController()));
     EXPECT_FALSE(screen->isVisible());
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-close")).ok());
+    ASSERT_TRUE(tapView("help-close"));
     advance(1);
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     EXPECT_TRUE(screen->isVisible());

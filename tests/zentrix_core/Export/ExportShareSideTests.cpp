@@ -16,6 +16,7 @@
 #include "src/Classes/Export/ExportPlayerViewController.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ViewOnScreen.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 
 namespace exportsharesidetests {
@@ -624,7 +625,7 @@ TEST_F(ExportShareSideTest, ExportAsVideoFromTheBrowsersSaveComesBackToTheReview
     EXPECT_TRUE(side->panel()->window());
     EXPECT_TRUE(navigation->isNavigationBarHidden());
 
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("exportBackButton")).ok());
+    ASSERT_TRUE(tapView("exportBackButton"));
     advance(1);
     EXPECT_FALSE(side->optionsPanelVisible());
     EXPECT_FALSE(navigation->isNavigationBarHidden());
@@ -836,8 +837,9 @@ TEST_F(ExportShareSideTest, ThePanelItsWheelAndThePlayerFitTheScreenHeldEitherWa
         side->panel()->optionRows().tableViewDidSelectRowAtIndexPath(side->panel()->tableView(), {0, 1});
         expectOnScreen(*window, {"exportOptionsPicker", "exportPickerDone", "exportPickerCancel"});
         // Done at the bar's far end, not left in the middle of a turned screen.
-        const ui::View& button = *ui::EventInjector::findView("exportPickerDone");
-        const Rect done = button.convertRectTo(button.bounds(), nullptr);
+        const ui::View* button = ui::EventInjector::findView("exportPickerDone");
+        ASSERT_NE(button, nullptr);
+        const Rect done = button->convertRectTo(button->bounds(), nullptr);
         EXPECT_GT(done.x(), window->bounds().width() - 120);
         EXPECT_EQ(side->panel()->pickerView().frame().width(), window->bounds().width());
         side->panel()->clickOnSubView();
@@ -879,10 +881,10 @@ TEST_F(ExportShareSideTest, ThePanelItsWheelAndThePlayerFitTheScreenHeldEitherWa
         EXPECT_EQ(player->view().convertRectTo(player->view().bounds(), nullptr), window->bounds());
         expectOnScreen(*window, {"exportedMoviePlayer", "exportedMovieDone"});
     }
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("exportedMovieDone")).ok());
+    ASSERT_TRUE(tapView("exportedMovieDone"));
     advance(1);
     EXPECT_EQ(topOf(presenter.get()), navigation.get());
-    EXPECT_TRUE(ui::EventInjector::reaches(*ui::EventInjector::findView("exportBackButton")));
+    EXPECT_TRUE(viewInReach("exportBackButton"));
 }
 
 // The image for Instagram that a full disk keeps from being written is told to the person, with what to do.
@@ -1065,7 +1067,7 @@ TEST_F(ExportShareSideJobsTest, AMovieForSharingHoldsTheScreenUntilItsCancel)
     ASSERT_TRUE(runUntil([&] { return popups->shown(); }));
     ASSERT_TRUE(side->panel()->exporting());
     for (const char* control : {"review-share", "review-delete", "review-back", "review-photos"})
-        EXPECT_FALSE(ui::EventInjector::reaches(*ui::EventInjector::findView(control))) << control;
+        EXPECT_TRUE(viewOutOfReach(control)) << control;
     review->savePhotos();
     review->saveImagesToCameraRoll();
     review->deleteWarning(nullptr);
@@ -1083,7 +1085,7 @@ TEST_F(ExportShareSideJobsTest, AMovieForSharingHoldsTheScreenUntilItsCancel)
     EXPECT_FALSE(side->panel()->exporting());
     EXPECT_FALSE(popups->shown());
     EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
-    EXPECT_TRUE(ui::EventInjector::reaches(*ui::EventInjector::findView("review-share")));
+    EXPECT_TRUE(viewInReach("review-share"));
 }
 
 // The popup is the application's one: a job that has no Cancel never shows the one an ended export showed.
@@ -1159,7 +1161,7 @@ TEST_F(ExportShareSideJobsTest, AnExportHoldsItsPanelThroughTurnsUntilItEnds)
         ui::EventInjector::rotateDevice(turned);
         advance(1);
         for (const char* control : {"exportBackButton", "exportVideoButton", "exportOptionsTable"})
-            EXPECT_FALSE(ui::EventInjector::reaches(*ui::EventInjector::findView(control))) << control;
+            EXPECT_TRUE(viewOutOfReach(control)) << control;
         EXPECT_TRUE(popups->cancelReachable());
         EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
     }
@@ -1167,7 +1169,7 @@ TEST_F(ExportShareSideJobsTest, AnExportHoldsItsPanelThroughTurnsUntilItEnds)
     advance(1.5);
     EXPECT_FALSE(side->panel()->exporting());
     for (const char* control : {"exportBackButton", "exportVideoButton"})
-        EXPECT_TRUE(ui::EventInjector::reaches(*ui::EventInjector::findView(control))) << control;
+        EXPECT_TRUE(viewInReach(control)) << control;
     EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
     held->clear();   // what each held photo would have told holds the cancelled export, and the panel holds them
 }

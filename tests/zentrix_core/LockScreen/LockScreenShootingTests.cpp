@@ -157,6 +157,7 @@ TEST_F(LockScreenShootingTest, SelfTimerCountsDownAndAStopClearsIt)
     shooting->Stop();
     dispatch::RunLoop::main().advance(2);
     shooting->Stop();   // during the count-down: the label is cleared, the run ends
+    ASSERT_FALSE(countDowns.empty());
     EXPECT_EQ(countDowns.back(), -1);
     EXPECT_FALSE(shooting->sessionRunning());
     dispatch::RunLoop::main().advance(10);
@@ -356,6 +357,7 @@ TEST(LockScreenTorch, CyclesFourStatesAndTheFrontFlashGivesBackTheBrightness)
     calls.clear();
     for (int tap = 0; tap < 3; ++tap)
         torch.torchButtonTapped();
+    ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "torch on");
     EXPECT_DOUBLE_EQ(brightness, 0.4);
 }

@@ -47,6 +47,7 @@ TEST_F(PushNotificationsTest, TheRegistrationCarriesEachDetailIntactOverHttps)
     EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey(keys::devicePushToken), "0AFF007B");
 
     ASSERT_TRUE(waitForRequests(1));
+    ASSERT_FALSE(server->requests().empty());
     auto [path, query] = split(server->requests()[0].target);
     EXPECT_EQ(path, "/push/zentrix.php");
     const ui::Device& device = ui::Device::current();
@@ -134,6 +135,7 @@ TEST_F(PushNotificationsTest, PayloadsAtLaunchAndWhileRunning)
             ASSERT_TRUE(ui::EventInjector::pressButton("View"));
             ASSERT_TRUE(waitForRequests(beforeRunning + 2));
             if (c.storeSheet) {
+                ASSERT_FALSE(StoreProductSheet::loadedIdentifiers().empty());
                 EXPECT_EQ(StoreProductSheet::loadedIdentifiers().back(), c.value);
                 auto* sheet = dynamic_cast<StoreProductViewController*>(captureScreen->presentedViewController());
                 ASSERT_TRUE(sheet);

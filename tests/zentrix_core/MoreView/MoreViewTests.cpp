@@ -12,6 +12,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/MoreView/MoreView.h"
+#include "tests/support/ViewOnScreen.h"
 
 namespace moreviewtests {
 
@@ -126,7 +127,8 @@ TEST_F(MoreViewTest, LearnMoreRowsActThroughTheirButtonsAndAppsNeedTheStore)
     EXPECT_FALSE(more->tableViewWillSelectRowAtIndexPath(more->moreTable(), {1, 1}));
     EXPECT_TRUE(more->tableViewWillSelectRowAtIndexPath(more->moreTable(), {1, 2}));
     more->moreTable().layoutIfNeeded();
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("more-watch-video")).ok());
+    ASSERT_TRUE(tapView("more-watch-video"));
+    ASSERT_FALSE(ui::Application::shared().openedURLs().empty());
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), MoreView::demoVideoURL);
 
     // Offline the row says the store cannot be reached, and nothing opens.
@@ -145,7 +147,7 @@ TEST_F(MoreViewTest, LearnMoreRowsActThroughTheirButtonsAndAppsNeedTheStore)
     auto sheet = more->otherAppSheet().sheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->view().window());
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("store-done")).ok());
+    ASSERT_TRUE(tapView("store-done"));
     advance(1);
     EXPECT_FALSE(sheet->view().window());
     EXPECT_TRUE(more->view().window());
@@ -162,13 +164,13 @@ TEST_F(MoreViewTest, TheGuideOverMoreLeavesTheCaptureScreenCovered)
     EXPECT_FALSE(guide->item().isHidden());
     EXPECT_EQ(guide->item().titleLabel().text(), "Help");
     EXPECT_EQ(guide->item().frame().y(), 0);
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-close")).ok());
+    ASSERT_TRUE(tapView("help-close"));
     advance(1);
     EXPECT_EQ(navigation->presentedViewController(), nullptr);
     EXPECT_TRUE(calls.empty());   // the More screen still covers it
     EXPECT_EQ(helpDismissed, 1);
 
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("more-back")).ok());
+    ASSERT_TRUE(tapView("more-back"));
     advance(1);
     EXPECT_EQ(calls, std::vector<std::string>{"visible"});
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
@@ -185,7 +187,7 @@ TEST_F(MoreViewTest, AGuidePushedPopsAndOneTheCaptureScreenOpenedGivesItsVisibil
                                                  [this](bool) { calls.push_back("visible"); });
     nav->pushViewController(pushed, false);
     advance(1);
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-back")).ok());   // the navigation's own Back
+    ASSERT_TRUE(tapView("help-back"));   // the navigation's own Back
     advance(1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(presenter->presentedViewController(), nav.get());   // Settings stays open

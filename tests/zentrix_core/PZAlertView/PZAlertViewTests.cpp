@@ -63,6 +63,7 @@ TEST_F(QueuedAlerts, OneAtATimeAndTheOneBelowComesBack)
     auto second = make("Second", std::nullopt, {PZAlertAction::withBlock("Go", [&] { ran.push_back("second"); })});
     second->show();
     advance(0.1);
+    ASSERT_FALSE(manager().alerts().empty());
     EXPECT_EQ(manager().alerts().front(), second);
     EXPECT_EQ(first->alpha(), 0);
     advance(PZAlertViewManager::fadeDuration);
@@ -120,6 +121,7 @@ TEST_F(QueuedAlerts, ASecondPressWhileTheFirstIsHandledDoesNothing)
     auto alert = make("Once", std::nullopt, {PZAlertAction::withBlock("Delete", [&] { ++runs; })});
     alert->show();
     advance(0.5);
+    ASSERT_FALSE(alert->buttons().empty());
     Button& button = *alert->buttons()[0];
     ASSERT_TRUE(EventInjector::tap(button));
     ASSERT_TRUE(EventInjector::tap(button));
@@ -144,6 +146,7 @@ TEST_F(QueuedAlerts, ButtonsSitSideBySideOrStackWithTheCancelButtonLower)
     EXPECT_EQ(area.height(), 3 * 43 + 10);
     EXPECT_EQ(three->buttons()[1]->frame().y(), area.y());
     EXPECT_EQ(three->buttons()[2]->frame().y(), area.y() + 43);
+    ASSERT_FALSE(three->buttons().empty());
     EXPECT_EQ(three->buttons()[0]->frame().y(), area.y() + 96);   // 10 below the others
     EXPECT_EQ(three->activeButton(), 0);
     EXPECT_EQ(three->frame().height(), area.maxY() + 20);
@@ -186,6 +189,7 @@ TEST_F(QueuedAlerts, PictureAlertsRotateByTheirPicturesShape)
     tall->show();
     advance(0.5);
     EXPECT_EQ(tall->frame().size, (Size{288, 400}));
+    ASSERT_FALSE(tall->buttons().empty());
     EXPECT_EQ(tall->buttons()[0]->frame(), (Rect{10, 342, 268, 46}));   // cancel lowest
     EXPECT_EQ(tall->buttons()[1]->frame(), (Rect{10, 288, 268, 46}));
     EXPECT_EQ(manager().controller().supportedInterfaceOrientations(), InterfaceOrientationMask::Portrait);

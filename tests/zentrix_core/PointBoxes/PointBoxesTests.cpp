@@ -8,6 +8,7 @@
 #include "platform/ui/views/ImageView.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PointBoxes/CapturePointBoxes.h"
+#include "tests/support/ViewOnScreen.h"
 
 #include <optional>
 #include <vector>
@@ -314,7 +315,7 @@ TEST_F(PointBoxesTest, TheWhiteBalanceViewLocksTheCameraAndClosesTheBox)
     EXPECT_EQ(boxes->wb(), 0);
     EXPECT_EQ(camera->whiteBalanceMode(), av::WhiteBalanceMode::ContinuousAutoWhiteBalance);
 
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("wbCloseButton")));
+    ASSERT_TRUE(tapView("wbCloseButton"));
     EXPECT_TRUE(boxes->wbView()->isHidden());
     EXPECT_EQ(boxes->btnWb(), nullptr);
     EXPECT_FALSE(boxes->anyBoxOut());

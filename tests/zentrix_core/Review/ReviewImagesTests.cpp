@@ -29,6 +29,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ViewOnScreen.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 
 #include <algorithm>
@@ -185,6 +186,7 @@ TEST_F(ReviewImagesTest, DeletionRemovesExactlyTheChosenPhotosEvenAfterTheStoreW
         left.push_back(photo->iden());
     EXPECT_EQ(left, (std::vector<int>{run[0]->iden(), run[2]->iden()}));
     EXPECT_EQ(store->allPhotos().size(), 4u);
+    ASSERT_FALSE(popups.empty());
     EXPECT_EQ(popups.back(), "Deleting Selected Photos...");
 
     // Deleting the rest closes the screen without asking "Finished?" and leaves the other run alone.
@@ -507,6 +509,7 @@ TEST_F(ReviewImagesTest, PlainPhotosAreSavedStampedWithTheirCaptureMetadata)
     review->saveImagesToCameraRoll();   // an empty batch takes the selection without asking
     EXPECT_FALSE(review->saveAlertView()->isVisible());
     ASSERT_TRUE(runUntil([&] { return libraryCount() == 3 && !review->savingPhotos(); }));
+    ASSERT_FALSE(popups.empty());
     EXPECT_EQ(popups.front(), "Saving 3 Photos to Camera Roll");
     EXPECT_EQ(review->savedInLastRun(), 3u);
 
@@ -1112,10 +1115,10 @@ TEST_F(ReviewSavingAgainTest, AVariantOfNoneIsAFilterLikeAnyOther)
     auto filters = std::make_shared<BrighterNoneThirdFilters>();
     open(filters);
     press("review-select-all");
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("pickerCorner.0.0")).ok());
+    ASSERT_TRUE(tapView("pickerCorner.0.0"));
     advance(1);
     ASSERT_FALSE(review->selectingPhotos());
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("pickerCorner.0.2")).ok());
+    ASSERT_TRUE(tapView("pickerCorner.0.2"));
     advance(1);
     ASSERT_TRUE(review->selectingPhotos());
     EXPECT_EQ(review->currentFilter(), filters->variant);
@@ -1697,7 +1700,7 @@ TEST_F(PhotoBrowserTest, FilterModeFromAnyEntryHasBackAndTheDiceWithNoneChosen)
                 ASSERT_TRUE(ui::EventInjector::tap(*review->photoBrowser()->filterButton()).ok());
                 advance(NewPhotoBrowser::closeDelay + 1);
             } else {
-                ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("pickerCorner.0.1")).ok());
+                ASSERT_TRUE(tapView("pickerCorner.0.1"));
                 advance(1);
             }
             ASSERT_EQ(navigation->topViewController(), review.get());
@@ -1707,7 +1710,7 @@ TEST_F(PhotoBrowserTest, FilterModeFromAnyEntryHasBackAndTheDiceWithNoneChosen)
             EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "");
             EXPECT_EQ(review->picker()->selectedIndexes(), std::vector<int>{0});
 
-            ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("review-back")).ok());
+            ASSERT_TRUE(tapView("review-back"));
             advance(1);
             EXPECT_TRUE(review->selectingPhotos());
             EXPECT_FALSE(reached("review-dice"));
@@ -1976,8 +1979,7 @@ TEST_F(ReviewFilterModeTest, AThumbnailStillBeingDrawnShowsOnlyInTheGridThatAske
     open(filters);
     press("review-select-all");
     const auto corner = [](int index) {
-        ASSERT_TRUE(
-            ui::EventInjector::tap(*ui::EventInjector::findView("pickerCorner.0." + std::to_string(index))).ok());
+        ASSERT_TRUE(tapView("pickerCorner.0." + std::to_string(index)));
         advance(0.5);
     };
     const auto stale = 5, own = 9;
@@ -2014,7 +2016,7 @@ TEST_F(ReviewFilterModeTest, AThumbnailStillBeingDrawnShowsOnlyInTheGridThatAske
     ASSERT_NO_FATAL_FAILURE(corner(0));
     ASSERT_FALSE(review->selectingPhotos());
     ASSERT_TRUE(untilOneOfTheFirstEight());
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("review-dice")).ok());
+    ASSERT_TRUE(tapView("review-dice"));
     advance(0.5);
     ASSERT_TRUE(runUntil([&] {
         filters->answer([](int place) { return place >= 0; }, own);

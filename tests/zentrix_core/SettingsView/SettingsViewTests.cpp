@@ -26,6 +26,7 @@
 #include "src/Classes/SettingsView/SettingsSupport.h"
 #include "src/Classes/SettingsView/SettingsTableSource.h"
 #include "src/Classes/SettingsView/SettingsView.h"
+#include "tests/support/ViewOnScreen.h"
 
 #include <algorithm>
 #include <chrono>
@@ -180,7 +181,7 @@ TEST_F(SettingsViewTest, TheGuideShowsOnlyItsOwnBackAndSettingsOpensAgainUsable)
     ASSERT_TRUE(ui::EventInjector::tap(*back).ok());
     advance(1);
     ASSERT_TRUE(reached("settings-done"));
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-done")).ok());
+    ASSERT_TRUE(tapView("settings-done"));
     advance(1);
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
 
@@ -228,7 +229,7 @@ TEST_F(SettingsViewTest, RowsAreBuiltOnceAndTheSizesRefreshAtEachOpening)
     std::filesystem::create_directories(paths::documents());
     std::ofstream(paths::documents() / "HighResRecordedFile.mov").close();
     std::filesystem::resize_file(paths::documents() / "HighResRecordedFile.mov", 3'000'000);
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-done")).ok());
+    ASSERT_TRUE(tapView("settings-done"));
     advance(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"visible", "no48MP", "refresh"}));
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
@@ -390,6 +391,7 @@ TEST_F(SettingsViewTest, PlainControlsWriteTheirKeysAndGpsAsksForLocation)
     EXPECT_TRUE(defaults().boolForKey(keys::isGPSOn));
     EXPECT_TRUE(settings->locationPermissionPending());
     answer(localized("OK"));
+    ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "gps");
     advance(SettingsView::locationPermissionDelay);
     EXPECT_FALSE(settings->locationPermissionPending());
@@ -445,14 +447,14 @@ TEST_F(SettingsViewTest, AReminderMustLieAheadAndIsScheduledOnceOnEveryDevice)
         }
         const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         settings->reminderDatePicker().setDate(now - 60);
-        ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-reminder-select")).ok());
+        ASSERT_TRUE(tapView("settings-reminder-select"));
         advance(0.5);
         EXPECT_EQ(ui::Application::shared().scheduledLocalNotifications().size(), scheduled);
         answer(localized("OK"));
         EXPECT_FALSE(panel.isHidden());
 
         settings->reminderDatePicker().setDate(now + SettingsView::reminderPreset);
-        ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-reminder-select")).ok());
+        ASSERT_TRUE(tapView("settings-reminder-select"));
         advance(0.5);
         ASSERT_EQ(ui::Application::shared().scheduledLocalNotifications().size(), ++scheduled);
         EXPECT_DOUBLE_EQ(ui::Application::shared().scheduledLocalNotifications().back().fireDate,
@@ -488,7 +490,7 @@ TEST_F(SettingsViewTest, WillResignActiveClosesTheScreenUnlessTheGuideOrTheLocat
 
     tapRow("Launch Reminder");
     EXPECT_FALSE(settings->backItem().isEnabled());
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-reminder-cancel")).ok());
+    ASSERT_TRUE(tapView("settings-reminder-cancel"));
     EXPECT_TRUE(settings->backItem().isEnabled());
     tapRow("Launch Reminder");
     ASSERT_FALSE(settings->reminderPanel().isHidden());
@@ -590,7 +592,7 @@ TEST_F(SettingsViewTest, AnotherAppsStoreSheetNeedsTheStore)
     ASSERT_NE(sheet, nullptr);
     advance(1);
     EXPECT_TRUE(sheet->view().window());
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("store-done")).ok());
+    ASSERT_TRUE(tapView("store-done"));
     advance(1);
     EXPECT_FALSE(sheet->view().window());
     StoreProductSheet::clearRecordsForTesting();

@@ -121,6 +121,7 @@ TEST_F(TurboFrameSavingTest, SingleSaveWritesTheFrameShownUprightAndSaysSoOnceTh
     goTo(frames);   // the last frame too
     choose("Single");
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    ASSERT_FALSE(saved().empty());
     EXPECT_EQ(saved().back(), std::pair(23, ImageOrientation::Left));
     library().setWriteCheckForTesting({});
 }
@@ -200,6 +201,7 @@ TEST_F(TurboFrameSavingTest, EachMarkedFrameIsSavedAsItselfWhateverThePaceItWasR
     goTo(25);   // after the busy moment
     choose("Single");
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    ASSERT_FALSE(saved().empty());
     EXPECT_EQ(saved().back().first, 24);
     answer("OK");
 
@@ -246,6 +248,7 @@ TEST_F(TurboFrameSavingTest, FramesThatCannotBeReadAreSkippedAndTheBatchStillEnd
     finishBatch();
     EXPECT_TRUE(library().fetchAssets().empty());
     ASSERT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+    ASSERT_FALSE(ui::AlertPanelView::visibleAlerts().empty());
     EXPECT_NE(ui::AlertPanelView::visibleAlerts()[0]->message().find("3 of the selected frames"), std::string::npos);
     EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
@@ -273,6 +276,7 @@ TEST_F(TurboFrameSavingTest, AFramePastTheMoviesLastIsNotReadAndTheOthersAreSave
     finishBatch();
     EXPECT_EQ(saved(), (std::vector<std::pair<int, ImageOrientation>>{{23, ImageOrientation::Left}}));
     ASSERT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+    ASSERT_FALSE(ui::AlertPanelView::visibleAlerts().empty());
     EXPECT_NE(ui::AlertPanelView::visibleAlerts()[0]->message().find("1 of the selected frames"), std::string::npos);
 }
 
@@ -310,6 +314,7 @@ TEST_F(TurboFrameSavingTest, AFullDiskIsToldAsNotEnoughSpaceWithoutTheLibrarysFi
         choose(choice);
         finishBatch();
         ASSERT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+        ASSERT_FALSE(ui::AlertPanelView::visibleAlerts().empty());
         const std::string message = ui::AlertPanelView::visibleAlerts()[0]->message();
         EXPECT_NE(message.find("not enough disk space"), std::string::npos) << message;
         EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;

@@ -479,7 +479,7 @@ TEST_F(TurboPreviewTest, DoneAsksFirstThenHandsBackTheFinishedRecording)
     EXPECT_TRUE(delegate->calls.empty());
     ASSERT_TRUE(ui::EventInjector::tap(*preview->bars().doneButton()).ok());
     answer("Yes");
-    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"finished", "back"}));
+    ASSERT_EQ(delegate->calls, (std::vector<std::string>{"finished", "back"}));
     ASSERT_TRUE(ui::EventInjector::tap(*preview->bars().backButton()).ok());
     EXPECT_EQ(delegate->calls.back(), "back");
 }

@@ -539,6 +539,7 @@ TEST_F(ZTCaptureManagerTest, AFailedJoinIsKeptAcrossARestartAndRetriedWithoutASe
 
     // Indices go on from the list after the restart.
     record(1);
+    ASSERT_FALSE(recorder->getSubSessionsInfos().empty());
     EXPECT_EQ(recorder->getSubSessionsInfos().back(), (ZTSubSessionInfo{1, 2, 7, 1}));
     EXPECT_EQ(framesIn(recorder->filePath()), 8);
 }

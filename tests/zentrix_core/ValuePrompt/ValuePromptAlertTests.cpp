@@ -62,7 +62,7 @@ TEST_F(ValuePrompt, TheSecondFieldShowsUnlessSecureWithoutAPlaceholder)
         TableViewCell* cell = prompt->tableView().cellForRowAtIndexPath({0, 0});
         ASSERT_NE(cell, nullptr);
         auto& subviews = cell->contentView().subviews();
-        EXPECT_EQ(subviews.size(), secure ? 3u : 4u) << secure;       // two strips, then the fields
+        ASSERT_EQ(subviews.size(), secure ? 3u : 4u) << secure;       // two strips, then the fields
         EXPECT_EQ(subviews[0]->backgroundColor(), Color::white(1));   // the lock prompt's white strips
         EXPECT_EQ(subviews[2]->frame(), (Rect{6, 0, 118, 28}));
         EXPECT_EQ(cell->contentView().frame().x(), 0);   // no indentation although the table edits

@@ -159,6 +159,7 @@ TEST_F(QxappsTest, ARefreshStoresTheListAndCachesEachIconUnderItsNumber)
     EXPECT_EQ(*apps->getAppIcon("1001"), paths::documents() / "1001@2x.png");
     EXPECT_EQ(*files::readFile(paths::documents() / "1002@2x.png", kTestFileBytes),
               plist::Data(iconPng.begin(), iconPng.end()));
+    ASSERT_FALSE(server->requests().empty());
     const auto [path, query] = split(server->requests().front().target);
     EXPECT_EQ(path, "/apps.php");
     EXPECT_EQ(query, (net::QueryItems{{"exc", AppInfo::main().appStoreIdentifier()}}));

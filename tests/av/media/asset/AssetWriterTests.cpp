@@ -41,21 +41,33 @@ class HeldHighPriorityQueue {
 public:
     static constexpr int threads = 16;   // the most threads a global queue starts
 
-    // Each held block, once released, runs `then` (if given) before its thread takes other work.
+    // Each held block, once released, runs `then` (if given) before its thread takes other work. The holder's end
+    // waits until every block has run it: `then` may use what the test holds (its writer), and a block a loaded
+    // machine schedules late would otherwise use it after the test has let it go.
     explicit HeldHighPriorityQueue(std::function<void()> then = {})
     {
         auto started = std::make_shared<dispatch::Semaphore>(0);
         for (int i = 0; i < threads; ++i)
-            dispatch::globalQueue(dispatch::Priority::High).async([started, gate = m_gate, then] {
+            dispatch::globalQueue(dispatch::Priority::High).async([started, gate = m_gate, ended = m_ended, then] {
                 started->signal();
                 gate->wait();
                 if (then)
                     then();
+                ended->signal();
             });
         for (int i = 0; i < threads; ++i)
             started->wait();
     }
-    ~HeldHighPriorityQueue() { release(); }
+    ~HeldHighPriorityQueue()
+    {
+        release();
+        for (int i = 0; i < threads; ++i) {
+            if (!m_ended->wait(hangLimit)) {
+                ADD_FAILURE() << "a held block of the high-priority queue never ended";
+                return;
+            }
+        }
+    }
 
     void release()
     {
@@ -65,6 +77,7 @@ public:
 
 private:
     std::shared_ptr<dispatch::Semaphore> m_gate = std::make_shared<dispatch::Semaphore>(0);
+    std::shared_ptr<dispatch::Semaphore> m_ended = std::make_shared<dispatch::Semaphore>(0);
     int m_held = threads;
 };
 

@@ -88,6 +88,13 @@ TEST_F(LivePhotoMovieCheckTest, OnlyAMovieTheLivePhotoWriterCouldHaveMadePasses)
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         faststart = bytesOf(moved);
     }
+    // A whole movie with a free box of 2 MB after it: every sample is there, and far more beside them.
+    plist::Data padded = whole;
+    const uint32_t padding = 2u << 20;
+    for (int shift : {24, 16, 8, 0})
+        padded.push_back(uint8_t(padding >> shift));
+    padded.insert(padded.end(), {'f', 'r', 'e', 'e'});
+    padded.resize(whole.size() + padding);
     const fs::path sparse = home() / "sparse.mov";
     ASSERT_TRUE(files::writeAtomically(sparse, whole));
     fs::resize_file(sparse, uint64_t(2) << 30);
@@ -116,6 +123,9 @@ TEST_F(LivePhotoMovieCheckTest, OnlyAMovieTheLivePhotoWriterCouldHaveMadePasses)
         {"cut to a third, its index first",
          bytesFile("third-faststart.mov", plist::Data(faststart.begin(), faststart.begin() + faststart.size() / 3)),
          "cut short"},
+        {"its index first, its last sample cut by a byte",
+         bytesFile("last-byte.mov", plist::Data(faststart.begin(), faststart.end() - 1)), "cut short"},
+        {"2 MB of padding after it", bytesFile("padded.mov", padded), "bytes lie beside its samples"},
         {"a sparse 2 GB file", sparse, "more than any live photo's movie takes"},
         {"MPEG-4 part 2", home() / "mpeg4.mov", "its video is mpeg4"},
         {"Motion-JPEG", home() / "mjpeg.mov", "its video is mjpeg"},

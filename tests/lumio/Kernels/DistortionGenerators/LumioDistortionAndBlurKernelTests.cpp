@@ -304,6 +304,7 @@ TEST(LumioGeneratorKernels, SolidColourDeliversOnceASizeIsKnown)
     auto late = std::make_shared<RecordingTarget>();
     solid->addTarget(late);
     EXPECT_EQ(late->m_frames.size(), 1u) << "a target added late gets the colour";
+    ASSERT_FALSE(late->m_sizes.empty());
     EXPECT_EQ(late->m_sizes.back(), (Size{4, 4}));
 }
 

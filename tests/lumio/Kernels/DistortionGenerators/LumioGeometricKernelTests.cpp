@@ -345,6 +345,7 @@ TEST(LumioGrayscaleFilter, HandsMonochromeInputOnUndrawn)
     source->push();
     ASSERT_EQ(target->m_frames.size(), 1u);
     EXPECT_EQ(target->m_texture.name(), source->textureForOutput());
+    ASSERT_FALSE(target->m_sizes.empty());
     EXPECT_EQ(target->m_sizes.back(), (Size{8, 4}));
 }
 

@@ -16,6 +16,7 @@
 #include "src/Classes/Capture/Session/CaptureTorch.h"
 #include "src/Classes/Capture/ZentrixViewNib.h"
 #include "src/Classes/Keys.h"
+#include "tests/support/ViewOnScreen.h"
 
 #include <fstream>
 #include <string>
@@ -340,7 +341,7 @@ TEST_F(CameraSwitchTest, TheTorchPanelStoresAChoiceThatTheSwitchAndTheTorchFollo
     EXPECT_TRUE(nib.torchFlashButtonsView->isHidden());
     torch->showTorchFlashPanel();
     ASSERT_FALSE(nib.torchFlashButtonsView->isHidden());
-    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("torchPanelTurboAuto")));
+    ASSERT_TRUE(tapView("torchPanelTurboAuto"));
     EXPECT_TRUE(nib.torchFlashButtonsView->isHidden());
     EXPECT_EQ(defaults().integerForKey(keys::flashState), CaptureTorch::turboTorchAutomatic);
     EXPECT_EQ(session->flags().flashState, CameraSwitch::flashStateStoppingRun);

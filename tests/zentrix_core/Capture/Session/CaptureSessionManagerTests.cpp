@@ -321,6 +321,7 @@ TEST_F(CaptureSessionManagerTest, WhileTheUserDecidesASecondRequestDoesNothing)
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(av::CaptureAuthorization::requestCount(av::MediaType::Video), 1);
     EXPECT_NE(manager->captureSession(), nullptr);
+    ASSERT_FALSE(delegate->calls.empty());
     EXPECT_EQ(delegate->calls.front(), "removeNoPermissionLabel");
     EXPECT_TRUE(manager->tmpCompl());   // kept for the permission alert
 }

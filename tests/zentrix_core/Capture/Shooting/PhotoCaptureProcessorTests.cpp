@@ -136,6 +136,7 @@ TEST_F(PhotoCaptureProcessorTest, ALivePhotoIsInFlightUntilItsMovieHasComeSoQuit
     advance(2);
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return photos->idle(); }, storeTimeout));
     photos->waitForStore(storeTimeout);
+    ASSERT_FALSE(client.stored.empty());
     EXPECT_TRUE(std::filesystem::exists(client.stored[0]->livePhotoPath()));
 }
 
@@ -271,7 +272,7 @@ TEST_F(PhotoCaptureProcessorTest, PhotosStillBeingProcessedWhenARunStopsStayInTh
     const auto groups = PhotoManager::instance().groups();
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[1]->subItems().size(), 1u);
-    EXPECT_EQ(groups[0]->subItems().size() + 1, client.stored.size());
+    ASSERT_EQ(groups[0]->subItems().size() + 1, client.stored.size());
     EXPECT_EQ(client.stored.back()->group(), groups[1]);
 }
 
@@ -292,6 +293,7 @@ TEST_F(PhotoCaptureProcessorTest, AFullDiskStopsTheRunWithTheDiskFullAlertAndKee
     // failure included.
     const int64_t lost = host.requests - int64_t(client.stored.size());
     ASSERT_GE(lost, 1);
+    ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages.back(),
               std::string(storefailure::kDiskFullMessage) + "\n\n" + storefailure::lostShotsText(lost, 0));
     const auto stored = PhotoManager::instance().allPhotos();
@@ -310,6 +312,7 @@ TEST_F(PhotoCaptureProcessorTest, ALiveMovieTheDiskCannotTakeIsCountedInTheDiskF
     advance(2);
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return photos->idle(); }, storeTimeout));
     photos->waitForStore(storeTimeout);
+    ASSERT_FALSE(client.stored.empty());
     const uintmax_t photoSize = std::filesystem::file_size(client.stored[0]->photoFullPath());
     const uintmax_t movieSize = std::filesystem::file_size(client.stored[0]->livePhotoPath());
     ASSERT_GT(movieSize, 2 * photoSize + 8192);
@@ -321,6 +324,7 @@ TEST_F(PhotoCaptureProcessorTest, ALiveMovieTheDiskCannotTakeIsCountedInTheDiskF
         ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !host.alerts.empty(); }, storeTimeout));
     }
     EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
+    ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages.back(),
               std::string(storefailure::kDiskFullMessage) + "\n\n" + storefailure::lostShotsText(0, 1));
     EXPECT_FALSE(std::filesystem::exists(client.stored[1]->livePhotoPath()));

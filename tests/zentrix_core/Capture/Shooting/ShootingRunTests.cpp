@@ -353,6 +353,7 @@ TEST_F(ShootingRunTest, ARunThatJoinsAGroupTellsItsOwnLostPhotos)
     run->photoNotStored(makeError("cannot write", EIO));
     EXPECT_FALSE(run->sessionRunning());
     EXPECT_EQ(host.alerts.size(), 2u);
+    ASSERT_FALSE(host.messages.empty());
     EXPECT_NE(host.messages.back().find("1 photo just taken"), std::string::npos);   // only this run's
 }
 
@@ -472,6 +473,7 @@ TEST_F(ShootingRunTest, CaptureErrors)
     run->handleCaptureError(makeError("stuck", -11800));
     EXPECT_TRUE(host.pendingRebuilds.empty());
     EXPECT_FALSE(run->sessionRunning());
+    ASSERT_FALSE(host.alerts.empty());
     EXPECT_EQ(host.alerts.back(), "Camera Error");
 }
 
@@ -507,6 +509,7 @@ TEST_F(ShootingRunTest, AShotThatCannotBeTakenEndsTheRunAndSaysWhy)
         run->Stop();
         EXPECT_FALSE(run->sessionRunning());
         ASSERT_EQ(host.alerts, std::vector<std::string>{ShootingRun::kShotNotTakenTitle});
+        ASSERT_FALSE(host.messages.empty());
         EXPECT_NE(host.messages.back().find(throws ? "no active video connection" : "no photo output"),
                   std::string::npos)
             << host.messages.back();
