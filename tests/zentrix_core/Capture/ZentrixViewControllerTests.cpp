@@ -871,6 +871,77 @@ TEST_F(ZentrixViewControllerTest, AFrontCameraSwitchedToDuringARunShootsOnAtItsN
     EXPECT_EQ(size(photos.back()), (Size{1280, 960}));
 }
 
+// The camera switch tapped while a photo of a burst is in flight, the camera slow to hand that photo back (as on a
+// busy machine): the switch waits for it, and the run goes on through the switch, on the other camera, each way.
+// The photo's picture is held until the run has asked for the switch again, so the order that used to freeze the
+// run (the stop square shown, nothing shot) comes every time.
+TEST_F(ZentrixViewControllerTest, ASwitchTappedWhileAPhotoIsSlowToComeBackEndsOnTheOtherCameraWithTheRunGoingOn)
+{
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    launch();
+    HeldPhotoPictures camera;
+    const auto stored = [] { return PhotoManager::instance().allPhotos().size(); };
+    // A run that nothing takes on any more: the switch still waits, for no photo, and none runs.
+    const auto stalled = [&] {
+        return screen->sessionRunning() && screen->cameraSwitch().switchingCamFlag()
+            && !screen->shooting().photos().takingPhoto() && !screen->cameraSwitch().switchingCam();
+    };
+    for (bool toFront : {true, false}) {
+        SCOPED_TRACE(toFront ? "to the front camera" : "back to the back camera");
+        ASSERT_TRUE(runClockUntil([&] { return screen->shooting().isIdle() && screen->isCaptureSessionRunning(); }));
+        camera.hold(screen->session().stillPhotoOutput()->maxPhotoDimensions());
+        const int64_t captured = screen->shooting().run().savedImagesCount();
+        screen->Stop();
+        ASSERT_TRUE(screen->shooting().photos().takingPhoto());
+        ASSERT_TRUE(ui::EventInjector::tap(*controls().switchCameraButton()).ok());
+        ASSERT_TRUE(screen->cameraSwitch().switchingCamFlag());
+        // The photo is told captured, its picture held: the run's next shot finds the switch waiting for it.
+        ASSERT_TRUE(runClockUntil(
+            [&] { return screen->shooting().run().savedImagesCount() == captured + 1 && camera.holdsAPhoto(); }));
+        advance(1);
+        EXPECT_EQ(screen->isBackCamera(), toFront);
+        camera.release();
+
+        const size_t before = stored();
+        const auto shotOnTheOther = [&] { return screen->isBackCamera() != toFront && stored() >= before + 3; };
+        while (!shotOnTheOther()) {
+            ASSERT_TRUE(runClockUntil([&] { return shotOnTheOther() || stalled() || !screen->sessionRunning(); }));
+            advance(0);   // whatever the main queue still holds may take it on
+            ASSERT_TRUE(screen->sessionRunning());
+            ASSERT_FALSE(stalled()) << "the run shows as running and takes no photo";
+        }
+        EXPECT_FALSE(screen->cameraSwitch().switchingCamFlag());
+        screen->Stop();
+    }
+    ASSERT_TRUE(runClockUntil([&] { return screen->shooting().isIdle(); }));
+    EXPECT_TRUE(ui::AlertPanelView::visibleAlerts().empty());
+}
+
+// A switch tapped while a single photo is in flight goes once that photo is in: it is not left for the next run's
+// first shot to make by surprise.
+TEST_F(ZentrixViewControllerTest, ASwitchTappedDuringASinglePhotoGoesOnceThePhotoIsIn)
+{
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    launch();
+    screen->Stop();
+    ASSERT_TRUE(screen->shooting().photos().takingPhoto());
+    ASSERT_TRUE(ui::EventInjector::tap(*controls().switchCameraButton()).ok());
+    ASSERT_TRUE(screen->cameraSwitch().switchingCamFlag());
+    const auto switched = [&] { return !screen->isBackCamera() && !screen->cameraSwitch().switchingCam(); };
+    const auto leftWaiting = [&] {
+        return screen->shooting().isIdle() && screen->cameraSwitch().switchingCamFlag()
+            && !screen->cameraSwitch().switchingCam();
+    };
+    while (!switched()) {
+        ASSERT_TRUE(runClockUntil([&] { return switched() || leftWaiting(); }));
+        advance(0);
+        ASSERT_FALSE(leftWaiting()) << "the switch waits for the next run";
+    }
+    EXPECT_EQ(PhotoManager::instance().allPhotos().size(), 1u);
+    EXPECT_FALSE(screen->sessionRunning());
+}
+
 TEST_F(ZentrixViewControllerTest, EveryAppearanceHandsTheSettingsSnapshotToTheLockScreen)
 {
     usePhone("iPhone16,1");   // system 18
