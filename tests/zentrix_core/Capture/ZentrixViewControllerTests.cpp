@@ -1413,6 +1413,116 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchOverAnotherScreenShootsOnceTheC
     EXPECT_EQ(store.groups().size(), 1u);
 }
 
+// Capture at Launch asked while More's sheet covers the camera (which runs on under it), or while the application is
+// in the background: the run starts, and shoots, as the camera shows again, and the start is not kept for a later
+// start of the camera (a switch) to take by surprise.
+TEST_F(ZentrixViewControllerTest, CaptureAtLaunchUnderMoreOrFromTheBackgroundShootsAsTheCameraShowsAndNeverLater)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    PhotoManager& store = PhotoManager::instance();
+    const plist::Dict ownOpener{{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}};
+    for (bool fromBackground : {false, true}) {
+        SCOPED_TRACE(fromBackground ? "from the background" : "under More");
+        const size_t stored = store.allPhotos().size();
+        if (fromBackground) {
+            app.sendToBackground();
+        } else {
+            screen->moreButtonDidTap();
+            advance(1);
+            ASSERT_NE(screen->presentedViewController(), nullptr);
+        }
+        ASSERT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", ownOpener));
+        advance(1);
+        EXPECT_FALSE(screen->sessionRunning());
+        EXPECT_FALSE(screen->shooting().photos().takingPhoto());
+
+        if (fromBackground) {
+            app.returnToForeground();
+            // The preview shows once the camera runs again, after the screen has been told so.
+            ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
+        } else {
+            screen->dismissViewController(true);
+            advance(1);
+            ASSERT_EQ(screen->presentedViewController(), nullptr);
+        }
+        ASSERT_TRUE(screen->shooting().photos().takingPhoto() || store.allPhotos().size() > stored);
+        ASSERT_TRUE(
+            runClockUntil([&] { return screen->shooting().isIdle() && store.allPhotos().size() == stored + 1; }));
+        EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+    }
+
+    // A camera switch starts the camera again: no run comes with it.
+    ASSERT_TRUE(ui::EventInjector::tap(*controls().switchCameraButton()).ok());
+    ASSERT_TRUE(runClockUntil([&] {
+        return !screen->isBackCamera() && !screen->cameraSwitch().switchingCam() && screen->isCaptureSessionRunning();
+    }));
+    advance(1);
+    EXPECT_FALSE(screen->sessionRunning());
+    EXPECT_EQ(store.allPhotos().size(), 2u);
+    EXPECT_EQ(store.groups().size(), 1u);
+}
+
+// The lock screen's buttons while another screen of the application covers the camera: nothing can be presented
+// over it, so the screen asked for opens once it has closed (the library button over Settings or More, the
+// settings button over the review); a screen asked for that is what covers the camera is not opened again after.
+TEST_F(ZentrixViewControllerTest, TheLockScreensButtonsOpenTheirScreenOnceTheOneOverTheCameraCloses)
+{
+    launch();
+    const auto presentedRoot = [&]() -> ui::ViewController* {
+        auto* navigation = dynamic_cast<ui::NavigationController*>(screen->presentedViewController());
+        return navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front().get()
+                                                                    : screen->presentedViewController();
+    };
+    const auto reviewShown = [&] { return review && presentedRoot() == review.get(); };
+    const auto settingsShown = [&] { return settingsScreen && presentedRoot() == settingsScreen.get(); };
+    const auto openReview = [&] {
+        screen->reviewPhotos();
+        advance(1);
+    };
+    const auto askReview = [&] {
+        screen->setOpenLibraryAfterContentLoading(true);
+        NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
+    };
+    const auto askSettings = [&] { screen->showMoreView(); };
+    struct Case {
+        const char* name;
+        std::function<void()> cover;
+        std::function<void()> ask;
+        std::function<bool()> opensAfter;   // none: nothing opens after
+    };
+    const Case cases[] = {
+        {"library over Settings", askSettings, askReview, reviewShown},
+        {"library over More", [&] { screen->moreButtonDidTap(); }, askReview, reviewShown},
+        {"settings over the review", openReview, askSettings, settingsShown},
+        {"library over the review", openReview, askReview, nullptr},
+        {"settings over Settings", askSettings, askSettings, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.cover();
+        advance(1);
+        ui::ViewController* covering = screen->presentedViewController();
+        ASSERT_NE(covering, nullptr);
+        LogCapture logs;
+        c.ask();
+        advance(1);
+        EXPECT_EQ(screen->presentedViewController(), covering);
+        EXPECT_FALSE(logs.containsPart("already presenting"));
+
+        screen->dismissViewController(false);
+        advance(1);
+        if (c.opensAfter) {
+            EXPECT_TRUE(c.opensAfter());
+            screen->dismissViewController(false);
+            advance(1);
+        }
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        EXPECT_FALSE(logs.containsPart("already presenting"));
+    }
+}
+
 TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsAndCancels)
 {
     launchWithoutFrames();
