@@ -51,4 +51,15 @@ TEST_F(ApplicationWaits, TheCameraHoldsOnlyOnceACameraSwitchHasEndedAndTheShutte
     }
 }
 
+// A script run on the run loop's manual clock (a test of the whole application) that waits for a Turbo recording's
+// frames lets the clock run while it waits, so the camera's frames keep coming and the recording goes on as it
+// does for `wait`, rather than standing still until the wait gives up.
+TEST_F(ApplicationWaits, ATurboRecordingGoesOnWhileAScriptWaitsForItsFrames)
+{
+    ASSERT_TRUE(launchFor(screenroutes::ScreenRoute{.setup = {"Key_IsTurboModeOn true"}}));
+    ASSERT_TRUE(act({"tap captureButton", ""}));
+    ASSERT_TRUE(act({"waitfor turbo-frames 300 600", ""}));
+    ASSERT_TRUE(act({"tap captureButton", "run-ended"}));
+}
+
 }

@@ -831,8 +831,11 @@ void ZentrixViewController::openHelpScreen()
     std::weak_ptr<ZentrixViewController> weak = self();
     auto guide = std::make_shared<HelpTextViewController>(
         HelpTextViewController::nibName(), HelpTextViewController::Opener::CaptureScreen, [weak](bool visible) {
-            if (auto screen = weak.lock())
+            if (auto screen = weak.lock()) {
                 screen->setIsVisible(visible);
+                if (visible)
+                    screen->startCaptureAskedUnderSheet();
+            }
         });
     m_state.isVisible = false;
     presentViewController(guide, true);
@@ -874,12 +877,17 @@ void ZentrixViewController::moreClosed()
     // However the sheet went, nothing covers the camera now.
     m_state.isVisible = true;
     resumeRunAfterOtherScreen();
+    startCaptureAskedUnderSheet();
+    openScreensAskedWhileCovered();
+}
+
+void ZentrixViewController::startCaptureAskedUnderSheet()
+{
     // The camera ran on under the sheet: Capture at Launch asked meanwhile starts its run now that the camera
     // shows, or is dropped, never left for a later start of the camera (a switch, Settings closed) to take by
-    // surprise. A camera the pause stopped takes it as it runs again.
+    // surprise. A camera stopped meanwhile takes it as it runs again.
     if (isCaptureSessionRunning())
         m_parts->shooting().run().checkIfNeedToStartCapture();
-    openScreensAskedWhileCovered();
 }
 
 void ZentrixViewController::turnTorchOffForOtherScreen()

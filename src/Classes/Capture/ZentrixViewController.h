@@ -236,6 +236,8 @@ private:
     void openReviewAskedFromLockScreen();
     // The screens asked for while another covered the camera, once the camera is back.
     void openScreensAskedWhileCovered();
+    // A sheet over the camera (More, the guide) is closing: the camera shows again.
+    void startCaptureAskedUnderSheet();
 
     CaptureNeighbours m_neighbours;
     CaptureState m_state;

@@ -1413,23 +1413,30 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchOverAnotherScreenShootsOnceTheC
     EXPECT_EQ(store.groups().size(), 1u);
 }
 
-// Capture at Launch asked while More's sheet covers the camera (which runs on under it), or while the application is
-// in the background: the run starts, and shoots, as the camera shows again, and the start is not kept for a later
-// start of the camera (a switch) to take by surprise.
-TEST_F(ZentrixViewControllerTest, CaptureAtLaunchUnderMoreOrFromTheBackgroundShootsAsTheCameraShowsAndNeverLater)
+// Capture at Launch asked while a sheet covers the camera (More, or the guide the update notice opens; the camera
+// runs on under them), or while the application is in the background: the run starts, and shoots, as the camera
+// shows again, and the start is not kept for a later start of the camera (a switch) to take by surprise.
+TEST_F(ZentrixViewControllerTest, CaptureAtLaunchUnderASheetOrFromTheBackgroundShootsAsTheCameraShowsAndNeverLater)
 {
     launch();
     defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
     defaults().setInteger(0, keys::timer);
     PhotoManager& store = PhotoManager::instance();
     const plist::Dict ownOpener{{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}};
-    for (bool fromBackground : {false, true}) {
-        SCOPED_TRACE(fromBackground ? "from the background" : "under More");
+    enum class Away { More, Guide, Background };
+    for (Away away : {Away::More, Away::Guide, Away::Background}) {
+        SCOPED_TRACE(away == Away::More        ? "under More"
+                         : away == Away::Guide ? "under the guide"
+                                               : "from the background");
+        const bool fromBackground = away == Away::Background;
         const size_t stored = store.allPhotos().size();
         if (fromBackground) {
             app.sendToBackground();
         } else {
-            screen->moreButtonDidTap();
+            if (away == Away::More)
+                screen->moreButtonDidTap();
+            else
+                screen->openHelpScreen();
             advance(1);
             ASSERT_NE(screen->presentedViewController(), nullptr);
         }
@@ -1443,7 +1450,10 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchUnderMoreOrFromTheBackgroundSho
             // The preview shows once the camera runs again, after the screen has been told so.
             ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
         } else {
-            screen->dismissViewController(true);
+            if (away == Away::More)
+                screen->dismissViewController(true);
+            else
+                ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-close")).ok());
             advance(1);
             ASSERT_EQ(screen->presentedViewController(), nullptr);
         }
@@ -1460,7 +1470,7 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchUnderMoreOrFromTheBackgroundSho
     }));
     advance(1);
     EXPECT_FALSE(screen->sessionRunning());
-    EXPECT_EQ(store.allPhotos().size(), 2u);
+    EXPECT_EQ(store.allPhotos().size(), 3u);
     EXPECT_EQ(store.groups().size(), 1u);
 }
 
