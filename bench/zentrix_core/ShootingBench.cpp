@@ -69,6 +69,7 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     void setupCameraOrientation() override {}
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
+    bool photoInFlight() const override { return false; }
     bool cameraSwitchRunning() const override { return false; }
     int64_t savedPhotosCount() const override { return 0; }
     void openNewPhotoGroup() override { PhotoManager::instance().setAddGroupFlag(true); }

@@ -59,6 +59,13 @@ public:
     // script's wait (ten minutes), so that a wait on a loaded machine or under a sanitizer never fails on time alone.
     bool runUntil(const std::function<bool()>& done, double realTimeout = 600.0);
 
+    // As runUntil, for states that also come on the run loop's clock: a manual clock moves `clockStep` seconds at
+    // a time, and between steps the loop serves the main queue for up to `realSlice` seconds of real time while
+    // other threads do their part, as time passes for a running application. Gives up past `realTimeout` seconds of
+    // real time, however far the clock has moved. On the real clock it is runUntil.
+    bool runClockUntil(const std::function<bool()>& done, double realTimeout, double clockStep = 0.05,
+                       double realSlice = 0.05);
+
     // As runUntil, but runs posted blocks only, never timers. Teardown on the main thread that joins worker
     // threads waits with it, so a worker blocked in a main-queue sync can still finish.
     bool runPostedUntil(const std::function<bool()>& done, double realTimeout = -1);

@@ -242,6 +242,20 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout)
     return runUntil(done, realTimeout, true);
 }
 
+bool RunLoop::runClockUntil(const std::function<bool()>& done, double realTimeout, double clockStep, double realSlice)
+{
+    if (!usesManualClock())
+        return runUntil(done, realTimeout);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeout);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        advance(clockStep);
+        runUntil(done, realSlice);
+    }
+    return true;
+}
+
 bool RunLoop::runPostedUntil(const std::function<bool()>& done, double realTimeout)
 {
     return runUntil(done, realTimeout, false);

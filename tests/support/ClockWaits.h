@@ -2,7 +2,6 @@
 #include "platform/dispatch/Dispatch.h"
 #include "tests/support/HangLimit.h"
 
-#include <chrono>
 #include <functional>
 
 // Runs the main run loop until `done` holds, for states that need both clocks: the run loop's manual clock moves
@@ -11,13 +10,5 @@
 // takes, it gives up only past the hang limit of real time, and answers whether `done` holds.
 inline bool runClockUntil(const std::function<bool()>& done, double clockStep = 0.05, double realSlice = 0.05)
 {
-    dispatch::RunLoop& loop = dispatch::RunLoop::main();
-    const auto giveUp = std::chrono::steady_clock::now() + hangLimitDuration;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        loop.advance(clockStep);
-        loop.runUntil(done, realSlice);
-    }
-    return true;
+    return dispatch::RunLoop::main().runClockUntil(done, hangLimit, clockStep, realSlice);
 }

@@ -94,6 +94,24 @@ TEST_F(ScriptDriverTest, WaitLetsTimePassOnTheRunLoopsClock)
     EXPECT_TRUE(fired);
 }
 
+// On the run loop's manual clock, as a test runs the application, a wait lets the clock run as `wait` does: a state
+// that comes on that clock (a Turbo recording's frames, at the camera's beat) comes, and no sooner than its time.
+TEST_F(ScriptDriverTest, WaitForLetsTheManualClockRunUntilTheStateComes)
+{
+    int64_t frames = 0;
+    const std::shared_ptr<dispatch::Timer> beat =
+        dispatch::Timer::scheduled(1.0 / 240, true, [&](dispatch::Timer&) { ++frames; });
+    ScriptWaits waits;
+    waits.turboFrames = [&] { return frames; };
+    ScriptDriver waiting(nullptr, waits);
+    std::istringstream input("waitfor turbo-frames 480 60");
+    const double start = dispatch::RunLoop::main().now();
+    const Result<void> done = waiting.run(input, "demo.zts");
+    beat->invalidate();
+    ASSERT_TRUE(done.ok()) << done.error().message;
+    EXPECT_GE(dispatch::RunLoop::main().now() - start, 2.0 - 1e-9);
+}
+
 TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
 {
     int64_t stored = 0;

@@ -64,7 +64,9 @@ Result<void> scriptwaits::waitUntil(std::function<bool()> condition, double limi
             return makeError(std::string(leastLimitVariable) + ": " + seconds.error().message);
         limit = std::max(limit, *seconds);
     }
-    if (dispatch::RunLoop::main().runUntil(throttled(std::move(condition)), limit))
+    // On the manual clock (an application run by a test) nothing timed on the run loop's clock would come while the
+    // wait ran the loop alone, the camera's frames among them: the clock runs meanwhile, as `wait` lets it.
+    if (dispatch::RunLoop::main().runClockUntil(throttled(std::move(condition)), limit, 0.05, 0.02))
         return {};
     std::ostringstream message;
     message << "gave up after " << limit << " s: " << seen();

@@ -10,10 +10,13 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/DeviceModel.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/events/EventInjector.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
+#include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/Capture/CaptureNeighbours.h"
 #include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/Capture/Session/CameraSwitch.h"
 #include "src/Classes/Capture/Turbo/TurboHandOff.h"
 #include "src/Classes/Capture/ZentrixViewController.h"
 #include "src/Classes/Export/ExportShareSide.h"
@@ -251,10 +254,13 @@ ScriptWaits applicationWaits()
     return ScriptWaits{
         .cameraRunning =
             [] {
-                // Running means a person can use it: its frames on the screen and a finger reaching it, not a
-                // screen that covered it still on its way out.
+                // Running means a person can shoot with it: its frames on the screen and a finger reaching it and
+                // its shutter, not a screen that covered it still on its way out, nor a camera switch still under
+                // way (it holds the shot, and its blur the shutter, until the other camera runs).
                 ZentrixViewController* screen = captureScreen();
-                return screen && screen->isShowingCameraFrames() && ui::EventInjector::reaches(screen->view());
+                return screen && screen->isShowingCameraFrames() && ui::EventInjector::reaches(screen->view())
+                    && !screen->cameraSwitch().switchingCam() && !screen->cameraSwitch().switchingCamFlag()
+                    && ui::EventInjector::reaches(*screen->controls().captureButton());
             },
         .runEnded =
             [] {

@@ -370,9 +370,10 @@ bool ZentrixAppDelegate::openCaptureAtLaunch()
     capture.setCountContainerUserInteractionEnabled(false);
     if (m_photosLimitAlertActive)
         return true;
-    // Under the review, the photo browser or the Library the camera is stopped: the run starts once the capture
-    // screen is back and its camera runs, as the start at activation does.
-    if (!capture.isVisible()) {
+    // Under the review, the photo browser or the Library the camera is stopped, and so it is while the application
+    // is not active: the run starts once the capture screen is back and its camera runs, as the start at activation
+    // does. Under More's sheet the camera runs on unseen: its run starts once the sheet has gone.
+    if (!capture.isVisible() || !m_isAppActive) {
         capture.setShouldStartAutoOnAfterSessionReady(true);
         return true;
     }

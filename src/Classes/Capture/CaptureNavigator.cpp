@@ -164,6 +164,33 @@ void CaptureNavigator::openSettings()
     presentInNavigation(m_settings->viewController(), true, {});
 }
 
+namespace {
+
+// The screen a presentation was made for: the root of its navigation.
+const ui::ViewController* presentedScreen(const ui::ViewController& presented)
+{
+    const auto* navigation = dynamic_cast<const ui::NavigationController*>(&presented);
+    if (!navigation)
+        return &presented;
+    return navigation->viewControllers().empty() ? nullptr : navigation->viewControllers().front().get();
+}
+
+}
+
+bool CaptureNavigator::showsPhotos(const ui::ViewController& presented) const
+{
+    const ui::ViewController* screen = presentedScreen(presented);
+    return screen
+        && ((m_review && screen == m_review->viewController().get())
+            || (m_library && screen == m_library->viewController().get()));
+}
+
+bool CaptureNavigator::showsSettings(const ui::ViewController& presented) const
+{
+    const ui::ViewController* screen = presentedScreen(presented);
+    return screen && m_settings && screen == m_settings->viewController().get();
+}
+
 void CaptureNavigator::openMore()
 {
     m_host.closeHelp();

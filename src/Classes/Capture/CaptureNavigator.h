@@ -49,6 +49,11 @@ public:
     void openSettings();
     void openMore();
 
+    // Whether `presented`, the screen over the capture screen, is the review or the Library (with whatever they
+    // pushed), or Settings.
+    bool showsPhotos(const ui::ViewController& presented) const;
+    bool showsSettings(const ui::ViewController& presented) const;
+
 private:
     // Full screen in a navigation controller with a translucent bar, styled further by `style`.
     void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated,

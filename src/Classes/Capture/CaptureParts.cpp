@@ -170,7 +170,7 @@ CaptureNavigator::Host CaptureParts::navigatorHost() const
                 // Once the dismissal has ended; a screen the sheet made way for keeps the run paused.
                 dispatch::mainQueue().async([weak] {
                     if (auto screen = weak.lock(); screen && !screen->presentedViewController())
-                        screen->resumeRunAfterOtherScreen();
+                        screen->moreClosed();
                 });
             },
         .closeHelp =

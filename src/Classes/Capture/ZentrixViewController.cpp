@@ -437,6 +437,11 @@ void ZentrixViewController::viewDidAppear(bool)
     }
     if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture())
         m_neighbours.turbo->checkForResumeAndLoadLastSession();
+    // Once the screen that covered the camera is wholly gone: until then nothing can be presented.
+    dispatch::mainQueue().async([weak = std::weak_ptr<ZentrixViewController>(self())] {
+        if (auto screen = weak.lock())
+            screen->openScreensAskedWhileCovered();
+    });
 }
 
 void ZentrixViewController::viewWillDisappear(bool)
@@ -780,8 +785,24 @@ void ZentrixViewController::openReviewAskedFromLockScreen()
 {
     if (!m_reviewAskedFromLockScreen || sessionRunning())
         return;
+    // The review or the Library over the camera shows the shots already; over any other screen the review waits
+    // for the camera to be back, as nothing can be presented over a presentation.
+    if (ui::ViewController* covering = presentedViewController()) {
+        if (m_parts->navigator().showsPhotos(*covering))
+            m_reviewAskedFromLockScreen = false;
+        return;
+    }
     m_reviewAskedFromLockScreen = false;
     reviewPhotos();
+}
+
+void ZentrixViewController::openScreensAskedWhileCovered()
+{
+    openReviewAskedFromLockScreen();
+    if (m_settingsAskedWhileCovered && !presentedViewController()) {
+        m_settingsAskedWhileCovered = false;
+        m_parts->navigator().openSettings();
+    }
 }
 
 // Other screens ----------------------------------------------------------------------------------------------
@@ -793,7 +814,16 @@ std::shared_ptr<LibraryScreen> ZentrixViewController::lvc() { return m_parts->na
 void ZentrixViewController::reviewPhotos() { m_parts->navigator().reviewPhotos(); }
 void ZentrixViewController::openReviewController() { m_parts->navigator().openReview(); }
 void ZentrixViewController::openLibraryController() { m_parts->navigator().openLibrary(); }
-void ZentrixViewController::showMoreView() { m_parts->navigator().openSettings(); }
+void ZentrixViewController::showMoreView()
+{
+    // Asked for while another screen covers the camera (the lock screen's settings button over the review):
+    // Settings opens once the camera is back, unless it is what covers it.
+    if (ui::ViewController* covering = presentedViewController()) {
+        m_settingsAskedWhileCovered = !m_parts->navigator().showsSettings(*covering);
+        return;
+    }
+    m_parts->navigator().openSettings();
+}
 void ZentrixViewController::moreButtonDidTap() { m_parts->navigator().openMore(); }
 
 void ZentrixViewController::openHelpScreen()
@@ -801,8 +831,11 @@ void ZentrixViewController::openHelpScreen()
     std::weak_ptr<ZentrixViewController> weak = self();
     auto guide = std::make_shared<HelpTextViewController>(
         HelpTextViewController::nibName(), HelpTextViewController::Opener::CaptureScreen, [weak](bool visible) {
-            if (auto screen = weak.lock())
+            if (auto screen = weak.lock()) {
                 screen->setIsVisible(visible);
+                if (visible)
+                    screen->startCaptureAskedUnderSheet();
+            }
         });
     m_state.isVisible = false;
     presentViewController(guide, true);
@@ -837,6 +870,24 @@ void ZentrixViewController::resumeRunAfterOtherScreen()
     if (!isCaptureSessionRunning())
         m_parts->session().startCapturSession();
     checkForCountDown();
+}
+
+void ZentrixViewController::moreClosed()
+{
+    // However the sheet went, nothing covers the camera now.
+    m_state.isVisible = true;
+    resumeRunAfterOtherScreen();
+    startCaptureAskedUnderSheet();
+    openScreensAskedWhileCovered();
+}
+
+void ZentrixViewController::startCaptureAskedUnderSheet()
+{
+    // The camera ran on under the sheet: Capture at Launch asked meanwhile starts its run now that the camera
+    // shows, or is dropped, never left for a later start of the camera (a switch, Settings closed) to take by
+    // surprise. A camera stopped meanwhile takes it as it runs again.
+    if (isCaptureSessionRunning())
+        m_parts->shooting().run().checkIfNeedToStartCapture();
 }
 
 void ZentrixViewController::turnTorchOffForOtherScreen()

@@ -218,6 +218,9 @@ public:
     void closeOtherScreenOpening();
     void pauseRunForOtherScreen();
     void resumeRunAfterOtherScreen();
+    // More's sheet has gone, and nothing else covers the camera: the screen under it neither disappeared nor
+    // appears again.
+    void moreClosed();
 
 private:
     std::shared_ptr<ZentrixViewController> self();
@@ -229,8 +232,12 @@ private:
     void turnTorchOffForOtherScreen();
     void observeOpenedFromControl();
     // The review the lock screen's library button asked for, once its shots are imported: held while a run goes
-    // on in the application, which nothing opens over.
+    // on in the application, which nothing opens over, and while another screen covers the camera.
     void openReviewAskedFromLockScreen();
+    // The screens asked for while another covered the camera, once the camera is back.
+    void openScreensAskedWhileCovered();
+    // A sheet over the camera (More, the guide) is closing: the camera shows again.
+    void startCaptureAskedUnderSheet();
 
     CaptureNeighbours m_neighbours;
     CaptureState m_state;
@@ -240,6 +247,7 @@ private:
 
     std::shared_ptr<ui::AlertView> m_updateDBAlert;
     bool m_reviewAskedFromLockScreen = false;   // imported, and waiting for the run to end
+    bool m_settingsAskedWhileCovered = false;
 
     std::vector<NotificationCenter::Token> m_lifeObservers;   // for the life of the screen
     std::optional<NotificationCenter::Token> m_sessionStartObserver;

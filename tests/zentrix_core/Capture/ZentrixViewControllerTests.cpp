@@ -872,6 +872,77 @@ TEST_F(ZentrixViewControllerTest, AFrontCameraSwitchedToDuringARunShootsOnAtItsN
     EXPECT_EQ(size(photos.back()), (Size{1280, 960}));
 }
 
+// The camera switch tapped while a photo of a burst is in flight, the camera slow to hand that photo back (as on a
+// busy machine): the switch waits for it, and the run goes on through the switch, on the other camera, each way.
+// The photo's picture is held until the run has asked for the switch again, so the order that used to freeze the
+// run (the stop square shown, nothing shot) comes every time.
+TEST_F(ZentrixViewControllerTest, ASwitchTappedWhileAPhotoIsSlowToComeBackEndsOnTheOtherCameraWithTheRunGoingOn)
+{
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    launch();
+    HeldPhotoPictures camera;
+    const auto stored = [] { return PhotoManager::instance().allPhotos().size(); };
+    // A run that nothing takes on any more: the switch still waits, for no photo, and none runs.
+    const auto stalled = [&] {
+        return screen->sessionRunning() && screen->cameraSwitch().switchingCamFlag()
+            && !screen->shooting().photos().takingPhoto() && !screen->cameraSwitch().switchingCam();
+    };
+    for (bool toFront : {true, false}) {
+        SCOPED_TRACE(toFront ? "to the front camera" : "back to the back camera");
+        ASSERT_TRUE(runClockUntil([&] { return screen->shooting().isIdle() && screen->isCaptureSessionRunning(); }));
+        camera.hold(screen->session().stillPhotoOutput()->maxPhotoDimensions());
+        const int64_t captured = screen->shooting().run().savedImagesCount();
+        screen->Stop();
+        ASSERT_TRUE(screen->shooting().photos().takingPhoto());
+        ASSERT_TRUE(ui::EventInjector::tap(*controls().switchCameraButton()).ok());
+        ASSERT_TRUE(screen->cameraSwitch().switchingCamFlag());
+        // The photo is told captured, its picture held: the run's next shot finds the switch waiting for it.
+        ASSERT_TRUE(runClockUntil(
+            [&] { return screen->shooting().run().savedImagesCount() == captured + 1 && camera.holdsAPhoto(); }));
+        advance(1);
+        EXPECT_EQ(screen->isBackCamera(), toFront);
+        camera.release();
+
+        const size_t before = stored();
+        const auto shotOnTheOther = [&] { return screen->isBackCamera() != toFront && stored() >= before + 3; };
+        while (!shotOnTheOther()) {
+            ASSERT_TRUE(runClockUntil([&] { return shotOnTheOther() || stalled() || !screen->sessionRunning(); }));
+            advance(0);   // whatever the main queue still holds may take it on
+            ASSERT_TRUE(screen->sessionRunning());
+            ASSERT_FALSE(stalled()) << "the run shows as running and takes no photo";
+        }
+        EXPECT_FALSE(screen->cameraSwitch().switchingCamFlag());
+        screen->Stop();
+    }
+    ASSERT_TRUE(runClockUntil([&] { return screen->shooting().isIdle(); }));
+    EXPECT_TRUE(ui::AlertPanelView::visibleAlerts().empty());
+}
+
+// A switch tapped while a single photo is in flight goes once that photo is in: it is not left for the next run's
+// first shot to make by surprise.
+TEST_F(ZentrixViewControllerTest, ASwitchTappedDuringASinglePhotoGoesOnceThePhotoIsIn)
+{
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    launch();
+    screen->Stop();
+    ASSERT_TRUE(screen->shooting().photos().takingPhoto());
+    ASSERT_TRUE(ui::EventInjector::tap(*controls().switchCameraButton()).ok());
+    ASSERT_TRUE(screen->cameraSwitch().switchingCamFlag());
+    const auto switched = [&] { return !screen->isBackCamera() && !screen->cameraSwitch().switchingCam(); };
+    const auto leftWaiting = [&] {
+        return screen->shooting().isIdle() && screen->cameraSwitch().switchingCamFlag()
+            && !screen->cameraSwitch().switchingCam();
+    };
+    while (!switched()) {
+        ASSERT_TRUE(runClockUntil([&] { return switched() || leftWaiting(); }));
+        advance(0);
+        ASSERT_FALSE(leftWaiting()) << "the switch waits for the next run";
+    }
+    EXPECT_EQ(PhotoManager::instance().allPhotos().size(), 1u);
+    EXPECT_FALSE(screen->sessionRunning());
+}
+
 TEST_F(ZentrixViewControllerTest, EveryAppearanceHandsTheSettingsSnapshotToTheLockScreen)
 {
     usePhone("iPhone16,1");   // system 18
@@ -1341,6 +1412,126 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchOverAnotherScreenShootsOnceTheC
     ASSERT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", ownOpener));
     ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && store.allPhotos().size() == 4; }));
     EXPECT_EQ(store.groups().size(), 1u);
+}
+
+// Capture at Launch asked while a sheet covers the camera (More, or the guide the update notice opens; the camera
+// runs on under them), or while the application is in the background: the run starts, and shoots, as the camera
+// shows again, and the start is not kept for a later start of the camera (a switch) to take by surprise.
+TEST_F(ZentrixViewControllerTest, CaptureAtLaunchUnderASheetOrFromTheBackgroundShootsAsTheCameraShowsAndNeverLater)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    PhotoManager& store = PhotoManager::instance();
+    const plist::Dict ownOpener{{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}};
+    enum class Away { More, Guide, Background };
+    for (Away away : {Away::More, Away::Guide, Away::Background}) {
+        SCOPED_TRACE(away == Away::More        ? "under More"
+                         : away == Away::Guide ? "under the guide"
+                                               : "from the background");
+        const bool fromBackground = away == Away::Background;
+        const size_t stored = store.allPhotos().size();
+        if (fromBackground) {
+            app.sendToBackground();
+        } else {
+            if (away == Away::More)
+                screen->moreButtonDidTap();
+            else
+                screen->openHelpScreen();
+            advance(1);
+            ASSERT_NE(screen->presentedViewController(), nullptr);
+        }
+        ASSERT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", ownOpener));
+        advance(1);
+        EXPECT_FALSE(screen->sessionRunning());
+        EXPECT_FALSE(screen->shooting().photos().takingPhoto());
+
+        if (fromBackground) {
+            app.returnToForeground();
+            // The preview shows once the camera runs again, after the screen has been told so.
+            ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
+        } else {
+            if (away == Away::More)
+                screen->dismissViewController(true);
+            else
+                ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-close")).ok());
+            advance(1);
+            ASSERT_EQ(screen->presentedViewController(), nullptr);
+        }
+        ASSERT_TRUE(screen->shooting().photos().takingPhoto() || store.allPhotos().size() > stored);
+        ASSERT_TRUE(
+            runClockUntil([&] { return screen->shooting().isIdle() && store.allPhotos().size() == stored + 1; }));
+        EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+    }
+
+    // A camera switch starts the camera again: no run comes with it.
+    ASSERT_TRUE(ui::EventInjector::tap(*controls().switchCameraButton()).ok());
+    ASSERT_TRUE(runClockUntil([&] {
+        return !screen->isBackCamera() && !screen->cameraSwitch().switchingCam() && screen->isCaptureSessionRunning();
+    }));
+    advance(1);
+    EXPECT_FALSE(screen->sessionRunning());
+    EXPECT_EQ(store.allPhotos().size(), 3u);
+    EXPECT_EQ(store.groups().size(), 1u);
+}
+
+// The lock screen's buttons while another screen of the application covers the camera: nothing can be presented
+// over it, so the screen asked for opens once it has closed (the library button over Settings or More, the
+// settings button over the review); a screen asked for that is what covers the camera is not opened again after.
+TEST_F(ZentrixViewControllerTest, TheLockScreensButtonsOpenTheirScreenOnceTheOneOverTheCameraCloses)
+{
+    launch();
+    const auto presentedRoot = [&]() -> ui::ViewController* {
+        auto* navigation = dynamic_cast<ui::NavigationController*>(screen->presentedViewController());
+        return navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front().get()
+                                                                    : screen->presentedViewController();
+    };
+    const auto reviewShown = [&] { return review && presentedRoot() == review.get(); };
+    const auto settingsShown = [&] { return settingsScreen && presentedRoot() == settingsScreen.get(); };
+    const auto openReview = [&] {
+        screen->reviewPhotos();
+        advance(1);
+    };
+    const auto askReview = [&] {
+        screen->setOpenLibraryAfterContentLoading(true);
+        NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
+    };
+    const auto askSettings = [&] { screen->showMoreView(); };
+    struct Case {
+        const char* name;
+        std::function<void()> cover;
+        std::function<void()> ask;
+        std::function<bool()> opensAfter;   // none: nothing opens after
+    };
+    const Case cases[] = {
+        {"library over Settings", askSettings, askReview, reviewShown},
+        {"library over More", [&] { screen->moreButtonDidTap(); }, askReview, reviewShown},
+        {"settings over the review", openReview, askSettings, settingsShown},
+        {"library over the review", openReview, askReview, nullptr},
+        {"settings over Settings", askSettings, askSettings, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.cover();
+        advance(1);
+        ui::ViewController* covering = screen->presentedViewController();
+        ASSERT_NE(covering, nullptr);
+        LogCapture logs;
+        c.ask();
+        advance(1);
+        EXPECT_EQ(screen->presentedViewController(), covering);
+        EXPECT_FALSE(logs.containsPart("already presenting"));
+
+        screen->dismissViewController(false);
+        advance(1);
+        if (c.opensAfter) {
+            EXPECT_TRUE(c.opensAfter());
+            screen->dismissViewController(false);
+            advance(1);
+        }
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        EXPECT_FALSE(logs.containsPart("already presenting"));
+    }
 }
 
 TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsAndCancels)

@@ -88,6 +88,7 @@ public:
     void setupCameraOrientation() override { m_parts.host.setupCameraOrientation(); }
     bool cameraSwitchWaiting() const override { return m_parts.host.cameraSwitchWaiting(); }
     void runCameraSwitch() override { m_parts.host.runCameraSwitch(); }
+    bool photoInFlight() const override { return m_photos->takingPhoto(); }
     bool cameraSwitchRunning() const override { return m_parts.host.cameraSwitchRunning(); }
     bool cameraReady() const override;
     int64_t savedPhotosCount() const override;

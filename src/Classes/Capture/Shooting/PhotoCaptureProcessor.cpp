@@ -122,6 +122,7 @@ void PhotoCaptureProcessor::captureOutputDidFinishProcessingPhoto(av::PhotoOutpu
     onMain([settingsID, shot = *current, data = *data](PhotoCaptureProcessor& self) mutable {
         self.m_takingPhoto = false;
         self.processPhoto(settingsID, shot, std::move(data));
+        self.m_run.photoSettled();
     });
 }
 

@@ -228,6 +228,12 @@ void ShootingRun::captureStillImage()
     if (!m_host.isAppActive() || m_countDown != 0)
         return;
     if (m_host.cameraSwitchWaiting()) {
+        // The run goes on through the switch, which a photo still in flight would only put off again, leaving
+        // nothing to take the next shot: the shot waits for that photo (photoSettled) and hands over then.
+        if (m_host.photoInFlight()) {
+            m_shotHeld = true;
+            return;
+        }
         m_host.runCameraSwitch();
         return;
     }
@@ -263,6 +269,15 @@ void ShootingRun::resumeHeldShot()
     m_shotHeld = false;
     if (m_sessionRunning)
         captureStillImage();
+}
+
+void ShootingRun::photoSettled()
+{
+    if (m_sessionRunning)
+        return resumeHeldShot();
+    // Outside a run nothing else would take a switch asked for during its photo, until a later run's first shot.
+    if (m_host.cameraSwitchWaiting())
+        m_host.runCameraSwitch();
 }
 
 void ShootingRun::photoCaptured()

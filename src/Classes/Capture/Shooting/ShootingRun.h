@@ -60,6 +60,9 @@ public:
     void fastLoop();
     // The camera's session runs again (after a switch or a change of lens): a shot held meanwhile is taken.
     void resumeHeldShot();
+    // The photo in flight has come back from the camera: a camera switch that waited for it goes now, in a run
+    // through the shot held for it.
+    void photoSettled();
 
     // The photo output reported a photo captured (for RAW, its whole capture finished): the next-shot decision.
     void photoCaptured();

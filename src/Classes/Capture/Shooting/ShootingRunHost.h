@@ -21,6 +21,8 @@ public:
     // A camera switch waits for the current photo: it runs instead of the next shot.
     virtual bool cameraSwitchWaiting() const = 0;
     virtual void runCameraSwitch() = 0;
+    // A photo asked for has not yet come back from the camera: a waiting switch would be put off again.
+    virtual bool photoInFlight() const = 0;
     virtual bool cameraSwitchRunning() const = 0;
     // The camera's session runs and can take a photo (not while it is stopped or reconfigured for a switch).
     virtual bool cameraReady() const = 0;

@@ -43,6 +43,7 @@ struct RecordingHost : ShootingRunHost {
     bool switchingCamera = false;
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
+    bool photoInFlight() const override { return false; }
     bool cameraSwitchRunning() const override { return switchingCamera; }
     bool ready = true;
     bool cameraReady() const override { return ready; }

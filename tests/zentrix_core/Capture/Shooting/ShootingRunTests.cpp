@@ -357,24 +357,36 @@ TEST_F(ShootingRunTest, ARunThatJoinsAGroupTellsItsOwnLostPhotos)
     EXPECT_NE(host.messages.back().find("1 photo just taken"), std::string::npos);   // only this run's
 }
 
-// The shutter pressed before the camera runs starts the run that Capture at Launch asked for: the camera's start
-// then starts no second one over it.
-TEST_F(ShootingRunTest, TheShutterBeforeTheCameraRunsTakesThePlaceOfTheAutomaticStart)
+// A run begun before the camera runs, by the shutter or by a count-down started without it (Capture at Launch's,
+// or the application's start of taking pictures), is the run Capture at Launch asked for: the camera's start then
+// starts no second one over it, and the count-down goes on rather than starting again.
+TEST_F(ShootingRunTest, ARunBegunBeforeTheCameraRunsTakesThePlaceOfTheAutomaticStart)
 {
-    for (int64_t timer : {0, 2}) {
-        SCOPED_TRACE(timer);
+    struct Case {
+        const char* way;
+        int64_t timer;
+        bool shutter;
+    };
+    for (const Case& c : {Case{"the shutter", 0, true}, Case{"the shutter's count-down", 2, true},
+                          Case{"a count-down without the shutter", 2, false}}) {
+        SCOPED_TRACE(c.way);
         set(keys::shootingMode, ShootingRun::modeBurst);
-        set(keys::timer, timer);
+        set(keys::timer, c.timer);
         host = RecordingHost{};
         makeRun();
         run->setStartWhenSessionReady(true);
-        run->Stop();
+        if (c.shutter)
+            run->Stop();
+        else
+            run->checkForCountDown();
         const int asked = host.requests;
+        const size_t countDownImages = host.countDownImages.size();
         run->checkIfNeedToStartCapture();
         EXPECT_EQ(host.requests, asked);
         EXPECT_EQ(host.groupsJoined, 0);
+        EXPECT_EQ(host.countDownImages.size(), countDownImages);
         EXPECT_FALSE(run->startsWhenSessionReady());
-        run->Stop();
+        run->cancelCountDown();
         EXPECT_FALSE(run->sessionRunning());
         EXPECT_FALSE(run->isCountingDown());
     }
