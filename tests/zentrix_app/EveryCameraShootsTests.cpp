@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -53,17 +54,26 @@ std::string text(av::Dimensions d) { return std::to_string(d.width) + "x" + std:
 // One photo of the table: how it was asked for, on which camera, and what that camera can shoot for it.
 struct Shot {
     Mode mode;
-    int64_t scale;   // "RESOLUTIONSCALE"
+    int64_t scale;        // "RESOLUTIONSCALE"
+    std::string option;   // what Settings shows for it
     std::string camera;
     std::vector<av::Dimensions> sizes;   // the sizes the camera takes in that mode
     std::filesystem::path photo;
 
+    // The width the option names: the older phones' options name their sizes; the current ones, from "1.2MP" to
+    // "48MP", stand for the widths of their places.
     int32_t askedWidth() const
     {
+        static const std::map<std::string, int32_t> named = {{"VGA", 640},  {".7MP", 960}, {"1.2", 1280},
+                                                             {"2MP", 1600}, {"3MP", 2048}, {"5MP", 2592}};
         static const int32_t widths[] = {1440, 2016, 3264, 4032, 8064};
-        return widths[scale];
+        const auto found = named.find(option);
+        return found != named.end() ? found->second : widths[scale];
     }
-    std::string name() const { return modeName(mode) + " at setting " + std::to_string(scale) + " on the " + camera; }
+    std::string name() const
+    {
+        return modeName(mode) + " at setting " + std::to_string(scale) + " (\"" + option + "\") on the " + camera;
+    }
 };
 
 // Every photo size the camera's formats take.
@@ -238,11 +248,11 @@ protected:
     }
 
     // One photo with the camera in use, stored.
-    std::optional<Shot> shoot(Mode mode, int64_t scale)
+    std::optional<Shot> shoot(Mode mode, int64_t scale, const std::string& option)
     {
         ZentrixViewController& capture = screen();
         const std::shared_ptr<av::CaptureDevice> camera = capture.session().currentCaptureDevice();
-        Shot shot{mode, scale, camera->localizedName(), {}, {}};
+        Shot shot{mode, scale, option, camera->localizedName(), {}, {}};
         if (mode == Mode::Live) {
             // A live photo comes from the format the photo preset runs the camera in: its largest photos.
             int64_t largest = 0;
@@ -278,9 +288,9 @@ protected:
 }
 
 // Every camera of the device (each back lens, the front) at every size Settings offers, and in each further mode
-// the device offers (live, RAW, 48 MP): each shot is stored, reads back whole, is of the size asked or the camera's
-// nearest, and is tagged as the phone was held. The last size offered is one the back camera shoots: no two
-// offered sizes at the end take the same photo.
+// the device offers (live, RAW, 48 MP): each shot is stored, reads back whole, is of the size asked (the size the
+// option names) or the camera's nearest, and is tagged as the phone was held. The last size offered is one the back
+// camera shoots: no two offered sizes at the end take the same photo.
 TEST_P(EveryCameraShoots, AtEverySizeSettingsOffersInEveryMode)
 {
     const std::vector<std::string> all = devices();
@@ -330,7 +340,7 @@ TEST_P(EveryCameraShoots, AtEverySizeSettingsOffersInEveryMode)
                 ASSERT_FALSE(lenses.empty());
                 for (const auto& lens : lenses) {
                     ASSERT_TRUE(selectLens(lens)) << lens->localizedName();
-                    std::optional<Shot> shot = shoot(mode, scale);
+                    std::optional<Shot> shot = shoot(mode, scale, offer.sizes[size_t(scale)]);
                     ASSERT_TRUE(shot);
                     shots.push_back(*shot);
                 }

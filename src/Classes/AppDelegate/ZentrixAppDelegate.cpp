@@ -344,8 +344,8 @@ bool ZentrixAppDelegate::applicationOpenURL(ui::Application&, const std::string&
         return openCaptureAtLaunch();
     }
     if (host == urlHostFrontCamera) {
-        if (m_viewController->isBackCamera())
-            m_viewController->camSwitch();
+        // To the other camera each time: taken twice, the shortcut goes back to where it was.
+        m_viewController->camSwitch();
         return true;
     }
     if (host == urlHost48MP) {

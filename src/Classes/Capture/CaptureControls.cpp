@@ -435,6 +435,22 @@ bool CaptureControls::zoomToDigital2x(av::CaptureDevice* camera)
     return true;
 }
 
+bool CaptureControls::leaveDigital2x(av::CaptureDevice* camera)
+{
+    if (!m_inDigital2x)
+        return true;
+    if (camera && camera->videoZoomFactor() != 1) {
+        if (auto configuration = av::DeviceConfiguration::lock(*camera); !configuration) {
+            zlog::error("Error configuring zoom: ", configuration.error().message);
+            return false;
+        } else {
+            camera->setVideoZoomFactor(1);
+        }
+    }
+    m_inDigital2x = false;
+    return true;
+}
+
 // Library button and badge --------------------------------------------------------------------------------
 
 void CaptureControls::updateLibraryButtonThumb()

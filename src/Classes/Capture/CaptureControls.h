@@ -92,6 +92,9 @@ public:
     // The lens button's first step on the wide-angle camera, when its longest optical zoom is 1 or above 2: a
     // digital 2x. Answers whether the press was taken (a camera that cannot be configured is logged and left).
     bool zoomToDigital2x(av::CaptureDevice* camera);
+    // Leaves the digital 2x: the zoomed wide-angle camera in use goes back to 1x, so that a "1x" title never
+    // shoots at 2x. Answers false for a camera that cannot be configured (logged): it stays at 2x, as its title says.
+    bool leaveDigital2x(av::CaptureDevice* camera);
     // The back triple camera's longest switch-over zoom relative to its wide-angle camera; 1 without one.
     static double getMaxOpticalZoom();
 

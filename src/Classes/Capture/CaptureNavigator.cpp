@@ -152,15 +152,9 @@ void CaptureNavigator::openSettings()
         return;
     }
     m_host.pauseForSettings();
-    const bool proRaw = deviceclass::takesProRAW(deviceClassForMachine(m_host.machine()));
-    m_settings->setIsProRawSupported(proRaw);
-    // Only a device that offers 48 MP may be switched to it.
-    if (m_host.launchIn48MP() && proRaw) {
-        defaults().setInteger(4, keys::resolutionScale);
-        defaults().setInteger(1, keys::resolutionChanged);
-        defaults().setInteger(1, keys::isRawPhotosOn);
-        synchronizeDefaults("48 MP settings");
-    }
+    m_settings->setIsProRawSupported(offers48MP());
+    if (m_host.launchIn48MP())
+        store48MPSettings();
     presentInNavigation(m_settings->viewController(), true, {});
 }
 
@@ -189,6 +183,30 @@ bool CaptureNavigator::showsSettings(const ui::ViewController& presented) const
 {
     const ui::ViewController* screen = presentedScreen(presented);
     return screen && m_settings && screen == m_settings->viewController().get();
+}
+
+void CaptureNavigator::launchIn48MPAsked()
+{
+    // Settings open now would otherwise close on the size it shows and drop the launch: it takes the launch up as
+    // when it opens after one, and shows it.
+    ui::NavigationController* navigation = m_settings ? m_settings->viewController()->navigationController() : nullptr;
+    if (!navigation || !navigation->presentingViewController() || !store48MPSettings())
+        return;
+    m_settings->showStoredSettings();
+}
+
+bool CaptureNavigator::offers48MP() const { return deviceclass::takesProRAW(deviceClassForMachine(m_host.machine())); }
+
+bool CaptureNavigator::store48MPSettings()
+{
+    // Only a device that offers 48 MP may be switched to it.
+    if (!offers48MP())
+        return false;
+    defaults().setInteger(4, keys::resolutionScale);
+    defaults().setInteger(1, keys::resolutionChanged);
+    defaults().setInteger(1, keys::isRawPhotosOn);
+    synchronizeDefaults("48 MP settings");
+    return true;
 }
 
 void CaptureNavigator::openMore()

@@ -48,6 +48,9 @@ public:
     void openLibrary();
     void openSettings();
     void openMore();
+    // A 48 MP launch has been asked for: Settings, where it shows, stores and shows 48 MP as it does when it opens
+    // during one.
+    void launchIn48MPAsked();
 
     // Whether `presented`, the screen over the capture screen, is the review or the Library (with whatever they
     // pushed), or Settings.
@@ -55,6 +58,9 @@ public:
     bool showsSettings(const ui::ViewController& presented) const;
 
 private:
+    bool offers48MP() const;
+    // RAW at 48 MP in the settings, on a device that offers it; answers whether it stored them.
+    bool store48MPSettings();
     // Full screen in a navigation controller with a translucent bar, styled further by `style`.
     void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated,
                              const std::function<void(ui::NavigationController&)>& style);

@@ -288,7 +288,7 @@ void ZentrixViewController::viewWillAppear(bool)
 void ZentrixViewController::performViewWillAppearOps()
 {
     observeOpenedFromControl();
-    if (m_parts->session().flags().launchIn48MP)
+    if (m_parts->session().launchForcesRAW())
         m_parts->session().setModeSwitches(false, false, true);
     else
         m_parts->session().setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn),
@@ -911,7 +911,13 @@ bool ZentrixViewController::resetTimer() { return m_parts->shooting().run().rese
 bool ZentrixViewController::sessionRunning() const { return m_parts->shooting().run().sessionRunning(); }
 bool ZentrixViewController::canStartCapture() const { return capturerules::canStartCapture(); }
 void ZentrixViewController::Stop() { m_parts->shooting().run().Stop(); }
-void ZentrixViewController::camSwitch() { m_parts->cameraSwitch().camSwitchPost(); }
+void ZentrixViewController::camSwitch()
+{
+    // The shortcut and the return to the default camera ask too: a phone with one side has none to switch to.
+    const CaptureSessionFlags& flags = m_parts->session().flags();
+    if (flags.frontCamAvailable && flags.backCameraAvailable)
+        m_parts->cameraSwitch().camSwitchPost();
+}
 void ZentrixViewController::switchTorch(bool on) { m_parts->torch().switchTorch(on); }
 void ZentrixViewController::updateTorchButton() { m_parts->torch().updateTorchButton(); }
 void ZentrixViewController::checkAndToggleFrontFlash(bool on) { m_parts->torch().checkAndToggleFrontFlash(on); }
@@ -937,7 +943,12 @@ bool ZentrixViewController::isSessionUnderConfiguration() const
     return m_parts->session().flags().isSessionUnderConfiguration;
 }
 
-void ZentrixViewController::setLaunchIn48MP(bool launch) { m_parts->session().setLaunchIn48MP(launch); }
+void ZentrixViewController::setLaunchIn48MP(bool launch)
+{
+    m_parts->session().setLaunchIn48MP(launch);
+    if (launch)
+        m_parts->navigator().launchIn48MPAsked();
+}
 
 void ZentrixViewController::setCaptureSessionNeedsRefresh(bool refresh) { m_parts->session().setNeedsRefresh(refresh); }
 

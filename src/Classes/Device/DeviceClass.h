@@ -14,6 +14,12 @@ inline constexpr int firstProRAWClass = 49;           // phones whose back camer
 inline constexpr int firstFullResolutionClass = 28;   // from here on the default resolution is the largest
 inline constexpr int firstNotchedScreenClass = 32;    // the iPhone X and later: notched, rounded screens
 inline bool takesProRAW(int deviceClass) { return deviceClass >= firstProRAWClass && deviceClass <= newestClass; }
+// The classes whose Settings offer RAW photos.
+inline bool takesRAW(int deviceClass)
+{
+    return deviceClass == 36 || deviceClass == 41 || deviceClass == 42 || deviceClass == 45 || deviceClass == 46
+        || takesProRAW(deviceClass);
+}
 inline bool defaultsToFullResolution(int deviceClass)
 {
     return deviceClass == 10 || deviceClass == 11

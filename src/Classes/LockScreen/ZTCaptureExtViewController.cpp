@@ -16,6 +16,7 @@
 #include "platform/ui/views/ViewAnimation.h"
 #include "platform/ui/views/VisualEffectView.h"
 #include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/CaptureHolderLabels.h"
 #include "src/Classes/Capture/Session/CamPreviewView.h"
 #include "src/Classes/Capture/Session/CameraGridView.h"
 #include "src/Classes/Capture/Session/CaptureSessionRules.h"
@@ -159,6 +160,12 @@ void ZTCaptureExtViewController::appContextArrived(ZTSettingContext context)
     buildControls();
     followThePhone();
     setAspectRatio(previewgeometry::aspectForSetting(context.previewAspect));
+    // A camera the person refused shows no picture and takes none: the screen says why, as the application's
+    // capture screen does.
+    if (!canStartCapture()) {
+        m_holderLabels = std::make_unique<CaptureHolderLabels>(viewPointer());
+        m_holderLabels->showNoCameraPermission(true);
+    }
     if (m_blurView)
         view().bringSubviewToFront(*m_blurView);
 

@@ -26,6 +26,7 @@ class VisualEffectView;
 class CamPreviewView;
 class CameraGridView;
 class CaptureControls;
+class CaptureHolderLabels;
 class LockScreenCameraSwitch;
 class LockScreenTorch;
 class VideoPreviewLayer;
@@ -144,6 +145,7 @@ private:
     std::shared_ptr<CameraGridView> m_gridView;
     std::unique_ptr<CaptureControls> m_controls;
     std::unique_ptr<LockScreenOverlays> m_overlays;
+    std::unique_ptr<CaptureHolderLabels> m_holderLabels;   // the refused camera's notice
     std::shared_ptr<ui::VisualEffectView> m_blurView;
     std::optional<NotificationCenter::Token> m_orientationObserver;
     std::optional<NotificationCenter::Token> m_terminationObserver;

@@ -4,6 +4,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Capture/Session/CaptureSessionRules.h"
 #include "src/Classes/Controls/SettingsTable.h"
+#include "src/Classes/Device/DeviceClass.h"
 #include "src/Classes/Keys.h"
 
 #include <set>
@@ -16,7 +17,6 @@ namespace {
 
 bool between(int value, int low, int high) { return value >= low && value <= high; }
 bool hasLiveAndPortrait(int c) { return between(c, 31, 58); }
-bool hasRaw(int c) { return c == 36 || c == 41 || c == 42 || c == 45 || c == 46 || between(c, 49, 58); }
 bool hasTurbo(int c) { return c == 10 || c == 11 || between(c, 28, 58); }
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -32,7 +32,7 @@ std::vector<Section> settingsSections(const Device& device, const UserDefaults& 
     Section capture{"Capture Settings", {}};
     if (hasLiveAndPortrait(c))
         capture.rows.push_back({"Live Photos", {}});
-    if (hasRaw(c))
+    if (deviceclass::takesRAW(c))
         capture.rows.push_back({"RAW Photos", {}});
     if (hasLiveAndPortrait(c))
         capture.rows.push_back({"Portrait Depth", {}});
@@ -100,7 +100,8 @@ RearOptions rearCameraOptions(const std::optional<std::string>& modelName, bool 
 RearOptions offeredRearOptions(RearOptions options,
                                const std::function<std::pair<int32_t, int32_t>(int32_t width)>& photoFor)
 {
-    auto photoOf = [&](size_t index) { return photoFor(capturerules::photoWidthForResolutionScale(int64_t(index))); };
+    const std::vector<std::string> named = options.options;
+    auto photoOf = [&](size_t index) { return photoFor(capturerules::photoWidthForRearOption(named, int64_t(index))); };
     while (options.options.size() >= 2 && photoOf(options.options.size() - 1) == photoOf(options.options.size() - 2))
         options.options.pop_back();
     if (options.defaultIndex && *options.defaultIndex >= int(options.options.size()))

@@ -43,7 +43,7 @@ struct RearOptions {
 // The rear camera's resolutions for the model name, without "48MP".
 RearOptions rearCameraOptions(const std::optional<std::string>& modelName, bool rearCameraAvailable);
 // Of those, the ones the back camera shoots: `photoFor` answers the photo (width, height) the camera takes when
-// asked for the width of an option's index (capturerules::photoWidthForResolutionScale). The options at the end
+// asked for the width an option names (capturerules::photoWidthForRearOption). The options at the end
 // that would take the same photo as the option before them are not offered (a tablet's 8 MP camera offers no
 // "12MP"); a default past them becomes the last offered. Only from the end: each option keeps its index, which is
 // the stored setting.

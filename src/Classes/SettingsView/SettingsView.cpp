@@ -312,6 +312,12 @@ void SettingsView::viewWillAppear(bool)
     m_isVisible = true;
 }
 
+void SettingsView::showStoredSettings()
+{
+    if (isViewLoaded())
+        m_table->reloadData();
+}
+
 void SettingsView::viewDidAppear(bool) { setupDatePickerForReminder(); }
 
 void SettingsView::viewWillDisappear(bool)

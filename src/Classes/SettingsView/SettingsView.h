@@ -76,6 +76,7 @@ public:
     // SettingsScreen
     std::shared_ptr<ui::ViewController> viewController() override { return shared_from_this(); }
     void setIsProRawSupported(bool supported) override { m_isProRawSupported = supported; }
+    void showStoredSettings() override;
 
     void loadView() override;
     void viewDidLoad() override;

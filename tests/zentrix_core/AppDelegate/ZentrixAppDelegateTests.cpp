@@ -322,19 +322,21 @@ TEST_F(ShellTest, OnlyOurOwnIntentsStartAShootingRunByUrl)
     EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return log->contains("startCaptureSessionRunning"); }));
 }
 
-TEST_F(ShellTest, OpenFrontCamSelectsTheFrontCameraOnlyFromTheBack)
+// Each time to the other camera, from either side: taken twice, the shortcut goes back to where it was (the
+// cameras themselves: CaptureShortcuts).
+TEST_F(ShellTest, OpenFrontCamSwitchesToTheOtherCameraEachTime)
 {
     makeDelegate();
     launch();
     app.setOwnURLScheme(ZentrixAppDelegate::urlScheme, ZentrixAppDelegate::bundleIdentifier);
     for (bool back : {true, false}) {
+        SCOPED_TRACE(back ? "from the back camera" : "from the front camera");
         capture->backCamera = back;
         log->clear();
         OpenFrontCamIntent().perform();
         OpenFrontCamIntent().perform();
         dispatch::RunLoop::main().drain();
-        EXPECT_EQ(mainThreadCalls(),
-                  (back ? Calls{"camSwitch", "camSwitch"} : Calls{}));   // the double stays on its side
+        EXPECT_EQ(mainThreadCalls(), (Calls{"camSwitch", "camSwitch"}));
     }
     ASSERT_FALSE(app.openedURLs().empty());
     EXPECT_EQ(app.openedURLs().back(), "zentrix://openFrontCam");

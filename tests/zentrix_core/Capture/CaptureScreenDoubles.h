@@ -43,6 +43,7 @@ public:
     {
         m_log->add(supported ? "setIsProRawSupported:YES" : "setIsProRawSupported:NO");
     }
+    void showStoredSettings() override { m_log->add("showStoredSettings"); }
 
 private:
     std::shared_ptr<CallLog> m_log;

@@ -232,7 +232,9 @@ TEST_F(ZTCaptureExtViewControllerTest, SelfTimerDigitsAreDrawnFromTheFirstCountD
 
 // The camera's authorisation is asked as the shutter starts a run: a refused camera starts none, which would show
 // itself recording and never shoot; an allowed one shoots.
-TEST_F(ZTCaptureExtViewControllerTest, ARefusedCameraStartsNoRunAndAnAllowedOneShoots)
+// A refused camera shows no picture and takes none: the screen says why, in the words and look of the
+// application's capture screen.
+TEST_F(ZTCaptureExtViewControllerTest, ARefusedCameraSaysWhyAndStartsNoRunAndAnAllowedOneShoots)
 {
     for (const auto status :
          {av::AuthorizationStatus::Denied, av::AuthorizationStatus::Restricted, av::AuthorizationStatus::Authorized}) {
@@ -241,6 +243,11 @@ TEST_F(ZTCaptureExtViewControllerTest, ARefusedCameraStartsNoRunAndAnAllowedOneS
         const bool allowed = status == av::AuthorizationStatus::Authorized;
         EXPECT_EQ(ZTCaptureExtViewController::canStartCapture(), allowed);
         open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 2; }));   // one photo
+        auto* notice = dynamic_cast<ui::Label*>(ui::EventInjector::findView("camNoPermLabel"));
+        EXPECT_EQ(notice != nullptr, !allowed);
+        if (notice) {
+            EXPECT_EQ(notice->text(), "NO CAMERA PERMISSION\nEnable camera access in device settings for Zentrix");
+        }
         ASSERT_TRUE(tap("captureButton"));
         if (allowed)
             EXPECT_TRUE(shootUntil([&] { return run().iCount() == 1 && !run().takingPhoto(); }));

@@ -76,7 +76,7 @@ void CameraSwitch::performCamSwitchMain()
         const bool lensPresent = self->m_host.teleOrUltrawideLensPresent();
         Analytics::shared().logEvent(kEventCameraFlipped, {{kParamCameraMode, toFront ? "ToFront" : "ToBack"}});
         if (toFront)
-            self->m_controls.setInDigital2x(false);
+            self->m_controls.leaveDigital2x(session.currentCaptureDevice().get());
         self->m_controls.setShowsTeleWideButton(!toFront);
         if (lensPresent && self->m_controls.teleWideButton())
             self->m_controls.teleWideButton()->setHidden(toFront);
@@ -153,7 +153,8 @@ void CameraSwitch::teleWideButtonPressed()
 {
     if (m_controls.zoomToDigital2x(m_session.currentCaptureDevice().get()))
         return;
-    m_controls.setInDigital2x(false);
+    if (!m_controls.leaveDigital2x(m_session.currentCaptureDevice().get()))
+        return;
     applyBlurEffect(true);
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     dispatch::mainQueue().after(stageDelay, [weak] {

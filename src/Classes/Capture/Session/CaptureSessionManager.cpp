@@ -21,7 +21,10 @@
 #include "src/Classes/Capture/Session/CaptureSessionRules.h"
 #include "src/Classes/Capture/Turbo/TurboCapture.h"
 #include "src/Classes/Controls/SettingsTable.h"
+#include "src/Classes/Device/DeviceClass.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/SettingsView/SettingsModelName.h"
+#include "src/Classes/SettingsView/SettingsRows.h"
 
 #include <algorithm>
 
@@ -77,10 +80,15 @@ void CaptureSessionManager::setCaptureSession(std::shared_ptr<av::CaptureSession
     m_captureSession = std::move(session);
 }
 
+bool CaptureSessionManager::launchForcesRAW() const
+{
+    return m_flags.launchIn48MP && deviceclass::takesRAW(deviceClassForMachine(m_screen.currentDevice));
+}
+
 void CaptureSessionManager::setCaptureMode()
 {
     m_flags.currentCaptureMode = capturerules::captureMode(
-        m_flags.launchIn48MP, settings::readBool(defaults(), keys::isPortraitModeOn),
+        launchForcesRAW(), settings::readBool(defaults(), keys::isPortraitModeOn),
         settings::readBool(defaults(), keys::isLivePhotosOn), settings::readBool(defaults(), keys::isRawPhotosOn));
 }
 
@@ -377,7 +385,9 @@ int64_t CaptureSessionManager::resolutionScale() const
 
 int32_t CaptureSessionManager::getDimensionFromResolution() const
 {
-    return capturerules::photoWidthForResolutionScale(resolutionScale());
+    const std::vector<std::string> options =
+        settingsrows::rearCameraOptions(settingsModelName(m_screen.currentDevice), m_flags.backCameraAvailable).options;
+    return capturerules::photoWidthForRearOption(options, resolutionScale());
 }
 
 bool CaptureSessionManager::needsDepth(const av::CaptureDevice& device) const

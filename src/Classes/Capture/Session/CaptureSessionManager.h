@@ -73,6 +73,9 @@ public:
 
     // The mode from the settings (portrait over live photo over RAW; a 48 MP launch forces RAW).
     void setCaptureMode();
+    // A 48 MP launch forces RAW only where Settings offers RAW photos: elsewhere the camera takes none, and the
+    // launch asks only for the device's largest size, in the mode the settings give.
+    bool launchForcesRAW() const;
     // The cameras to offer at a position for the current mode, in discovery order; the back or front
     // wide-angle camera when the mode's own types give none (portrait without a dual camera).
     std::vector<std::shared_ptr<av::CaptureDevice>>
@@ -102,6 +105,7 @@ public:
     std::optional<av::Dimensions> photoDimensionsFor(const av::CaptureDevice& device) const;
     // The photo sizes the active format of the photo output's camera takes.
     std::vector<av::Dimensions> activePhotoSizes() const;
+    // The photo width of the rear-camera option "RESOLUTIONSCALE" names (capturerules::photoWidthForRearOption).
     int32_t getDimensionFromResolution() const;
     // "RESOLUTIONSCALE" as the session uses it: the setting, or the lower value a camera needs for now; 48 MP in a
     // 48 MP launch.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace capturerules {
 
@@ -69,6 +70,25 @@ int32_t photoWidthForResolutionScale(int64_t resolutionScale)
     case 4: return 8064;
     default: return 4032;
     }
+}
+
+int32_t photoWidthForRearOption(const std::vector<std::string>& options, int64_t resolutionScale)
+{
+    static const std::array<std::pair<const char*, int32_t>, 8> namedWidths = {{{"VGA", 640},
+                                                                                {".7MP", 960},
+                                                                                {"1.2", 1280},
+                                                                                {"1.2MP", 1280},
+                                                                                {"2MP", 1600},
+                                                                                {"3MP", 2048},
+                                                                                {"5MP", 2592},
+                                                                                {"8MP", 3264}}};
+    const bool currentList = std::find(options.begin(), options.end(), "12MP") != options.end();
+    if (currentList || resolutionScale < 0 || resolutionScale >= int64_t(options.size()))
+        return photoWidthForResolutionScale(resolutionScale);
+    for (const auto& [name, width] : namedWidths)
+        if (options[size_t(resolutionScale)] == name)
+            return width;
+    return photoWidthForResolutionScale(resolutionScale);
 }
 
 std::optional<av::Dimensions> nearestPhotoDimensions(const std::vector<av::Dimensions>& sizes, int32_t width)

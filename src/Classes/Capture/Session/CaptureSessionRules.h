@@ -30,6 +30,12 @@ int64_t defaultResolutionScale(const std::string& machineIdentifier,
 // The photo width of "RESOLUTIONSCALE": 0 1440, 1 2016, 2 3264, 3 4032, 4 8064, anything else 4032.
 int32_t photoWidthForResolutionScale(int64_t resolutionScale);
 
+// The photo width the rear-camera option at `resolutionScale` names, of the options Settings offers the device.
+// The older phones' options name their sizes ("VGA" 640, ".7MP" 960, "1.2" 1280, "2MP" 1600, "3MP" 2048, "5MP"
+// 2592, "8MP" 3264), as the session presets they once chose did; the list of current phones, the one with
+// "12MP", goes by photoWidthForResolutionScale, as does a value past the options (48 MP where it is not offered).
+int32_t photoWidthForRearOption(const std::vector<std::string>& options, int64_t resolutionScale);
+
 // The photo a camera with these sizes takes when asked for `width`: the size of that width where it has one (the
 // fullest frame of it), else the size nearest in scale, the smaller of two as near. None only for no sizes at all.
 // A camera never shoots a size it lacks: the front camera or a smaller lens asked for the main camera's size takes

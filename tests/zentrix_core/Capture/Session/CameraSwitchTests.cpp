@@ -220,28 +220,38 @@ TEST_F(CameraSwitchTest, TheFrontCameraTakesRawAt12MegapixelsWithoutTouchingTheS
     EXPECT_EQ(session->resolutionScale(), 4);
 }
 
+// Each press of the lens button, round every lens and back to the wide-angle camera: the title it shows and the zoom
+// of the camera in use agree, so "1x" after a round trip shoots at 1x, not at the 2x the first press left.
 TEST_F(CameraSwitchTest, TheLensButtonZoomsTheWideCameraOrStepsThroughThePhonesCameras)
 {
+    using Step = std::pair<std::string, double>;   // the title, the zoom of the camera in use
     struct Case {
         const char* phone;
-        std::vector<std::string> titles;   // after each press
+        std::vector<Step> steps;   // after each press
     };
     const Case cases[] = {
-        {"iPhone10,1", {"2x", "1x", "2x"}},                 // one camera, no triple: digital 2x, then the same camera
-        {"iPhone10,2", {"2x", "1x", "1x"}},                 // wide and telephoto without a triple camera
-        {"iPhone13,3", {"2x", "0.5x", "1x"}},               // triple with a 2x telephoto: no digital step
-        {"iPhone15,2", {"2x", "3x", "0.5x", "1x", "2x"}},   // triple with 3x: digital 2x first
+        // One camera, no triple: digital 2x, then the same camera again.
+        {"iPhone10,1", {{"2x", 2}, {"1x", 1}, {"2x", 2}, {"1x", 1}}},
+        // Wide and telephoto without a triple camera.
+        {"iPhone10,2", {{"2x", 2}, {"1x", 1}, {"1x", 1}}},
+        // Triple with a 2x telephoto: no digital step.
+        {"iPhone13,3", {{"2x", 1}, {"0.5x", 1}, {"1x", 1}}},
+        // Triple with 3x: digital 2x first.
+        {"iPhone15,2", {{"2x", 2}, {"3x", 1}, {"0.5x", 1}, {"1x", 1}, {"2x", 2}}},
+        {"iPhone16,1", {{"2x", 2}, {"3x", 1}, {"0.5x", 1}, {"1x", 1}}},
+        // Wide and ultra-wide, no triple.
+        {"iPad13,8", {{"2x", 2}, {"0.5x", 1}, {"1x", 1}, {"2x", 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phone);
         start(c.phone);
-        std::vector<std::string> titles;
-        for (size_t i = 0; i < c.titles.size(); ++i) {
+        std::vector<Step> steps;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
             cameras->teleWideButtonPressed();
             advance(2 * CameraSwitch::stageDelay);
-            titles.push_back(lensTitle());
+            steps.emplace_back(lensTitle(), session->currentCaptureDevice()->videoZoomFactor());
         }
-        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(steps, c.steps);
     }
 }
 
@@ -260,9 +270,23 @@ TEST_F(CameraSwitchTest, TheDigitalZoomRampsTheWideCameraAndAFailedLockChangesNo
     advance(1);
     EXPECT_DOUBLE_EQ(wide->videoZoomFactor(), 2);
 
-    // A switch to the front camera leaves the digital step.
+    // A press that cannot take the camera back to 1x changes nothing either: the title still says what it shoots.
+    wide->simulateLockFailure(Error{"busy"});
+    cameras->teleWideButtonPressed();
+    advance(2 * CameraSwitch::stageDelay);
+    EXPECT_TRUE(controls->isInDigital2x());
+    EXPECT_EQ(session->currentCaptureDevice(), wide);
+    EXPECT_EQ(lensTitle(), "2x");
+    EXPECT_DOUBLE_EQ(wide->videoZoomFactor(), 2);
+    wide->simulateLockFailure(std::nullopt);
+
+    // A switch to the front camera leaves the digital step: back again, the wide-angle camera shoots at 1x.
     switchCamera();
     EXPECT_FALSE(controls->isInDigital2x());
+    EXPECT_DOUBLE_EQ(wide->videoZoomFactor(), 1);
+    switchCamera();
+    EXPECT_EQ(session->currentCaptureDevice(), wide);
+    EXPECT_EQ(lensTitle(), "1x");
 }
 
 TEST_F(CameraSwitchTest, TheTorchButtonCyclesFlashModesAndTheTorch)

@@ -169,6 +169,34 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
     }
 }
 
+// Only portrait holds a camera to the sizes of its depth formats: in every other mode a camera that also has depth
+// formats shoots the size asked from all of its formats.
+TEST_F(CaptureSessionManagerTest, OnlyPortraitHoldsACameraToTheSizesOfItsDepthFormats)
+{
+    makeManager();
+    const auto dual = av::CaptureDevice::defaultDevice(DeviceType::BuiltInDualWideCamera, av::MediaType::Video,
+                                                       av::DevicePosition::Back);
+    ASSERT_TRUE(dual);
+    defaults().setInteger(0, keys::resolutionScale);   // 1440 wide, which no depth format of it takes
+    struct Case {
+        const char* modeKey;   // null: standard
+        const char* expected;
+    };
+    const Case cases[] = {{nullptr, "1440x1080"},
+                          {keys::isRawPhotosOn, "1440x1080"},
+                          {keys::isLivePhotosOn, "1440x1080"},
+                          {keys::isPortraitModeOn, "640x480"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modeKey ? c.modeKey : "standard");
+        for (const char* key : {keys::isRawPhotosOn, keys::isLivePhotosOn, keys::isPortraitModeOn})
+            defaults().setBool(c.modeKey && std::string(key) == c.modeKey, key);
+        manager->setCaptureMode();
+        const std::optional<av::Dimensions> size = manager->photoDimensionsFor(*dual);
+        ASSERT_TRUE(size);
+        EXPECT_EQ(dimensionsText(*size), c.expected);
+    }
+}
+
 TEST_F(CaptureSessionManagerTest, TheBuildRunsItsStepsInOrderFeedsBgraFramesDroppingLateOnesAndStartsOnTheMainThread)
 {
     build();
