@@ -1,14 +1,20 @@
 #pragma once
 #include <tiffio.h>
 
+#include <span>
+
 #include "platform/foundation/PlistValue.h"
 
 namespace av::dng {
 
-// A TIFF file held in memory, opened through libtiff's client callbacks.
+// A TIFF file held in memory, opened through libtiff's client callbacks: one being written grows in `bytes`, one
+// being read is read where it lies (`readOnly`), never copied.
 struct TiffMemoryFile {
     plist::Data bytes;
+    std::span<const uint8_t> readOnly;
     toff_t position = 0;
+
+    std::span<const uint8_t> contents() const { return readOnly.empty() ? std::span<const uint8_t>(bytes) : readOnly; }
 };
 
 // libtiff's handle on `file` ("r" or "w"); null when libtiff refuses it. The file must outlive the handle.

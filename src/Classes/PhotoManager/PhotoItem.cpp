@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/ImageFormat.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/PhotoManager/JpegStreamLength.h"
@@ -201,7 +202,9 @@ std::optional<PhotoItem::Copy> PhotoItem::readOrCreate(const std::string& type, 
 // is still a picture.
 std::optional<PhotoItem::Copy> PhotoItem::sourceCopy(plist::Data bytes, const std::filesystem::path& photoPath)
 {
-    auto image = Image::withData(bytes);
+    // Only what the decoders read is handed to them, which keep a copy: a DNG's bytes are not copied to learn that.
+    auto image = imageFormatOfData(bytes) ? Image::withData(bytes)
+                                          : Result<Image>(makeError("no picture the image decoders read"));
     if (image)
         return Copy{std::move(bytes), *image, std::max(image->pixelWidth(), image->pixelHeight())};
     auto preview = av::dng::readPreview(bytes);

@@ -559,7 +559,7 @@ TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndMod
     av::dng::RawPicture raw;
     raw.width = 16;
     raw.height = 12;
-    raw.samples.assign(size_t(raw.width * raw.height), 900);
+    raw.mosaicRow = [](int, std::span<uint16_t> row) { std::fill(row.begin(), row.end(), 900); };
     raw.make = "Simulated maker";
     raw.model = "Simulated camera";
     raw.preview = testimages::photoLikeBitmap(8, 6);
