@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <system_error>
@@ -369,18 +370,20 @@ Result<uint64_t> folderSize(const fs::path& folder)
     if (!fs::is_directory(folder, error))
         return makeError(folder.string() + " is not a folder", ENOTDIR);
     uint64_t total = 0;
+    std::set<std::pair<dev_t, ino_t>> named;   // files of several names met so far: each counts once
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
     if (error)
         return systemError("cannot list", folder, error);
     for (fs::recursive_directory_iterator end; it != end; it.increment(error)) {
         if (error)
             return systemError("cannot list", folder, error);
-        std::error_code ignored;   // an entry that vanishes while we walk counts for nothing
-        if (it->symlink_status(ignored).type() == fs::file_type::regular) {
-            uintmax_t size = it->file_size(ignored);
-            if (!ignored)
-                total += size;
-        }
+        // An entry that vanishes while we walk counts for nothing.
+        struct stat status;
+        if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (status.st_nlink > 1 && !named.insert({status.st_dev, status.st_ino}).second)
+            continue;
+        total += uint64_t(status.st_size);
     }
     return total;
 }

@@ -46,6 +46,53 @@ Result<void> writePreview(TIFF* tiff, const Bitmap& preview)
     return {};
 }
 
+// The preview of the TIFF file libtiff has open as `tiff`: its first reduced 8-bit RGB sub-directory.
+Result<Image> previewOf(TIFF* tiff)
+{
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    uint16_t count = 0;
+    toff_t* offsets = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) || count == 0)
+        return makeError("DNG: the file holds no preview");
+    const std::vector<toff_t> subDirectories(offsets, offsets + count);
+    for (toff_t offset : subDirectories) {
+        if (!TIFFSetSubDirectory(tiff, offset))
+            continue;
+        uint32_t kind = 0, width = 0, height = 0;
+        uint16_t bits = 0, samples = 0, compression = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
+        TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind);
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+        if (!(kind & FILETYPE_REDUCEDIMAGE) || bits != 8 || samples != 3 || compression != COMPRESSION_NONE
+            || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG || width == 0 || height == 0
+            || width > kMaxPreviewSide || height > kMaxPreviewSide)
+            continue;
+        Bitmap bitmap{int(width), int(height)};
+        std::vector<uint8_t> row(size_t(TIFFScanlineSize(tiff)));
+        if (row.size() < size_t(width) * 3)
+            continue;
+        bool whole = true;
+        for (uint32_t y = 0; whole && y < height; ++y) {
+            whole = TIFFReadScanline(tiff, row.data(), y, 0) >= 0;
+            uint8_t* out = bitmap.row(int(y));
+            for (uint32_t x = 0; whole && x < width; ++x) {
+                out[x * 4] = row[x * 3];
+                out[x * 4 + 1] = row[x * 3 + 1];
+                out[x * 4 + 2] = row[x * 3 + 2];
+                out[x * 4 + 3] = 255;
+            }
+        }
+        if (whole)
+            return Image(std::move(bitmap), imageOrientationFromExif(orientation));
+    }
+    return makeError("DNG: the file holds no readable preview");
+}
 }
 
 Result<plist::Data> write(const RawPicture& picture)
@@ -74,7 +121,8 @@ Result<plist::Data> write(const RawPicture& picture)
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CFA);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(std::clamp(picture.exifOrientation, 1, 8)));
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max(1, kStripBytes / (picture.width * 2))));
+    const int rowsPerStrip = std::max(1, kStripBytes / (picture.width * 2));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
     TIFFSetField(tiff, TIFFTAG_MAKE, picture.make.c_str());
     TIFFSetField(tiff, TIFFTAG_MODEL, picture.model.c_str());
     if (!picture.dateTime.empty())
@@ -103,12 +151,18 @@ Result<plist::Data> write(const RawPicture& picture)
         TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(1), &previewOffset);
     }
 
-    std::vector<uint16_t> row(size_t(picture.width));
-    for (int y = 0; y < picture.height; ++y) {
-        picture.mosaicRow(y, row);
-        if (TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) < 0) {
+    // Uncompressed samples in the machine's own order, which the file is written in: each strip goes to the file as
+    // it was filled, without libtiff's copy of it.
+    const size_t width = size_t(picture.width);
+    std::vector<uint16_t> strip(size_t(rowsPerStrip) * width);
+    for (int first = 0, index = 0; first < picture.height; first += rowsPerStrip, ++index) {
+        const int rows = std::min(rowsPerStrip, picture.height - first);
+        for (int row = 0; row < rows; ++row)
+            picture.mosaicRow(first + row, std::span<uint16_t>(strip).subspan(size_t(row) * width, width));
+        const tmsize_t bytes = tmsize_t(size_t(rows) * width * 2);
+        if (TIFFWriteRawStrip(tiff, uint32_t(index), strip.data(), bytes) != bytes) {
             TIFFClose(tiff);
-            return makeError("DNG: libtiff could not write row " + std::to_string(y));
+            return makeError("DNG: libtiff could not write the rows from " + std::to_string(first));
         }
     }
     if (!picture.preview.isEmpty()) {
@@ -131,54 +185,19 @@ Result<Image> readPreview(std::span<const uint8_t> data)
     TIFF* tiff = openTiff(file, "r");
     if (!tiff)
         return makeError("DNG: the data is no TIFF file");
-    auto result = [&]() -> Result<Image> {
-        uint16_t orientation = ORIENTATION_TOPLEFT;
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-        uint16_t count = 0;
-        toff_t* offsets = nullptr;
-        if (!TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) || count == 0)
-            return makeError("DNG: the file holds no preview");
-        const std::vector<toff_t> subDirectories(offsets, offsets + count);
-        for (toff_t offset : subDirectories) {
-            if (!TIFFSetSubDirectory(tiff, offset))
-                continue;
-            uint32_t kind = 0, width = 0, height = 0;
-            uint16_t bits = 0, samples = 0, compression = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
-            TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind);
-            TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-            TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-            TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-            TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-            TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-            TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-            TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-            if (!(kind & FILETYPE_REDUCEDIMAGE) || bits != 8 || samples != 3 || compression != COMPRESSION_NONE
-                || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG || width == 0 || height == 0
-                || width > kMaxPreviewSide || height > kMaxPreviewSide)
-                continue;
-            Bitmap bitmap{int(width), int(height)};
-            std::vector<uint8_t> row(size_t(TIFFScanlineSize(tiff)));
-            if (row.size() < size_t(width) * 3)
-                continue;
-            bool whole = true;
-            for (uint32_t y = 0; whole && y < height; ++y) {
-                whole = TIFFReadScanline(tiff, row.data(), y, 0) >= 0;
-                uint8_t* out = bitmap.row(int(y));
-                for (uint32_t x = 0; whole && x < width; ++x) {
-                    out[x * 4] = row[x * 3];
-                    out[x * 4 + 1] = row[x * 3 + 1];
-                    out[x * 4 + 2] = row[x * 3 + 2];
-                    out[x * 4 + 3] = 255;
-                }
-            }
-            if (whole)
-                return Image(std::move(bitmap), imageOrientationFromExif(orientation));
-        }
-        return makeError("DNG: the file holds no readable preview");
-    };
-    Result<Image> image = result();
+    Result<Image> image = previewOf(tiff);
     TIFFClose(tiff);
     return image;
 }
 
+Result<Image> readPreview(int fd)
+{
+    TiffOpenFile file{fd};
+    TIFF* tiff = openTiff(file);
+    if (!tiff)
+        return makeError("DNG: the file is no TIFF file");
+    Result<Image> image = previewOf(tiff);
+    TIFFClose(tiff);
+    return image;
+}
 }

@@ -40,5 +40,7 @@ Result<plist::Data> write(const RawPicture& picture);
 // this reader knows (8-bit RGB, uncompressed). Reads the data where it lies: only the directories and the
 // preview's rows are touched, never copied whole.
 Result<Image> readPreview(std::span<const uint8_t> data);
-
+// The same of the file open as `fd` (which stays the caller's), of which only the directories and the preview's
+// rows are read: a 48 MP RAW photo's 100 MB are not.
+Result<Image> readPreview(int fd);
 }

@@ -5,8 +5,6 @@
 #include <ctime>
 
 #include "platform/av/capture/DngWriter.h"
-#include "platform/av/media/codec/FFmpegSupport.h"
-#include "platform/av/media/codec/FrameScaler.h"
 #include "platform/av/media/codec/PixelBufferBitmap.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
@@ -29,29 +27,37 @@ std::string exifDateTime(double secondsSince1970)
 // Large enough for a phone's screen-size copy, small next to the RAW samples.
 constexpr int kPreviewLongSide = 1024;
 
-// The processed picture made small, straight from the sensor's buffer: no full-size copy of it is made.
-Result<Bitmap> rawPreview(const PixelBuffer& sensorPicture)
+// The processed picture made small straight from the sensor's buffer, no full-size copy of it made: each pixel the
+// average of a square of the picture's (the square's side the smallest whole reduction that reaches the preview's
+// size), which reads the picture once.
+Bitmap rawPreview(const PixelBuffer& sensorPicture)
 {
     const int longSide = std::max(sensorPicture.width(), sensorPicture.height());
-    const double factor = std::min(1.0, double(kPreviewLongSide) / longSide);
-    const ffmpeg::FramePtr frame = ffmpeg::makeFrame();
-    if (!frame)
-        return makeError("no memory for the RAW photo's preview");
-    frame->format = AV_PIX_FMT_RGBA;
-    frame->width = std::max(1, int(std::lround(sensorPicture.width() * factor)));
-    frame->height = std::max(1, int(std::lround(sensorPicture.height() * factor)));
-    if (av_frame_get_buffer(frame.get(), 0) < 0)
-        return makeError("no memory for the RAW photo's preview");
-    FrameScaler scaler;
-    if (Result<void> scaled = scaler.scale(sensorPicture, *frame); !scaled)
-        return scaled.error();
-    Bitmap preview = Bitmap::uninitialised(frame->width, frame->height);
-    for (int y = 0; y < preview.height; ++y) {
-        const uint8_t* source = frame->data[0] + ptrdiff_t(y) * frame->linesize[0];
+    const int side = (longSide + kPreviewLongSide - 1) / kPreviewLongSide;
+    const int width = std::max(1, sensorPicture.width() / side), height = std::max(1, sensorPicture.height() / side);
+    const int across = std::min(side, sensorPicture.width()), down = std::min(side, sensorPicture.height());
+    const uint32_t count = uint32_t(across * down);
+    Bitmap preview = Bitmap::uninitialised(width, height);
+    std::vector<uint32_t> sums(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int row = 0; row < down; ++row) {
+            const uint8_t* pixel = sensorPicture.baseAddress() + size_t(y * side + row) * sensorPicture.bytesPerRow();
+            for (int x = 0; x < width; ++x, pixel += size_t(side - across) * 4) {
+                uint32_t* sum = sums.data() + size_t(x) * 3;
+                for (int column = 0; column < across; ++column, pixel += 4) {
+                    sum[0] += pixel[2];   // B, G, R in the buffer
+                    sum[1] += pixel[1];
+                    sum[2] += pixel[0];
+                }
+            }
+        }
         uint8_t* target = preview.row(y);
-        std::copy(source, source + size_t(preview.width) * 4, target);
-        for (int x = 0; x < preview.width; ++x)
+        for (int x = 0; x < width; ++x) {
+            for (int channel = 0; channel < 3; ++channel)
+                target[x * 4 + channel] = uint8_t((sums[size_t(x) * 3 + size_t(channel)] + count / 2) / count);
             target[x * 4 + 3] = 255;
+        }
     }
     return preview;
 }
@@ -125,19 +131,21 @@ Result<plist::Data> encodeRawPhoto(const PixelBuffer& sensorPicture, const Still
     raw.make = still.make;
     raw.model = still.model;
     raw.dateTime = exifDateTime(still.captureTime);
-    Result<Bitmap> preview = rawPreview(sensorPicture);
-    if (!preview)
-        return preview.error();
-    raw.preview = std::move(preview.value());
+    raw.preview = rawPreview(sensorPicture);
     const SensorSamples samples(still.gains, raw.whiteLevel);
     // Red-green over green-blue: each pixel keeps the one channel its filter lets through.
     raw.mosaicRow = [&](int y, std::span<uint16_t> row) {
         const uint8_t* pixel = sensorPicture.baseAddress() + size_t(y) * sensorPicture.bytesPerRow();   // B, G, R
         const int even = y % 2 == 0 ? 0 : 1, odd = y % 2 == 0 ? 1 : 2;
-        for (size_t x = 0; x < row.size(); ++x, pixel += 4) {
-            const int channel = x % 2 == 0 ? even : odd;
-            row[x] = samples.channel[channel][pixel[2 - channel]];
+        const uint16_t* evenSamples = samples.channel[even];
+        const uint16_t* oddSamples = samples.channel[odd];
+        size_t x = 0;
+        for (; x + 1 < row.size(); x += 2, pixel += 8) {
+            row[x] = evenSamples[pixel[2 - even]];
+            row[x + 1] = oddSamples[pixel[4 + 2 - odd]];
         }
+        if (x < row.size())
+            row[x] = evenSamples[pixel[2 - even]];
     };
     return dng::write(raw);
 }

@@ -20,4 +20,12 @@ struct TiffMemoryFile {
 // libtiff's handle on `file` ("r" or "w"); null when libtiff refuses it. The file must outlive the handle.
 TIFF* openTiff(TiffMemoryFile& file, const char* mode);
 
+// A TIFF file open for reading as `fd` (which stays the caller's): only what libtiff asks for is read from it.
+struct TiffOpenFile {
+    int fd = -1;
+    toff_t position = 0;
+};
+
+// libtiff's handle for reading `file`; null when libtiff refuses it. The file must outlive the handle.
+TIFF* openTiff(TiffOpenFile& file);
 }
