@@ -87,7 +87,7 @@ public:
     VideoOrientation defaultVideoOrientation() const override { return VideoOrientation::Portrait; }
     bool acceptsMediaType(MediaType) const override { return true; }
 
-    // The sensor pictures' memory the photos in flight may hold: four 12 MP pictures, one 48 MP picture.
+    // The sensor pictures' memory the photos in flight may hold: room for five 12 MP pictures, or for one at 48 MP.
     static constexpr size_t picturesMemory = size_t(256) << 20;
     // The places of the photo pipeline a photo of `size` takes: as many as keep the pictures of the photos in
     // flight within picturesMemory (all of them at most).
