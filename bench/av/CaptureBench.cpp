@@ -51,7 +51,7 @@ static void Photo_Encode(benchmark::State& state)
     for (auto _ : state) {
         auto data = state.range(0) == 0 ? encodeProcessedPhoto(*buffer, still, PhotoCodec::JPEG)
             : state.range(0) == 1       ? encodeProcessedPhoto(*buffer, still, PhotoCodec::HEVC)
-                                        : encodeRawPhoto(*buffer, still, false);
+                                        : encodeRawPhoto(*buffer, still);
         benchmark::DoNotOptimize(data);
     }
     state.SetLabel(state.range(0) == 0 ? "JPEG 12 MP" : state.range(0) == 1 ? "HEIC 12 MP" : "DNG 12 MP");

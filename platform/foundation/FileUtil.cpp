@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <system_error>
@@ -407,8 +408,9 @@ Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to)
 
 namespace {
 
-// The sizes of the regular files in the open folder and the folders below it, links not followed.
-Result<uint64_t> sizeOfOpenFolder(int folder, const fs::path& path, int depth)
+// The sizes of the regular files in the open folder and the folders below it, links not followed; a file of several
+// names counts once, at the first name met (`named` holds those met so far).
+Result<uint64_t> sizeOfOpenFolder(int folder, const fs::path& path, int depth, std::set<std::pair<dev_t, ino_t>>& named)
 {
     constexpr int deepestTree = 256;
     Result<std::vector<beneath::Entry>> entries = beneath::listOpen(folder, path);
@@ -419,13 +421,14 @@ Result<uint64_t> sizeOfOpenFolder(int folder, const fs::path& path, int depth)
         // An entry that vanishes while the tree is walked counts for nothing.
         if (entry.isRegularFile()) {
             struct stat status;
-            if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && (status.st_nlink <= 1 || named.insert({status.st_dev, status.st_ino}).second))
                 total += uint64_t(status.st_size);
         } else if (entry.isFolder() && depth < deepestTree) {
             FileDescriptor inner(::openat(folder, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (inner.get() < 0)
                 continue;
-            if (Result<uint64_t> size = sizeOfOpenFolder(inner.get(), path / entry.name, depth + 1); size)
+            if (Result<uint64_t> size = sizeOfOpenFolder(inner.get(), path / entry.name, depth + 1, named); size)
                 total += *size;
         }
     }
@@ -442,7 +445,8 @@ Result<uint64_t> folderSize(const fs::path& folder)
             return makeError(folder.string() + " is not a folder", ENOTDIR);
         return opened.error();
     }
-    return sizeOfOpenFolder(opened->get(), folder, 0);
+    std::set<std::pair<dev_t, ino_t>> named;
+    return sizeOfOpenFolder(opened->get(), folder, 0, named);
 }
 
 Result<DiskSpace> diskSpace(const fs::path& path)

@@ -82,7 +82,7 @@ Result<void> moveOpenedFile(int folder, const std::filesystem::path& name, const
 // both as they were. The folder holding `to` is flushed, so that the new name lasts.
 Result<void> renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The sizes of the regular files under `folder`, symbolic links not followed.
+// The sizes of the regular files under `folder`, symbolic links not followed; a file under several names counts once.
 Result<uint64_t> folderSize(const std::filesystem::path& folder);
 
 struct DiskSpace {

@@ -62,10 +62,12 @@ Result<plist::Data> rewriteWithExiv2(std::span<const uint8_t> data, const plist:
         image->setExifData(exif);
         image->setXmpData(xmp);
         image->writeMetadata();
+        // Copied once out of exiv2's memory, not through a buffer of its own first: a 48 MP RAW photo is 100 MB.
         Exiv2::BasicIo& io = image->io();
-        io.seek(0, Exiv2::BasicIo::beg);
-        Exiv2::DataBuf buffer = io.read(long(io.size()));
-        return plist::Data(buffer.pData_, buffer.pData_ + buffer.size_);
+        const Exiv2::byte* written = io.mmap(false);
+        plist::Data rewritten(written, written + io.size());
+        io.munmap();
+        return rewritten;
     } catch (const Exiv2::AnyError& error) {
         return makeError(zlog::concat("image metadata not written: ", error.what()));
     }

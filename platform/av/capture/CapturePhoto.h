@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,11 +23,12 @@ struct PortraitEffectsMatte {
 };
 
 // One photo a request delivered: its file data (JPEG or HEIC with EXIF, or DNG for a RAW photo), its
-// metadata dictionaries, and its depth and matte when they were asked for.
+// metadata dictionaries, and its depth and matte when they were asked for. Its file data is shared, never copied,
+// by whoever keeps it (a 48 MP RAW photo's is about 100 MB), as the platform's photo hands out its data object.
 class CapturePhoto {
 public:
     struct Fields {
-        std::optional<plist::Data> fileData;
+        std::shared_ptr<const plist::Data> fileData;
         bool isRawPhoto = false;
         MediaTime timestamp = MediaTime::invalid();
         plist::Dict metadata;
@@ -38,7 +40,7 @@ public:
     explicit CapturePhoto(Fields fields) : m_fields(std::move(fields)) {}
 
     // None when the photo failed.
-    const std::optional<plist::Data>& fileDataRepresentation() const { return m_fields.fileData; }
+    const std::shared_ptr<const plist::Data>& fileDataRepresentation() const { return m_fields.fileData; }
     bool isRawPhoto() const { return m_fields.isRawPhoto; }
     MediaTime timestamp() const { return m_fields.timestamp; }
     const plist::Dict& metadata() const { return m_fields.metadata; }

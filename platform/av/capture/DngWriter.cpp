@@ -1,14 +1,9 @@
 #include "platform/av/capture/DngWriter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/av/capture/TiffMemoryFile.h"
-
-#ifndef PHOTOMETRIC_LINEARRAW
-#define PHOTOMETRIC_LINEARRAW 34892
-#endif
 
 namespace av::dng {
 
@@ -16,6 +11,10 @@ namespace {
 
 // Larger than any preview a camera writes; a bigger one is damage, not a picture to allocate.
 constexpr uint32_t kMaxPreviewSide = 8192;
+// Room for the file's header and directories beside its pictures.
+constexpr size_t kDirectoryBytes = size_t(1) << 20;
+// About as much as a strip of a camera's file holds: a few rows of a large sensor.
+constexpr int kStripBytes = 256 * 1024;
 
 // Ends the RAW directory and writes the preview as the sub-directory it announced.
 Result<void> writePreview(TIFF* tiff, const Bitmap& preview)
@@ -47,16 +46,66 @@ Result<void> writePreview(TIFF* tiff, const Bitmap& preview)
     return {};
 }
 
+// The preview of the TIFF file libtiff has open as `tiff`: its first reduced 8-bit RGB sub-directory.
+Result<Image> previewOf(TIFF* tiff)
+{
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    uint16_t count = 0;
+    toff_t* offsets = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) || count == 0)
+        return makeError("DNG: the file holds no preview");
+    const std::vector<toff_t> subDirectories(offsets, offsets + count);
+    for (toff_t offset : subDirectories) {
+        if (!TIFFSetSubDirectory(tiff, offset))
+            continue;
+        uint32_t kind = 0, width = 0, height = 0;
+        uint16_t bits = 0, samples = 0, compression = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
+        TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind);
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+        if (!(kind & FILETYPE_REDUCEDIMAGE) || bits != 8 || samples != 3 || compression != COMPRESSION_NONE
+            || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG || width == 0 || height == 0
+            || width > kMaxPreviewSide || height > kMaxPreviewSide)
+            continue;
+        Bitmap bitmap{int(width), int(height)};
+        std::vector<uint8_t> row(size_t(TIFFScanlineSize(tiff)));
+        if (row.size() < size_t(width) * 3)
+            continue;
+        bool whole = true;
+        for (uint32_t y = 0; whole && y < height; ++y) {
+            whole = TIFFReadScanline(tiff, row.data(), y, 0) >= 0;
+            uint8_t* out = bitmap.row(int(y));
+            for (uint32_t x = 0; whole && x < width; ++x) {
+                out[x * 4] = row[x * 3];
+                out[x * 4 + 1] = row[x * 3 + 1];
+                out[x * 4 + 2] = row[x * 3 + 2];
+                out[x * 4 + 3] = 255;
+            }
+        }
+        if (whole)
+            return Image(std::move(bitmap), imageOrientationFromExif(orientation));
+    }
+    return makeError("DNG: the file holds no readable preview");
+}
 }
 
 Result<plist::Data> write(const RawPicture& picture)
 {
-    const int channels = picture.linear ? 3 : 1;
-    if (picture.width <= 0 || picture.height <= 0
-        || picture.samples.size() != size_t(picture.width) * size_t(picture.height) * size_t(channels))
-        return makeError("DNG: the samples do not fill a picture of the given size");
+    if (picture.width <= 0 || picture.height <= 0 || !picture.mosaicRow)
+        return makeError("DNG: no mosaic of the given size to write");
 
+    // The file is a few kilobytes of directories around the samples and the preview: its memory is taken once,
+    // rather than doubled again and again as it grows, each step holding the old copy beside the new.
+    const size_t sampleBytes = size_t(picture.width) * size_t(picture.height) * 2;
+    const size_t previewBytes = size_t(picture.preview.width) * size_t(picture.preview.height) * 3;
     TiffMemoryFile file;
+    file.bytes.reserve(sampleBytes + previewBytes + kDirectoryBytes);
     TIFF* tiff = openTiff(file, "w");
     if (!tiff)
         return makeError("DNG: libtiff could not start the file");
@@ -67,12 +116,13 @@ Result<plist::Data> write(const RawPicture& picture)
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(picture.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(picture.height));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, picture.linear ? PHOTOMETRIC_LINEARRAW : PHOTOMETRIC_CFA);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CFA);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(std::clamp(picture.exifOrientation, 1, 8)));
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max(1, 65536 / (picture.width * channels * 2))));
+    const int rowsPerStrip = std::max(1, kStripBytes / (picture.width * 2));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
     TIFFSetField(tiff, TIFFTAG_MAKE, picture.make.c_str());
     TIFFSetField(tiff, TIFFTAG_MODEL, picture.model.c_str());
     if (!picture.dateTime.empty())
@@ -81,12 +131,10 @@ Result<plist::Data> write(const RawPicture& picture)
     TIFFSetField(tiff, TIFFTAG_DNGVERSION, dngVersion);
     TIFFSetField(tiff, TIFFTAG_DNGBACKWARDVERSION, dngBackwardVersion);
     TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, (picture.make + " " + picture.model).c_str());
-    if (!picture.linear) {
-        const uint16_t repeat[2] = {2, 2};
-        const uint8_t pattern[4] = {0, 1, 1, 2};   // red, green / green, blue
-        TIFFSetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
-        TIFFSetField(tiff, TIFFTAG_CFAPATTERN, 4, pattern);
-    }
+    const uint16_t repeat[2] = {2, 2};
+    const uint8_t pattern[4] = {0, 1, 1, 2};   // red, green / green, blue
+    TIFFSetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
+    TIFFSetField(tiff, TIFFTAG_CFAPATTERN, 4, pattern);
     const float colorMatrix[9] = {3.2406f, -1.5372f, -0.4986f, -0.9689f, 1.8758f, 0.0415f, 0.0557f, -0.2040f, 1.0570f};
     TIFFSetField(tiff, TIFFTAG_COLORMATRIX1, 9, colorMatrix);
     TIFFSetField(tiff, TIFFTAG_CALIBRATIONILLUMINANT1, 21);   // D65
@@ -103,13 +151,18 @@ Result<plist::Data> write(const RawPicture& picture)
         TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(1), &previewOffset);
     }
 
-    const size_t rowSamples = size_t(picture.width) * size_t(channels);
-    std::vector<uint16_t> row(rowSamples);
-    for (int y = 0; y < picture.height; ++y) {
-        std::memcpy(row.data(), picture.samples.data() + size_t(y) * rowSamples, rowSamples * 2);
-        if (TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) < 0) {
+    // Uncompressed samples in the machine's own order, which the file is written in: each strip goes to the file as
+    // it was filled, without libtiff's copy of it.
+    const size_t width = size_t(picture.width);
+    std::vector<uint16_t> strip(size_t(rowsPerStrip) * width);
+    for (int first = 0, index = 0; first < picture.height; first += rowsPerStrip, ++index) {
+        const int rows = std::min(rowsPerStrip, picture.height - first);
+        for (int row = 0; row < rows; ++row)
+            picture.mosaicRow(first + row, std::span<uint16_t>(strip).subspan(size_t(row) * width, width));
+        const tmsize_t bytes = tmsize_t(size_t(rows) * width * 2);
+        if (TIFFWriteRawStrip(tiff, uint32_t(index), strip.data(), bytes) != bytes) {
             TIFFClose(tiff);
-            return makeError("DNG: libtiff could not write row " + std::to_string(y));
+            return makeError("DNG: libtiff could not write the rows from " + std::to_string(first));
         }
     }
     if (!picture.preview.isEmpty()) {
@@ -127,58 +180,24 @@ Result<plist::Data> write(const RawPicture& picture)
 
 Result<Image> readPreview(std::span<const uint8_t> data)
 {
-    TiffMemoryFile file{plist::Data(data.begin(), data.end()), 0};
+    TiffMemoryFile file;
+    file.readOnly = data;
     TIFF* tiff = openTiff(file, "r");
     if (!tiff)
         return makeError("DNG: the data is no TIFF file");
-    auto result = [&]() -> Result<Image> {
-        uint16_t orientation = ORIENTATION_TOPLEFT;
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-        uint16_t count = 0;
-        toff_t* offsets = nullptr;
-        if (!TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) || count == 0)
-            return makeError("DNG: the file holds no preview");
-        const std::vector<toff_t> subDirectories(offsets, offsets + count);
-        for (toff_t offset : subDirectories) {
-            if (!TIFFSetSubDirectory(tiff, offset))
-                continue;
-            uint32_t kind = 0, width = 0, height = 0;
-            uint16_t bits = 0, samples = 0, compression = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
-            TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind);
-            TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-            TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-            TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-            TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-            TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-            TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-            TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-            if (!(kind & FILETYPE_REDUCEDIMAGE) || bits != 8 || samples != 3 || compression != COMPRESSION_NONE
-                || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG || width == 0 || height == 0
-                || width > kMaxPreviewSide || height > kMaxPreviewSide)
-                continue;
-            Bitmap bitmap{int(width), int(height)};
-            std::vector<uint8_t> row(size_t(TIFFScanlineSize(tiff)));
-            if (row.size() < size_t(width) * 3)
-                continue;
-            bool whole = true;
-            for (uint32_t y = 0; whole && y < height; ++y) {
-                whole = TIFFReadScanline(tiff, row.data(), y, 0) >= 0;
-                uint8_t* out = bitmap.row(int(y));
-                for (uint32_t x = 0; whole && x < width; ++x) {
-                    out[x * 4] = row[x * 3];
-                    out[x * 4 + 1] = row[x * 3 + 1];
-                    out[x * 4 + 2] = row[x * 3 + 2];
-                    out[x * 4 + 3] = 255;
-                }
-            }
-            if (whole)
-                return Image(std::move(bitmap), imageOrientationFromExif(orientation));
-        }
-        return makeError("DNG: the file holds no readable preview");
-    };
-    Result<Image> image = result();
+    Result<Image> image = previewOf(tiff);
     TIFFClose(tiff);
     return image;
 }
 
+Result<Image> readPreview(int fd)
+{
+    TiffOpenFile file{fd};
+    TIFF* tiff = openTiff(file);
+    if (!tiff)
+        return makeError("DNG: the file is no TIFF file");
+    Result<Image> image = previewOf(tiff);
+    TIFFClose(tiff);
+    return image;
+}
 }

@@ -144,7 +144,10 @@ void PhotoCapture::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Pho
 
     // The output holds this and the delivery: while it lives, so do they.
     std::weak_ptr<CaptureOutput> weak = output.shared_from_this();
+    // A large photo takes more of the pipeline's places, so that no more of its pictures are taken at once than the
+    // output's pool holds.
     m_parts.pipeline.submit(
+        PhotoOutput::pipelinePlaces(pictureSize),
         [this, weak, request, frameSeconds] {
             // Each photo is its own sensor frame: photos asked for faster than the frame rate take the next ones.
             const double now = dispatch::RunLoop::main().now();

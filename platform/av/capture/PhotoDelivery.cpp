@@ -27,7 +27,7 @@ void PhotoDelivery::process(PhotoRequest& request)
 {
     const ResolvedPhotoSettings& resolved = request.resolved;
     const MediaTime timestamp = MediaTime::makeWithSeconds(request.runLoopTime, 1000000000);
-    auto add = [&](bool raw, std::optional<plist::Data> data, std::optional<Error> error, int count) {
+    auto add = [&](bool raw, std::shared_ptr<const plist::Data> data, std::optional<Error> error, int count) {
         CapturePhoto::Fields fields;
         fields.fileData = std::move(data);
         fields.isRawPhoto = raw;
@@ -51,30 +51,32 @@ void PhotoDelivery::process(PhotoRequest& request)
     };
 
     if (request.error) {
-        add(request.rawFormat != 0, std::nullopt, request.error, 1);
+        add(request.rawFormat != 0, nullptr, request.error, 1);
         return;
     }
 
     auto picture = request.picturePool ? request.picturePool->createPixelBuffer() : nullptr;
     if (!picture) {
         request.failure = makeError("the photo has no picture size");
-        add(request.rawFormat != 0, std::nullopt, request.failure, 1);
+        add(request.rawFormat != 0, nullptr, request.failure, 1);
         return;
     }
     CaptureHardware::current().renderScene(*picture, request.frame);
+    auto shared = [](Result<plist::Data>& data) {
+        return data ? std::make_shared<const plist::Data>(std::move(data.value())) : nullptr;
+    };
     int count = 0;
     if (request.rawFormat) {
-        auto data = encodeRawPhoto(*picture, request.still, PhotoOutput::isAppleProRAWPixelFormat(request.rawFormat));
+        auto data = encodeRawPhoto(*picture, request.still);
         if (!data)
             request.failure = data.error();
-        add(true, data ? std::optional(std::move(data.value())) : std::nullopt, request.failure, ++count);
+        add(true, shared(data), request.failure, ++count);
     }
     if (request.codec) {
         auto data = encodeProcessedPhoto(*picture, request.still, *request.codec);
         if (!data)
             request.failure = data.error();
-        add(false, data ? std::optional(std::move(data.value())) : std::nullopt,
-            data ? std::nullopt : std::optional(data.error()), ++count);
+        add(false, shared(data), data ? std::nullopt : std::optional(data.error()), ++count);
     }
 }
 

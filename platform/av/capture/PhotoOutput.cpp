@@ -262,7 +262,7 @@ void PhotoOutput::setMaxPhotoDimensions(Dimensions dimensions)
         if (dimensions.isZero())
             return;
         pool = picturePoolLocked(dimensions);
-        m_preparedCount = size_t(PhotoPipeline::defaultMaxInFlight());
+        m_preparedCount = size_t(picturesInFlight(dimensions));
         ++m_poolsFilling;
     }
     // The sensor's photo buffers are set up with the size, ahead of the first photo; a size changed again
@@ -270,9 +270,10 @@ void PhotoOutput::setMaxPhotoDimensions(Dimensions dimensions)
     auto weak = weak_from_this();
     std::weak_ptr<PixelBufferPool> weakPool = pool;
     pool.reset();
-    dispatch::globalQueue(dispatch::Priority::Background).async([weak, weakPool] {
+    const size_t count = size_t(picturesInFlight(dimensions));
+    dispatch::globalQueue(dispatch::Priority::Background).async([weak, weakPool, count] {
         if (auto pool = weakPool.lock())
-            pool->prepare(size_t(PhotoPipeline::defaultMaxInFlight()), [&] {
+            pool->prepare(count, [&] {
                 auto self = std::static_pointer_cast<PhotoOutput>(weak.lock());
                 if (!self)
                     return false;
@@ -290,8 +291,21 @@ std::shared_ptr<PixelBufferPool> PhotoOutput::picturePoolLocked(Dimensions size)
 {
     if (!m_picturePool || m_picturePool->width() != size.width || m_picturePool->height() != size.height)
         m_picturePool = PixelBufferPool::create(size.width, size.height, PixelFormat::BGRA32,
-                                                size_t(PhotoPipeline::defaultMaxInFlight()), m_pictureAllocations);
+                                                size_t(picturesInFlight(size)), m_pictureAllocations);
     return m_picturePool;
+}
+
+int PhotoOutput::pipelinePlaces(Dimensions size)
+{
+    const size_t places = size_t(PhotoPipeline::defaultMaxInFlight());
+    const size_t pictureBytes = size_t(std::max(1, size.width)) * size_t(std::max(1, size.height)) * 4;
+    const size_t fitting = std::clamp<size_t>(picturesMemory / pictureBytes, 1, places);
+    return int((places + fitting - 1) / fitting);
+}
+
+int PhotoOutput::picturesInFlight(Dimensions size)
+{
+    return PhotoPipeline::defaultMaxInFlight() / pipelinePlaces(size);
 }
 
 bool PhotoOutput::picturePoolPrepared() const

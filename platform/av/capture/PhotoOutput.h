@@ -30,8 +30,10 @@ class CaptureDevice;
 // A request is answered on the output's own serial callback queue, in the platform's order (see
 // PhotoCaptureDelegate). The photo is the synthetic scene at the sensor's next frame not taken by an earlier
 // photo once a buffer is free for it (on the real clock the capture waits for that frame; at the camera's frame
-// rate), at the resolved dimensions: JPEG or HEIC with EXIF and the connection's orientation, DNG for RAW (Bayer,
-// or linear for ProRAW), depth and matte when asked for. A live photo's movie covers 1.5 s either side of the
+// rate), at the resolved dimensions: JPEG or HEIC with EXIF and the connection's orientation, DNG for RAW (the
+// sensor's Bayer mosaic, Bayer RAW and ProRAW alike), depth and matte when asked for. The photos in flight hold
+// at most about picturesMemory bytes of sensor pictures: a 12 MP burst keeps several going, a 48 MP photo (nearly
+// 200 MB a picture) goes alone. A live photo's movie covers 1.5 s either side of the
 // photo; it is written once the run loop's clock has passed the photo by 1.5 s, as the platform finishes it after
 // recording the rest.
 class PhotoOutput : public CaptureOutput {
@@ -85,11 +87,21 @@ public:
     VideoOrientation defaultVideoOrientation() const override { return VideoOrientation::Portrait; }
     bool acceptsMediaType(MediaType) const override { return true; }
 
+    // The sensor pictures' memory the photos in flight may hold: room for five 12 MP pictures, or for one at 48 MP.
+    static constexpr size_t picturesMemory = size_t(256) << 20;
+    // The places of the photo pipeline a photo of `size` takes: as many as keep the pictures of the photos in
+    // flight within picturesMemory (all of them at most).
+    static int pipelinePlaces(Dimensions size);
+    // How many photos of `size` may be between capture and hand-back at once, each in a sensor picture of its own:
+    // at least one.
+    static int picturesInFlight(Dimensions size);
+
     // Simulation: the next request fails with this error: its photo has no data, and its movie and its
     // finish carry the error.
     void simulateNextCaptureError(Error error) { m_capture.simulateNextCaptureError(std::move(error)); }
     // Simulation: the picture buffers the sensor has allocated for photos (they come from a pool per photo
-    // size and are reused, so a run of photos of one size allocates only as many as it has in flight).
+    // size and are reused, so a run of photos of one size allocates only as many as it has in flight, at most
+    // picturesInFlight).
     size_t pictureBufferAllocations() const;
     // Simulation: the photo buffers for the size last set with setMaxPhotoDimensions are made, their memory
     // touched (done off the caller's thread, so that the first photos of a burst do not pay for it), and no pool

@@ -15,6 +15,7 @@ std::shared_ptr<PhotoPipeline> PhotoPipeline::create(std::shared_ptr<dispatch::S
 PhotoPipeline::PhotoPipeline(std::shared_ptr<dispatch::SerialQueue> deliveryQueue, int maxInFlight)
     : m_delivery(std::move(deliveryQueue)),
       m_admission(dispatch::SerialQueue::create("photo-pipeline.admission")),
+      m_maxInFlight(maxInFlight),
       m_places(maxInFlight)
 {
 }
@@ -36,7 +37,7 @@ void waitForFrame(double frameTime)
 
 }
 
-void PhotoPipeline::submit(std::function<double()> takeFrame, std::function<void()> captured,
+void PhotoPipeline::submit(int places, std::function<double()> takeFrame, std::function<void()> captured,
                            std::function<void()> process, std::function<void()> deliver)
 {
     uint64_t sequence = 0;
@@ -44,10 +45,13 @@ void PhotoPipeline::submit(std::function<double()> takeFrame, std::function<void
         std::lock_guard lock(m_mutex);
         sequence = m_nextSubmitted++;
     }
-    m_admission->async([self = shared_from_this(), sequence, takeFrame = std::move(takeFrame),
+    places = std::clamp(places, 1, m_maxInFlight);
+    m_admission->async([self = shared_from_this(), sequence, places, takeFrame = std::move(takeFrame),
                         captured = std::move(captured), process = std::move(process),
                         deliver = std::move(deliver)]() mutable {
-        self->m_places.wait();
+        // One admission at a time takes its places, so two photos never each hold part of what both wait for.
+        for (int taken = 0; taken < places; ++taken)
+            self->m_places.wait();
         waitForFrame(takeFrame());
         self->m_delivery->async([self, captured = std::move(captured)] {
             captured();
@@ -58,9 +62,9 @@ void PhotoPipeline::submit(std::function<double()> takeFrame, std::function<void
             self->deliverReady();
         });
         auto work = std::make_shared<std::function<void()>>(
-            [self, sequence, process = std::move(process), deliver = std::move(deliver)]() mutable {
+            [self, sequence, places, process = std::move(process), deliver = std::move(deliver)]() mutable {
                 process();
-                self->processed(sequence, std::move(deliver));
+                self->processed(sequence, {std::move(deliver), places});
             });
         // Dropped by a pool that has shut down, the photo is processed on the delivery queue instead: it is
         // neither lost nor left holding its place, which the next photo waits for.
@@ -70,11 +74,11 @@ void PhotoPipeline::submit(std::function<double()> takeFrame, std::function<void
     });
 }
 
-void PhotoPipeline::processed(uint64_t sequence, std::function<void()> deliver)
+void PhotoPipeline::processed(uint64_t sequence, Ready ready)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_ready.emplace(sequence, std::move(deliver));
+        m_ready.emplace(sequence, std::move(ready));
     }
     m_delivery->async([self = shared_from_this()] { self->deliverReady(); });
 }
@@ -82,19 +86,20 @@ void PhotoPipeline::processed(uint64_t sequence, std::function<void()> deliver)
 void PhotoPipeline::deliverReady()
 {
     for (;;) {
-        std::function<void()> deliver;
+        Ready ready;
         {
             std::lock_guard lock(m_mutex);
             const auto next = m_ready.find(m_nextDelivered);
             // A photo processed before its capture was reported waits for it: the platform's order holds.
             if (next == m_ready.end() || next->first >= m_capturedCount)
                 return;
-            deliver = std::move(next->second);
+            ready = std::move(next->second);
             m_ready.erase(next);
             ++m_nextDelivered;
         }
-        deliver();
-        m_places.signal();
+        ready.deliver();
+        for (int place = 0; place < ready.places; ++place)
+            m_places.signal();
     }
 }
 

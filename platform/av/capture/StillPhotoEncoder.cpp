@@ -6,7 +6,6 @@
 
 #include "platform/av/capture/DngWriter.h"
 #include "platform/av/media/codec/PixelBufferBitmap.h"
-#include "platform/graphics/BitmapResampler.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImagePropertyKeys.h"
@@ -28,29 +27,56 @@ std::string exifDateTime(double secondsSince1970)
 // Large enough for a phone's screen-size copy, small next to the RAW samples.
 constexpr int kPreviewLongSide = 1024;
 
+// The processed picture made small straight from the sensor's buffer, no full-size copy of it made: each pixel the
+// average of a square of the picture's (the square's side the smallest whole reduction that reaches the preview's
+// size), which reads the picture once.
 Bitmap rawPreview(const PixelBuffer& sensorPicture)
 {
-    Bitmap full = opaqueBitmapFromBGRA(sensorPicture);
-    const int longSide = std::max(full.width, full.height);
-    if (longSide <= kPreviewLongSide)
-        return full;
-    const double factor = double(kPreviewLongSide) / longSide;
-    return resampleBitmap(full, std::max(1, int(std::lround(full.width * factor))),
-                          std::max(1, int(std::lround(full.height * factor))));
+    const int longSide = std::max(sensorPicture.width(), sensorPicture.height());
+    const int side = (longSide + kPreviewLongSide - 1) / kPreviewLongSide;
+    const int width = std::max(1, sensorPicture.width() / side), height = std::max(1, sensorPicture.height() / side);
+    const int across = std::min(side, sensorPicture.width()), down = std::min(side, sensorPicture.height());
+    const uint32_t count = uint32_t(across * down);
+    Bitmap preview = Bitmap::uninitialised(width, height);
+    std::vector<uint32_t> sums(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int row = 0; row < down; ++row) {
+            const uint8_t* pixel = sensorPicture.baseAddress() + size_t(y * side + row) * sensorPicture.bytesPerRow();
+            for (int x = 0; x < width; ++x, pixel += size_t(side - across) * 4) {
+                uint32_t* sum = sums.data() + size_t(x) * 3;
+                for (int column = 0; column < across; ++column, pixel += 4) {
+                    sum[0] += pixel[2];   // B, G, R in the buffer
+                    sum[1] += pixel[1];
+                    sum[2] += pixel[0];
+                }
+            }
+        }
+        uint8_t* target = preview.row(y);
+        for (int x = 0; x < width; ++x) {
+            for (int channel = 0; channel < 3; ++channel)
+                target[x * 4 + channel] = uint8_t((sums[size_t(x) * 3 + size_t(channel)] + count / 2) / count);
+            target[x * 4 + 3] = 255;
+        }
+    }
+    return preview;
 }
 
-// sRGB-coded value to linear light, by table.
-struct Linearise {
-    float table[256];
-    Linearise()
+// The sensor's 14-bit linear sample of each sRGB-coded value of a channel, before the white balance the picture
+// went through: the sensor saw each channel divided by its gain (relative to green).
+struct SensorSamples {
+    uint16_t channel[3][256];
+    SensorSamples(const WhiteBalanceGains& gains, uint16_t whiteLevel)
     {
+        const double undo[3] = {gains.greenGain / gains.redGain, 1.0, gains.greenGain / gains.blueGain};
         for (int v = 0; v < 256; ++v) {
-            double c = v / 255.0;
-            table[v] = float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+            const double coded = v / 255.0;
+            const double linear = coded <= 0.04045 ? coded / 12.92 : std::pow((coded + 0.055) / 1.055, 2.4);
+            for (int c = 0; c < 3; ++c)
+                channel[c][v] = uint16_t(std::lround(std::min(1.0, linear * undo[c]) * whiteLevel));
         }
     }
 };
-
 }
 
 plist::Dict stillMetadata(const StillDescription& still, int pixelWidth, int pixelHeight)
@@ -92,45 +118,35 @@ Result<plist::Data> encodeProcessedPhoto(const PixelBuffer& sensorPicture, const
     return encodeImage(image, ImageFormat::Heic, 0.75, properties);
 }
 
-Result<plist::Data> encodeRawPhoto(const PixelBuffer& sensorPicture, const StillDescription& still, bool linear)
+Result<plist::Data> encodeRawPhoto(const PixelBuffer& sensorPicture, const StillDescription& still)
 {
-    static const Linearise linearise;
+    if (sensorPicture.pixelFormat() != PixelFormat::BGRA32)
+        return makeError("the RAW photo's picture is not in BGRA");
     dng::RawPicture raw;
     raw.width = sensorPicture.width();
     raw.height = sensorPicture.height();
-    raw.linear = linear;
-    raw.whiteLevel = linear ? 65535 : 16383;
+    raw.whiteLevel = 16383;
     raw.asShotGains = still.gains;
     raw.exifOrientation = exifOrientationNumber(still.orientation);
     raw.make = still.make;
     raw.model = still.model;
     raw.dateTime = exifDateTime(still.captureTime);
     raw.preview = rawPreview(sensorPicture);
-    // Undo the white balance the picture went through: the sensor saw each channel divided by its gain
-    // (relative to green).
-    const WhiteBalanceGains& g = still.gains;
-    const float undo[3] = {g.greenGain / g.redGain, 1.0f, g.greenGain / g.blueGain};
-    const float scale = raw.whiteLevel;
-    auto sample = [&](uint8_t coded, int channel) {
-        return uint16_t(std::lround(std::min(1.0f, linearise.table[coded] * undo[channel]) * scale));
-    };
-    raw.samples.resize(size_t(raw.width) * size_t(raw.height) * (linear ? 3 : 1));
-    size_t i = 0;
-    for (int y = 0; y < raw.height; ++y) {
-        const uint8_t* row = sensorPicture.baseAddress() + size_t(y) * sensorPicture.bytesPerRow();
-        for (int x = 0; x < raw.width; ++x) {
-            const uint8_t* p = row + size_t(x) * 4;   // B, G, R
-            if (linear) {
-                raw.samples[i++] = sample(p[2], 0);
-                raw.samples[i++] = sample(p[1], 1);
-                raw.samples[i++] = sample(p[0], 2);
-            } else {
-                // Red-green over green-blue.
-                int channel = (y % 2 == 0) ? (x % 2 == 0 ? 0 : 1) : (x % 2 == 0 ? 1 : 2);
-                raw.samples[i++] = sample(p[2 - channel], channel);
-            }
+    const SensorSamples samples(still.gains, raw.whiteLevel);
+    // Red-green over green-blue: each pixel keeps the one channel its filter lets through.
+    raw.mosaicRow = [&](int y, std::span<uint16_t> row) {
+        const uint8_t* pixel = sensorPicture.baseAddress() + size_t(y) * sensorPicture.bytesPerRow();   // B, G, R
+        const int even = y % 2 == 0 ? 0 : 1, odd = y % 2 == 0 ? 1 : 2;
+        const uint16_t* evenSamples = samples.channel[even];
+        const uint16_t* oddSamples = samples.channel[odd];
+        size_t x = 0;
+        for (; x + 1 < row.size(); x += 2, pixel += 8) {
+            row[x] = evenSamples[pixel[2 - even]];
+            row[x + 1] = oddSamples[pixel[4 + 2 - odd]];
         }
-    }
+        if (x < row.size())
+            row[x] = evenSamples[pixel[2 - even]];
+    };
     return dng::write(raw);
 }
 

@@ -32,8 +32,8 @@ plist::Dict stillMetadata(const StillDescription& still, int pixelWidth, int pix
 Result<plist::Data> encodeProcessedPhoto(const PixelBuffer& sensorPicture, const StillDescription& still,
                                          PhotoCodec codec);
 
-// A RAW photo as DNG: the picture taken back to the sensor's linear values before white balance, as a Bayer
-// mosaic or, `linear`, as three channels (ProRAW).
-Result<plist::Data> encodeRawPhoto(const PixelBuffer& sensorPicture, const StillDescription& still, bool linear);
-
+// A RAW photo as DNG: the picture taken back to the sensor's linear values before white balance, as its Bayer
+// mosaic, with a small copy of the processed picture as its preview. Beside the picture it takes only the file's
+// own memory (a sample a pixel) and the preview's.
+Result<plist::Data> encodeRawPhoto(const PixelBuffer& sensorPicture, const StillDescription& still);
 }

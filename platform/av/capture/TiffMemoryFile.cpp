@@ -1,7 +1,10 @@
 #include "platform/av/capture/TiffMemoryFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace av::dng {
 
@@ -10,11 +13,12 @@ namespace {
 tsize_t readProc(thandle_t handle, tdata_t buffer, tsize_t size)
 {
     auto* file = static_cast<TiffMemoryFile*>(handle);
-    tsize_t available = std::max<tsize_t>(0, tsize_t(file->bytes.size()) - tsize_t(file->position));
+    const std::span<const uint8_t> contents = file->contents();
+    tsize_t available = std::max<tsize_t>(0, tsize_t(contents.size()) - tsize_t(file->position));
     tsize_t count = std::max<tsize_t>(0, std::min(size, available));
     if (count == 0)
         return 0;
-    std::memcpy(buffer, file->bytes.data() + file->position, size_t(count));
+    std::memcpy(buffer, contents.data() + file->position, size_t(count));
     file->position += toff_t(count);
     return count;
 }
@@ -22,10 +26,17 @@ tsize_t readProc(thandle_t handle, tdata_t buffer, tsize_t size)
 tsize_t writeProc(thandle_t handle, tdata_t buffer, tsize_t size)
 {
     auto* file = static_cast<TiffMemoryFile*>(handle);
-    size_t end = size_t(file->position) + size_t(size);
-    if (end > file->bytes.size())
-        file->bytes.resize(end);
-    std::memcpy(file->bytes.data() + file->position, buffer, size_t(size));
+    if (!file->readOnly.empty())
+        return 0;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    const size_t start = size_t(file->position), end = start + size_t(size);
+    // Written at the end, as nearly all of a file is, the bytes are appended: nothing is cleared first only to be
+    // written over.
+    const size_t overwritten = start < file->bytes.size() ? std::min(end, file->bytes.size()) - start : 0;
+    if (start > file->bytes.size())
+        file->bytes.resize(start);
+    std::memcpy(file->bytes.data() + start, bytes, overwritten);
+    file->bytes.insert(file->bytes.end(), bytes + overwritten, bytes + size_t(size));
     file->position = end;
     return size;
 }
@@ -36,13 +47,13 @@ toff_t seekProc(thandle_t handle, toff_t offset, int whence)
     switch (whence) {
     case SEEK_SET: file->position = offset; break;
     case SEEK_CUR: file->position += offset; break;
-    case SEEK_END: file->position = toff_t(file->bytes.size()) + offset; break;
+    case SEEK_END: file->position = toff_t(file->contents().size()) + offset; break;
     }
     return file->position;
 }
 
 int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t handle) { return toff_t(static_cast<TiffMemoryFile*>(handle)->bytes.size()); }
+toff_t sizeProc(thandle_t handle) { return toff_t(static_cast<TiffMemoryFile*>(handle)->contents().size()); }
 int mapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
 void unmapProc(thandle_t, tdata_t, toff_t) {}
 
@@ -54,4 +65,49 @@ TIFF* openTiff(TiffMemoryFile& file, const char* mode)
                           unmapProc);
 }
 
+namespace {
+
+tsize_t readFileProc(thandle_t handle, tdata_t buffer, tsize_t size)
+{
+    auto* file = static_cast<TiffOpenFile*>(handle);
+    tsize_t count = 0;
+    while (count < size) {
+        const ssize_t got = ::pread(file->fd, static_cast<uint8_t*>(buffer) + count, size_t(size - count),
+                                    off_t(file->position) + off_t(count));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        count += got;
+    }
+    file->position += toff_t(count);
+    return count;
+}
+
+tsize_t writeNothingProc(thandle_t, tdata_t, tsize_t) { return 0; }
+
+toff_t fileSizeProc(thandle_t handle)
+{
+    struct stat status;
+    return ::fstat(static_cast<TiffOpenFile*>(handle)->fd, &status) == 0 ? toff_t(status.st_size) : 0;
+}
+
+toff_t seekFileProc(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<TiffOpenFile*>(handle);
+    switch (whence) {
+    case SEEK_SET: file->position = offset; break;
+    case SEEK_CUR: file->position += offset; break;
+    case SEEK_END: file->position = fileSizeProc(handle) + offset; break;
+    }
+    return file->position;
+}
+
+}
+
+TIFF* openTiff(TiffOpenFile& file)
+{
+    return TIFFClientOpen("photo.dng", "r", &file, readFileProc, writeNothingProc, seekFileProc, closeProc,
+                          fileSizeProc, mapProc, unmapProc);
+}
 }

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -68,10 +69,13 @@ struct OwnFile {
 // The entry `name` of the shot folder open as `folder`, opened once without following a link, and taken only as
 // a file of the shot's own: a regular file, with no other name, on the bridge folder's device. A link could bring
 // an outside file's bytes into the store; so could a hard link, and moving one would keep it shared with its other
-// name (the shot's writer makes every file afresh, so a second name was put there). Whatever is read or moved
-// afterwards is what was looked at here, even if the name is swapped meanwhile. None, with a log line, for any
-// other entry; an error when it cannot be opened at all.
-Result<std::optional<OwnFile>> openOwnFile(int folder, const char* name, const fs::path& path, dev_t device)
+// name (the shot's writer makes every file afresh, so a second name was put there). The one second name the writer
+// gives is the shot's photo as its RAW or portrait companion: a file with two names is the shot's own when its
+// other name is `pairedWith` (that companion, or the photo it was imported as), which can be no outside file.
+// Whatever is read or moved afterwards is what was looked at here, even if the name is swapped meanwhile. None,
+// with a log line, for any other entry; an error when it cannot be opened at all.
+Result<std::optional<OwnFile>> openOwnFile(int folder, const char* name, const fs::path& path, dev_t device,
+                                           const std::optional<struct stat>& pairedWith = std::nullopt)
 {
     Result<files::FileDescriptor> fd = files::openWithoutFollowing(folder, name);
     if (!fd) {
@@ -83,7 +87,9 @@ Result<std::optional<OwnFile>> openOwnFile(int folder, const char* name, const f
     OwnFile file{std::move(*fd), {}};
     if (::fstat(file.fd.get(), &file.status) != 0)
         return makeError("cannot read the attributes of " + path.string(), errno);
-    if (!S_ISREG(file.status.st_mode) || file.status.st_nlink != 1 || file.status.st_dev != device) {
+    const bool paired = pairedWith && file.status.st_nlink == 2 && pairedWith->st_dev == file.status.st_dev
+        && pairedWith->st_ino == file.status.st_ino;
+    if (!S_ISREG(file.status.st_mode) || (file.status.st_nlink != 1 && !paired) || file.status.st_dev != device) {
         logSkipped(path, "not a file of the shot's own");
         return std::optional<OwnFile>();
     }
@@ -254,8 +260,13 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(int shotFolde
     PhotoManager::ItemPtr item;
     // A shot whose photo failed holds no photo, and is none; nor is one whose photo an import cut short moved
     // into the store already, but its companions still follow it.
+    std::optional<struct stat> companion;
+    for (const char* name : {photofiles::kRaw, photofiles::kPortrait})
+        if (struct stat status;
+            !companion && has(name) && ::fstatat(shotFolder, name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            companion = status;
     Result<std::optional<OwnFile>> photo = has(photofiles::kPhoto)
-        ? openOwnFile(shotFolder, photofiles::kPhoto, photoFile, device)
+        ? openOwnFile(shotFolder, photofiles::kPhoto, photoFile, device, companion)
         : Result<std::optional<OwnFile>>(std::optional<OwnFile>());
     if (!photo)
         return photo.error();
@@ -367,7 +378,11 @@ Result<void> LockScreenImport::moveCompanions(int shotFolder, const fs::path& sh
         if (std::find(names.begin(), names.end(), name) == names.end())
             continue;   // none, or moved by an import cut short
         const fs::path source = shotPath / name;
-        Result<std::optional<OwnFile>> companion = openOwnFile(shotFolder, name, source, device);
+        std::optional<struct stat> photo;   // the one other name a RAW or portrait companion may have
+        if (struct stat status;
+            std::string_view(name) != photofiles::kLive && ::lstat(item.photoFullPath().c_str(), &status) == 0)
+            photo = status;
+        Result<std::optional<OwnFile>> companion = openOwnFile(shotFolder, name, source, device, photo);
         Result<void> moved = companion ? Result<void>() : Result<void>(companion.error());
         if (companion && !*companion)
             continue;

@@ -250,7 +250,7 @@ void LockScreenShooting::captureOutputDidFinishProcessingPhoto(av::PhotoOutput&,
     onMain([data = photo.fileDataRepresentation(), error](LockScreenShooting& self) { self.writeShot(data, error); });
 }
 
-void LockScreenShooting::writeShot(const std::optional<plist::Data>& data, const std::optional<Error>& error)
+void LockScreenShooting::writeShot(const std::shared_ptr<const plist::Data>& data, const std::optional<Error>& error)
 {
     m_takingPhoto = false;
     m_photosInFlight = std::max(0, m_photosInFlight - 1);

@@ -96,7 +96,7 @@ private:
     void captureStillImage();
     void checkForStopAndResume();
     void scheduleDelayedShot();
-    void writeShot(const std::optional<plist::Data>& data, const std::optional<Error>& error);
+    void writeShot(const std::shared_ptr<const plist::Data>& data, const std::optional<Error>& error);
     // A photo or movie of the run was not kept: the run stops, and the person is told once what was lost, when
     // nothing is on its way any more.
     void notKept(const Error& cause, bool photo);

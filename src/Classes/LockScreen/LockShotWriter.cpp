@@ -3,6 +3,7 @@
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/SecondName.h"
 #include "platform/foundation/UUID.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
@@ -74,8 +75,8 @@ Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, doubl
         return fail(written.error());
     if (companion != Companion::None) {
         const char* name = companion == Companion::Portrait ? photofiles::kPortrait : photofiles::kRaw;
-        if (Result<void> written = files::writeAtomically(built / name, photo); !written)
-            return fail(written.error());
+        if (Result<void> placed = files::placeSecondName(built / photofiles::kPhoto, built / name, photo); !placed)
+            return fail(placed.error());
     }
     const plist::Dict metadata{{photofiles::kMetadataTimeKey, time}};
     if (Result<void> written = plist::writeFile(built / photofiles::kMetadata, metadata, plist::Format::Xml); !written)

@@ -6,8 +6,9 @@
 #include <span>
 
 // Writes the shots of the lock-screen capture into its session content folder, one numbered folder ("%04i")
-// per shot: "p.im" with the photo's data and "m.dt" (XML property list {"time": seconds since 1970}), plus a
-// copy of the photo as "portrait.dt" or "raw.dng" for those modes. The importer reads the same names.
+// per shot: "p.im" with the photo's data and "m.dt" (XML property list {"time": seconds since 1970}), plus the
+// photo again as "portrait.dt" or "raw.dng" for those modes, a second name of "p.im" where the file system keeps
+// one (a RAW shot's DNG is about 100 MB at 48 MP) and a copy where it does not. The importer reads the same names.
 //
 // A shot is built whole in a hidden folder of the session (which the import passes over) and then renamed to
 // its number, so a writer killed at any moment leaves each shot whole or absent, never a photo without its

@@ -1,8 +1,10 @@
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 #include "platform/av/capture/DngWriter.h"
 #include "platform/av/media/asset/LivePhotoMovieCheck.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/ImageFormat.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/PhotoManager/JpegStreamLength.h"
@@ -200,7 +203,9 @@ std::optional<PhotoItem::Copy> PhotoItem::readOrCreate(const std::string& type, 
 // is still a picture.
 std::optional<PhotoItem::Copy> PhotoItem::sourceCopy(plist::Data bytes, const std::filesystem::path& photoPath)
 {
-    auto image = Image::withData(bytes);
+    // Only what the decoders read is handed to them, which keep a copy: a DNG's bytes are not copied to learn that.
+    auto image = imageFormatOfData(bytes) ? Image::withData(bytes)
+                                          : Result<Image>(makeError("no picture the image decoders read"));
     if (image)
         return Copy{std::move(bytes), *image, std::max(image->pixelWidth(), image->pixelHeight())};
     auto preview = av::dng::readPreview(bytes);
@@ -209,12 +214,30 @@ std::optional<PhotoItem::Copy> PhotoItem::sourceCopy(plist::Data bytes, const st
                       preview.error().message);
         return std::nullopt;
     }
-    auto encoded = imageJPEGRepresentation(*preview, kCopyQuality);
+    return previewCopy(*preview, photoPath);
+}
+
+std::optional<PhotoItem::Copy> PhotoItem::previewCopy(const Image& preview, const std::filesystem::path& photoPath)
+{
+    auto encoded = imageJPEGRepresentation(preview, kCopyQuality);
     if (!encoded) {
         zlog::warning("photo preview cannot be coded: ", photoPath.string());
         return std::nullopt;
     }
-    return Copy{std::move(*encoded), *preview, std::max(preview->pixelWidth(), preview->pixelHeight())};
+    return Copy{std::move(*encoded), preview, std::max(preview.pixelWidth(), preview.pixelHeight())};
+}
+
+// A RAW shot's photo read only as far as its preview: the directories and the preview's rows of its DNG, not the
+// 100 MB of a 48 MP mosaic. None for a photo of another kind, or a DNG without a preview this reads.
+std::optional<PhotoItem::Copy> PhotoItem::rawPreviewCopy(const std::filesystem::path& photoPath)
+{
+    Result<files::FileDescriptor> opened = files::openRegularFile(photoPath);
+    std::array<uint8_t, 4> head{};
+    if (!opened || ::pread(opened->get(), head.data(), head.size(), 0) != ssize_t(head.size())
+        || !(head == std::array<uint8_t, 4>{'I', 'I', 42, 0} || head == std::array<uint8_t, 4>{'M', 'M', 0, 42}))
+        return std::nullopt;
+    Result<Image> preview = av::dng::readPreview(opened->get());
+    return preview ? previewCopy(*preview, photoPath) : std::nullopt;
 }
 
 std::optional<PhotoItem::Copy> PhotoItem::makeCopies(bool withThumb) const
@@ -227,17 +250,20 @@ std::optional<PhotoItem::Copy> PhotoItem::makeCopies(bool withThumb) const
     const auto undecodable = photoPathWithType(photofiles::kUndecodable);
     if (beneath::exists(undecodable))
         return std::nullopt;
-    auto bytes = files::readFile(photoPath, largestPhotoBytes);
-    if (!bytes) {
-        zlog::warning("photo cannot be read for its copies: ", bytes.error().message);
-        // A photo larger than any the camera writes never becomes one: it is not asked for again.
-        if (bytes.error().code == EFBIG) {
-            if (auto marked = files::writeAtomically(undecodable, plist::Data{}); !marked)
-                zlog::warning("photo not marked as undecodable: ", marked.error().message);
+    std::optional<Copy> full = rawPreviewCopy(photoPath);
+    if (!full) {
+        auto bytes = files::readFile(photoPath, largestPhotoBytes);
+        if (!bytes) {
+            zlog::warning("photo cannot be read for its copies: ", bytes.error().message);
+            // A photo larger than any the camera writes never becomes one: it is not asked for again.
+            if (bytes.error().code == EFBIG) {
+                if (auto marked = files::writeAtomically(undecodable, plist::Data{}); !marked)
+                    zlog::warning("photo not marked as undecodable: ", marked.error().message);
+            }
+            return std::nullopt;
         }
-        return std::nullopt;
+        full = sourceCopy(std::move(*bytes), photoPath);
     }
-    auto full = sourceCopy(std::move(*bytes), photoPath);
     if (!full) {
         if (auto marked = files::writeAtomically(undecodable, plist::Data{}); !marked)
             zlog::warning("photo not marked as undecodable: ", marked.error().message);

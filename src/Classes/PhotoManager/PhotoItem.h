@@ -62,6 +62,8 @@ private:
     static std::optional<Copy> checkedCopy(plist::Data bytes, const std::filesystem::path& path, int limit,
                                            bool wantData);
     static std::optional<Copy> sourceCopy(plist::Data bytes, const std::filesystem::path& photoPath);
+    static std::optional<Copy> rawPreviewCopy(const std::filesystem::path& photoPath);
+    static std::optional<Copy> previewCopy(const Image& preview, const std::filesystem::path& photoPath);
     static std::optional<Copy> scaledCopy(const Copy& source, int maxLongSide);
 
     int m_iden = -1;

@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/SecondName.h"
 #include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
@@ -212,6 +213,22 @@ void PhotoManager::clearInterruptedWrites()
     }
 }
 
+namespace {
+
+// A companion file of the photo just written as "p.im" in its new `folder`: the same data (a RAW shot's DNG, a
+// portrait's marker) is the photo file under a second name, taking no space again; other data a file of its own.
+Result<void> writeCompanion(const fs::path& folder, const char* name, std::span<const uint8_t> bytes,
+                            std::span<const uint8_t> photo)
+{
+    const bool samePhoto = bytes.size() == photo.size()
+        && (bytes.data() == photo.data() || std::equal(bytes.begin(), bytes.end(), photo.begin()));
+    if (samePhoto)
+        return files::placeSecondName(folder / photofiles::kPhoto, folder / name, bytes);
+    return files::writeAtomicallyUnflushed(folder / name, bytes);
+}
+
+}
+
 Result<PhotoManager::ItemPtr> PhotoManager::addPhoto(std::span<const uint8_t> photo, const plist::Dict& metadata,
                                                      std::span<const uint8_t> rawPhoto, const fs::path& livePhotoURL,
                                                      bool isPortraitPhoto, const GroupPtr& toGroup)
@@ -222,7 +239,7 @@ Result<PhotoManager::ItemPtr> PhotoManager::addPhoto(std::span<const uint8_t> ph
             return written.error();
         // The photo itself is kept when a companion cannot be: each loss is logged.
         if (!rawPhoto.empty()) {
-            if (auto written = files::writeAtomicallyUnflushed(folder / photofiles::kRaw, rawPhoto); !written)
+            if (auto written = writeCompanion(folder, photofiles::kRaw, rawPhoto, photo); !written)
                 zlog::error("photo store lost a RAW file: ", written.error().message);
         }
         if (!livePhotoURL.empty()) {
@@ -231,7 +248,7 @@ Result<PhotoManager::ItemPtr> PhotoManager::addPhoto(std::span<const uint8_t> ph
                 zlog::error("photo store cannot move in ", livePhotoURL.string(), ": ", moved.error().message);
         }
         if (isPortraitPhoto) {
-            if (auto written = files::writeAtomicallyUnflushed(folder / photofiles::kPortrait, photo); !written)
+            if (auto written = writeCompanion(folder, photofiles::kPortrait, photo, photo); !written)
                 zlog::error("photo store lost a portrait marker: ", written.error().message);
         }
         return {};

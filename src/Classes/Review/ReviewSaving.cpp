@@ -179,8 +179,9 @@ void ReviewSaving::saveToRoll()
         return stepSaved(photos::photosError(photos::WriteInvalidData, "the photo has no image data"), false);
     handToLibrary(
         item, savedVariant(*item, true, false),
-        [item, live, data = std::move(data)](photos::AssetCreationRequest& request) {
-            request.addResourceWithType(photos::ResourceType::Photo, *data);
+        [item, live, data = std::move(data)](photos::AssetCreationRequest& request) mutable {
+            // Handed on, not copied: a 48 MP RAW photo's DNG is about 100 MB.
+            request.addResourceWithType(photos::ResourceType::Photo, std::move(*data));
             if (auto movie = live ? item->livePhotoMovieToHandOn() : std::nullopt)
                 request.addResourceWithType(photos::ResourceType::PairedVideo, *movie);
         },

@@ -190,6 +190,9 @@ uint64_t folderSizeMB(const std::filesystem::path& folder)
             it.disable_recursion_pending();
             continue;
         }
+        // A file under two names (a RAW photo's DNG is also its "raw.dng") takes its space once.
+        if (!S_ISDIR(status.st_mode) && status.st_nlink > 1 && !seen.insert({status.st_dev, status.st_ino}).second)
+            continue;
         bytes += uint64_t(status.st_size);
     }
     return bytes / 1'000'000;

@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <tiffio.h>
+#include <unistd.h>
 
 namespace photooutputtests {
 
@@ -144,6 +147,40 @@ void writeFile(const std::filesystem::path& path, const plist::Data& data)
         .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
+// Whether a command succeeded, and what it printed.
+std::pair<bool, std::string> run(const std::string& command)
+{
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("photo-output-tests-" + std::to_string(::getpid()) + ".txt");
+    const bool ran = std::system((command + " > '" + out.string() + "' 2>&1").c_str()) == 0;
+    std::ifstream file(out);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(out);
+    return {ran, text};
+}
+
+// A DNG developed by libraw's dcraw_emu as a person's RAW tool does: the camera's white balance, sRGB primaries
+// and curve, no brightening, and not turned (the sensor's layout, as the processed photo's pixels are stored).
+// Empty when it cannot be developed.
+Bitmap developedByLibraw(const std::filesystem::path& dng)
+{
+    if (!run("dcraw_emu -w -W -o 1 -g 2.4 12.92 -t 0 '" + dng.string() + "'").first)
+        return {};
+    std::ifstream file(dng.string() + ".ppm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    if (!(file >> magic >> width >> height >> maximum) || magic != "P6" || maximum != 255 || width <= 0 || height <= 0
+        || width > 8192 || height > 8192)
+        return {};
+    file.get();
+    Bitmap bitmap(width, height);
+    std::vector<char> rgb(size_t(width) * 3);
+    for (int y = 0; y < height && file.read(rgb.data(), std::streamsize(rgb.size())); ++y)
+        for (int x = 0; x < width; ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                bitmap.pixel(x, y)[channel] = uint8_t(rgb[size_t(x) * 3 + size_t(channel)]);
+    return file ? bitmap : Bitmap{};
+}
 }
 
 TEST_F(PhotoOutputTest, AJpegAndAHeicPhotoComeInThePlatformsOrderAndDecode)
@@ -173,15 +210,14 @@ TEST_F(PhotoOutputTest, AJpegAndAHeicPhotoComeInThePlatformsOrderAndDecode)
     }
 }
 
+// Bayer RAW and ProRAW alike are the sensor's mosaic, one 16-bit sample a pixel, as a phone's camera writes it.
 TEST_F(PhotoOutputTest, RawPhotosAreDngThatLibtiffReads)
 {
     struct Case {
         const char* phone;
         bool proRAW;
-        uint16_t photometric, samples;
     };
-    for (const Case& c :
-         std::initializer_list<Case>{{"x86_64", false, PHOTOMETRIC_CFA, 1}, {"iPhone15,2", true, 34892, 3}}) {
+    for (const Case& c : std::initializer_list<Case>{{"x86_64", false}, {"iPhone15,2", true}}) {
         SCOPED_TRACE(c.phone);
         usePhone(c.phone);
         start();
@@ -203,11 +239,9 @@ TEST_F(PhotoOutputTest, RawPhotosAreDngThatLibtiffReads)
         EXPECT_EQ(dng.width, 640u);
         EXPECT_EQ(dng.height, 480u);
         EXPECT_EQ(dng.bits, 16);
-        EXPECT_EQ(dng.photometric, c.photometric);
-        EXPECT_EQ(dng.samples, c.samples);
-        if (!c.proRAW) {
-            EXPECT_EQ(dng.pattern, (std::vector<uint8_t>{0, 1, 1, 2}));
-        }
+        EXPECT_EQ(dng.photometric, PHOTOMETRIC_CFA);
+        EXPECT_EQ(dng.samples, 1);
+        EXPECT_EQ(dng.pattern, (std::vector<uint8_t>{0, 1, 1, 2}));
         ASSERT_EQ(dng.neutral.size(), 3u);
         EXPECT_FLOAT_EQ(dng.neutral[1], 1.0f);
         EXPECT_GT(dng.sum, 0u);
@@ -215,6 +249,62 @@ TEST_F(PhotoOutputTest, RawPhotosAreDngThatLibtiffReads)
         auto preview = dng::readPreview(*recorder->photos[0].fileDataRepresentation());
         ASSERT_TRUE(preview.ok()) << preview.error().message;
         EXPECT_EQ(preview->size(), (Size{480, 640}));
+    }
+}
+
+// What the readers people use make of a RAW photo: exiftool its tags, vips its samples, and libraw (dcraw_emu,
+// white-balanced as shot, in sRGB, laid out as the sensor saw it) the picture the processed photo of the same frame
+// shows, block by block within what developing a mosaic changes at the edges of the scene's shapes.
+TEST_F(PhotoOutputTest, ARawPhotoDevelopsIntoThePictureOfItsProcessedTwin)
+{
+    for (const char* phone : {"x86_64", "iPhone15,2"}) {
+        SCOPED_TRACE(phone);
+        usePhone(phone);
+        start();
+        if (output->isAppleProRAWSupported())
+            output->setAppleProRAWEnabled(true);
+        auto recorder = capture(PhotoSettings::photoSettingsWithRawPixelFormatType(
+            output->availableRawPhotoPixelFormatTypes().front(), PhotoCodec::JPEG));
+        ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+        ASSERT_EQ(recorder->photos.size(), 2u);
+        const std::filesystem::path dng = home() / "twin.dng";
+        writeFile(dng, *recorder->photos[0].fileDataRepresentation());
+
+        const auto [tagsRead, tags] =
+            run("exiftool -s3 -FileType -PhotometricInterpretation -Warning '" + dng.string() + "'");
+        EXPECT_TRUE(tagsRead) << tags;
+        EXPECT_EQ(tags, "DNG\nColor Filter Array\n");
+        const auto [header, vips] = run("vipsheader '" + dng.string() + "'");
+        EXPECT_TRUE(header) << vips;
+        EXPECT_NE(vips.find("640x480 ushort, 1 band"), std::string::npos) << vips;
+
+        const Bitmap developed = developedByLibraw(dng);
+        ASSERT_EQ(developed.width, 640);
+        ASSERT_EQ(developed.height, 480);
+        Result<Image> processed = Image::decode(*recorder->photos[1].fileDataRepresentation());
+        ASSERT_TRUE(processed);
+        const BitmapRef twin = processed->bitmap().value();
+        ASSERT_EQ(twin->width, 640);
+        // Blocks of flat colour match to a level; those holding the clock's small text differ more, as developing a
+        // mosaic softens it where the JPEG keeps it sharp.
+        constexpr int block = 40;
+        int worst = 0, total = 0, blocks = 0;
+        for (int by = 0; by < 480 / block; ++by)
+            for (int bx = 0; bx < 640 / block; ++bx)
+                for (int channel = 0; channel < 3; ++channel, ++blocks) {
+                    long raw = 0, jpeg = 0;
+                    for (int y = by * block; y < (by + 1) * block; ++y)
+                        for (int x = bx * block; x < (bx + 1) * block; ++x) {
+                            raw += developed.pixel(x, y)[channel];
+                            jpeg += twin->pixel(x, y)[channel];
+                        }
+                    const int difference = int(std::abs(raw - jpeg) / (block * block));
+                    worst = std::max(worst, difference);
+                    total += difference;
+                }
+        EXPECT_LE(worst, 12) << "a block of the developed RAW differs from the processed photo's by " << worst;
+        EXPECT_LE(double(total) / blocks, 1.0) << "the developed RAW differs from the processed photo throughout";
+        running.session->stopRunning();
     }
 }
 
@@ -463,7 +553,7 @@ TEST_F(PhotoOutputTest, APhotoSizeReplacedStopsFillingItsPool)
         output->setMaxPhotoDimensions(size);
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
     // The last size's buffers, and at most the one each replaced pool was making when its size changed.
-    const size_t inFlight = size_t(PhotoPipeline::defaultMaxInFlight());
+    const size_t inFlight = size_t(PhotoOutput::picturesInFlight(sizes.back()));
     EXPECT_GE(output->pictureBufferAllocations(), inFlight);
     EXPECT_LE(output->pictureBufferAllocations(), inFlight + sizes.size() - 1);
 }
@@ -472,16 +562,41 @@ TEST_F(PhotoOutputTest, APhotoSizeReplacedStopsFillingItsPool)
 // beside the new size's pool. Its buffers are large, so that the change comes long before it could be full.
 TEST_F(PhotoOutputTest, APhotoSizeReplacedWhileItsPoolFillsStopsThere)
 {
-    const size_t inFlight = size_t(PhotoPipeline::defaultMaxInFlight());
-    if (inFlight < 4)
+    const Dimensions large{4032, 3024}, small{640, 480};
+    const size_t first = size_t(PhotoOutput::picturesInFlight(large));
+    if (first < 3)
         GTEST_SKIP() << "too few buffers in flight to tell a stopped pool from a full one";
     output = PhotoOutput::create();
-    output->setMaxPhotoDimensions({6000, 4000});
+    output->setMaxPhotoDimensions(large);
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->pictureBufferAllocations() > 0; }));
-    output->setMaxPhotoDimensions({640, 480});
+    output->setMaxPhotoDimensions(small);
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
-    EXPECT_LT(output->pictureBufferAllocations(), inFlight + inFlight / 2)
+    EXPECT_LT(output->pictureBufferAllocations(), size_t(PhotoOutput::picturesInFlight(small)) + first)
         << "the first size's pool went on after its size was replaced";
+}
+
+// A 48 MP picture is nearly 200 MB: its photos take one buffer, made ahead once and reused, however many are asked
+// for at once, where a camera's pool of small pictures keeps one for each photo the pipeline runs at once.
+TEST_F(PhotoOutputTest, FortyEightMegapixelPhotosShareOneBuffer)
+{
+    EXPECT_EQ(PhotoOutput::picturesInFlight({8064, 6048}), 1);
+    EXPECT_EQ(PhotoOutput::picturesInFlight({640, 480}), PhotoPipeline::defaultMaxInFlight());
+    usePhone("iPhone15,2");
+    output = PhotoOutput::create();
+    running =
+        capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output}, 1920, 1440);
+    output->setMaxPhotoDimensions({8064, 6048});
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
+    EXPECT_EQ(output->pictureBufferAllocations(), 1u);
+    std::vector<std::shared_ptr<PhotoRecorder>> recorders;
+    for (int i = 0; i < 3; ++i)
+        recorders.push_back(capture(PhotoSettings::photoSettings()));
+    for (const auto& recorder : recorders) {
+        ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+        ASSERT_TRUE(recorder->photos.at(0).fileDataRepresentation());
+        EXPECT_EQ(recorder->photos[0].resolvedSettings().photoDimensions, (Dimensions{8064, 6048}));
+    }
+    EXPECT_EQ(output->pictureBufferAllocations(), 1u);
 }
 
 // Photos asked for faster than the sensor makes frames each take a frame of their own, so a burst's photos show
@@ -492,7 +607,7 @@ TEST_F(PhotoOutputTest, SuccessivePhotosAreSuccessiveFramesDrawnInReusedBuffers)
     start();
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
     const size_t prepared = output->pictureBufferAllocations();
-    EXPECT_EQ(prepared, size_t(PhotoPipeline::defaultMaxInFlight()));
+    EXPECT_EQ(prepared, size_t(PhotoOutput::picturesInFlight({640, 480})));
     constexpr int photos = 50;
     std::vector<std::shared_ptr<PhotoRecorder>> recorders;
     for (int i = 0; i < photos / 2; ++i) {

@@ -149,9 +149,16 @@ TEST_F(LockScreenImportTest, ShotsBecomeOneNewGroupWithCompanionsInTheirPlace)
         EXPECT_EQ(*files::readFile(imported[i]->photoFullPath(), kTestFileBytes), photoBytes(i + 1));
         EXPECT_EQ(store.photoMetadataAtIndex(0).has_value(), true);
     }
-    EXPECT_TRUE(fs::exists(imported[1]->rawPhotoPath()));
+    // A RAW or portrait shot's companion is the photo under a second name, in the shot as in the store: its bytes
+    // are kept once.
+    auto inode = [](const fs::path& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    EXPECT_EQ(inode(imported[1]->rawPhotoPath()), inode(imported[1]->photoFullPath()));
+    EXPECT_EQ(inode(imported[2]->portraitPhotoPath()), inode(imported[2]->photoFullPath()));
+    EXPECT_EQ(*files::readFile(imported[1]->rawPhotoPath(), kTestFileBytes), photoBytes(2));
     EXPECT_TRUE(fs::exists(imported[1]->livePhotoPath()));
-    EXPECT_TRUE(fs::exists(imported[2]->portraitPhotoPath()));
     EXPECT_FALSE(fs::exists(imported[0]->rawPhotoPath()));
     Result<plist::Value> metadata =
         plist::readFile(imported[1]->photoPathWithType(photofiles::kMetadata), kTestFileBytes);
@@ -236,6 +243,12 @@ TEST_F(LockScreenImportTest, LinksAreNeverFollowedIntoTheStore)
     fs::remove(session / "0005" / photofiles::kPhoto);
     fs::create_hard_link(outside / "secret", session / "0005" / photofiles::kPhoto);
     fs::create_hard_link(outside / "movie", session / "0003" / photofiles::kRaw);
+    // A photo and its RAW companion as one file, as the camera writes them, but that file an outside picture too.
+    ASSERT_TRUE(files::writeAtomically(outside / "picture", photoBytes(6)));
+    ASSERT_TRUE(writer.writeShot(photoBytes(6), 6));
+    fs::remove(session / "0006" / photofiles::kPhoto);
+    fs::create_hard_link(outside / "picture", session / "0006" / photofiles::kPhoto);
+    fs::create_hard_link(outside / "picture", session / "0006" / photofiles::kRaw);
 
     EXPECT_TRUE(importOnce());
     PhotoManager store(photosRoot());
@@ -250,7 +263,7 @@ TEST_F(LockScreenImportTest, LinksAreNeverFollowedIntoTheStore)
     EXPECT_FALSE(fs::exists(fs::symlink_status(store.allPhotos()[1]->livePhotoPath())));
     EXPECT_FALSE(fs::exists(store.allPhotos()[1]->rawPhotoPath()));
     for (const char* skipped :
-         {"0001/p.im", "0002/m.dt", "0003/live.mov", "session-A/0004", "0005/p.im", "0003/raw.dng"})
+         {"0001/p.im", "0002/m.dt", "0003/live.mov", "session-A/0004", "0005/p.im", "0003/raw.dng", "0006/p.im"})
         EXPECT_TRUE(log.containsPart(std::string(skipped) + ": ")) << skipped;
     EXPECT_TRUE(fs::exists(outside / "secret"));
     EXPECT_TRUE(fs::exists(outside / "movie"));
@@ -335,11 +348,11 @@ TEST_F(LockScreenImportTest, AShotLargerThanTheCameraWritesIsRefused)
 // The lock-screen camera's process is killed at each moment of writing its second shot: each shot is left whole
 // or absent, never a photo without its metadata, and the next start imports the whole ones, each with its RAW
 // file, and the whole photo left in a hidden build folder, and clears the session, with what the dead writer left
-// half done.
+// half done. The RAW file is the photo's second name, in place with it.
 TEST_F(LockScreenImportTest, AWriterKilledWhileWritingAShotLeavesItWholeOrAbsentAndAWholePhotoComesIn)
 {
     LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
-    for (int killedAt = 1; killedAt <= 4; ++killedAt) {   // before putting in place the photo, RAW, metadata; never
+    for (int killedAt = 1; killedAt <= 3; ++killedAt) {   // before putting in place the photo, the metadata; never
         SCOPED_TRACE(killedAt);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -357,21 +370,21 @@ TEST_F(LockScreenImportTest, AWriterKilledWhileWritingAShotLeavesItWholeOrAbsent
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(killedAt == 4 ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : WIFSIGNALED(status));
+        ASSERT_TRUE(killedAt == 3 ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : WIFSIGNALED(status));
 
         std::vector<fs::path> shots;
         for (const auto& session : fs::directory_iterator(manager.contentRoot()))
             for (const auto& shot : fs::directory_iterator(session.path()))
                 if (shot.is_directory() && !shot.path().filename().string().starts_with('.'))
                     shots.push_back(shot.path());
-        ASSERT_EQ(shots.size(), killedAt == 4 ? 2u : 1u);
+        ASSERT_EQ(shots.size(), killedAt == 3 ? 2u : 1u);
         for (const fs::path& shot : shots)
             for (const char* name : {photofiles::kPhoto, photofiles::kRaw, photofiles::kMetadata})
                 EXPECT_TRUE(fs::exists(shot / name)) << shot / name;
         // A writer killed once the photo was in place left it whole in the shot's hidden folder: it comes in too,
-        // with its RAW file once that was in place, and with the time its file was written.
+        // with its RAW file, and with the time its file was written.
         const size_t wholePhotos = killedAt == 1 ? 1 : 2;
-        const size_t withRaw = killedAt <= 2 ? 1 : 2;
+        const size_t withRaw = wholePhotos;
 
         {
             PhotoManager store(photosRoot());

@@ -60,7 +60,8 @@ protected:
         shooting->captureOutputDidCapturePhoto(*output, resolved);
         av::CapturePhoto::Fields fields;
         if (succeeds)
-            fields.fileData = jpeg::encode(testimages::solidBitmap(8, 8, uint8_t(shots() * 16), 0, 0), 0.9).valueOr({});
+            fields.fileData = std::make_shared<const plist::Data>(
+                jpeg::encode(testimages::solidBitmap(8, 8, uint8_t(shots() * 16), 0, 0), 0.9).valueOr({}));
         shooting->captureOutputDidFinishProcessingPhoto(
             *output, av::CapturePhoto(fields), succeeds ? std::nullopt : std::optional<Error>(Error{"sensor"}));
         shooting->captureOutputDidFinishCapture(*output, resolved, std::nullopt);

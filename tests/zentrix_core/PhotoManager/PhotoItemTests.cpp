@@ -288,7 +288,7 @@ TEST_F(PhotoItemTest, RawShotCopiesComeFromTheDngPreview)
         av::dng::RawPicture raw;
         raw.width = 40;
         raw.height = 30;
-        raw.samples.assign(size_t(raw.width) * size_t(raw.height), 4000);
+        raw.mosaicRow = [](int, std::span<uint16_t> row) { std::fill(row.begin(), row.end(), 4000); };
         raw.exifOrientation = c.exifOrientation;
         if (c.withPreview)
             raw.preview = testimages::photoLikeBitmap(800, 600);

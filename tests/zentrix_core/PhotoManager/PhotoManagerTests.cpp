@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -381,6 +382,36 @@ TEST_F(PhotoManagerTest, CompanionFilesGoBesideThePhoto)
     ASSERT_TRUE(plain);
     for (auto path : {plain->rawPhotoPath(), plain->livePhotoPath(), plain->portraitPhotoPath()})
         EXPECT_FALSE(fs::exists(path)) << path;
+}
+
+// A RAW shot's photo is its DNG, and a portrait's marker its photo: each is kept once, the second name taking no
+// space of its own, and what is done through one name (the photo replaced, as every write replaces a file; one
+// name removed) never reaches the other. Other data under a companion's name is a file of its own.
+TEST_F(PhotoManagerTest, ThePhotoUnderASecondNameIsStoredOnceAndEachNameKeepsIt)
+{
+    auto sameFile = [](const fs::path& a, const fs::path& b) {
+        struct stat first, second;
+        return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_ino == second.st_ino
+            && first.st_dev == second.st_dev;
+    };
+    const plist::Data dng = bytesOf("a RAW shot's DNG");
+    auto raw = store().addPhoto(dng, metadataAt(2), plist::Data(dng));
+    ASSERT_TRUE(raw.ok()) << raw.error().message;
+    auto portrait = store().addPhoto(bytesOf("portrait"), metadataAt(3), {}, {}, true);
+    ASSERT_TRUE(portrait.ok()) << portrait.error().message;
+    auto other = store().addPhoto(bytesOf("processed"), metadataAt(4), bytesOf("another DNG"));
+    ASSERT_TRUE(other.ok()) << other.error().message;
+    EXPECT_TRUE(sameFile((*raw)->photoFullPath(), (*raw)->rawPhotoPath()));
+    EXPECT_TRUE(sameFile((*portrait)->photoFullPath(), (*portrait)->portraitPhotoPath()));
+    EXPECT_FALSE(sameFile((*other)->photoFullPath(), (*other)->rawPhotoPath()));
+
+    ASSERT_TRUE(files::writeAtomically((*raw)->photoFullPath(), bytesOf("replaced")));
+    EXPECT_EQ(readText((*raw)->rawPhotoPath()), "a RAW shot's DNG");
+    fs::remove((*raw)->rawPhotoPath());
+    EXPECT_EQ(readText((*raw)->photoFullPath()), "replaced");
+    fs::remove((*portrait)->photoFullPath());
+    EXPECT_EQ(readText((*portrait)->portraitPhotoPath()), "portrait");
+    EXPECT_EQ(readText((*other)->rawPhotoPath()), "another DNG");
 }
 
 // A link, a folder or a file larger than any photo is no photo file: none is moved in, and a link's target stays.

@@ -651,7 +651,7 @@ TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
     av::dng::RawPicture raw;
     raw.width = 8;
     raw.height = 8;
-    raw.samples.assign(64, 900);
+    raw.mosaicRow = [](int, std::span<uint16_t> row) { std::fill(row.begin(), row.end(), 900); };
     const plist::Data dng = av::dng::write(raw).value();
     auto run = storeRun(3);
     const plist::Data live = run[1]->photoFullData().value();

@@ -186,8 +186,9 @@ TEST_F(SettingsRowsTest, SizesCountEveryFileInMegabytesOfAMillionBytes)
     EXPECT_EQ(sizeText(folderSizeMB(photos)), "0.0MB");
     write(photos / "0001/0001/m.dt", 1'500'000);
     EXPECT_EQ(sizeText(folderSizeMB(photos)), "2MB");
-    // A link back up the tree is not followed for ever.
+    // A link back up the tree is not followed for ever, and a file of two names (a RAW photo's DNG) is counted once.
     fs::create_directory_symlink(photos, photos / "0001/loop");
+    fs::create_hard_link(photos / "0001/0001/m.dt", photos / "0001/0001/raw.dng");
     EXPECT_EQ(folderSizeMB(photos), 2u);
 
     const fs::path documents = home() / "Documents";

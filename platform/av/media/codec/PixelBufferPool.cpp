@@ -62,13 +62,18 @@ void PixelBufferPool::prepare(size_t count, const std::function<bool()>& wanted)
 {
     while (wanted()) {
         {
+            // Buffers another preparation is making count too: two at once (the size set again meanwhile) never
+            // make the pool's buffers twice over, each to be freed again once made.
             std::lock_guard lock(m_shared->mutex);
-            if (m_shared->free.size() + m_shared->inUse >= count || m_shared->free.size() >= m_shared->maximumFree)
+            const size_t kept = m_shared->free.size() + m_shared->preparing;
+            if (kept + m_shared->inUse >= count || kept >= m_shared->maximumFree)
                 return;
             m_shared->countAllocationLocked();
+            ++m_shared->preparing;
         }
         auto storage = PixelBuffer::allocateStorage(m_width, m_height, m_format, true);
         std::lock_guard lock(m_shared->mutex);
+        --m_shared->preparing;
         if (m_shared->free.size() >= m_shared->maximumFree)
             return;
         m_shared->free.push_back(std::move(storage));

@@ -47,6 +47,7 @@ private:
         std::vector<std::unique_ptr<PixelBuffer::Storage>> free;   // guarded by mutex
         size_t maximumFree = 8;
         size_t inUse = 0;         // guarded by mutex
+        size_t preparing = 0;     // guarded by mutex: being made by prepare
         size_t allocations = 0;   // guarded by mutex
         std::shared_ptr<std::atomic<size_t>> allocationTally;
 

@@ -309,9 +309,10 @@ void PhotoAutoSaver::saveNext()
     photolibraryrecord::handToLibrary(
         item, std::move(variant),
         [data = std::move(data.value()), pending = m_pending, path](photos::AssetCreationRequest& request,
-                                                                    const std::string& asset) {
+                                                                    const std::string& asset) mutable {
             pending->handed(path, asset);
-            request.addResourceWithType(photos::ResourceType::Photo, data);
+            // Handed on, not copied: a 48 MP RAW photo's DNG is about 100 MB.
+            request.addResourceWithType(photos::ResourceType::Photo, std::move(data));
         },
         [this, alive, pending = m_pending, path](Result<void> saved) {
             // A photo the library refused stays recorded: it is saved again, by the next save or start. One whose

@@ -107,7 +107,8 @@ void PhotoCaptureProcessor::captureOutputDidFinishProcessingPhoto(av::PhotoOutpu
     const std::optional<Shot> current = shot(settingsID);
     if (!current)
         return;
-    const std::optional<plist::Data>& data = photo.fileDataRepresentation();
+    // Shared with the photo, not copied: a 48 MP RAW photo's data is about 100 MB.
+    std::shared_ptr<const plist::Data> data = photo.fileDataRepresentation();
     if (error || !data || data->empty()) {
         const Error failure = error ? *error : makeError("the photo output delivered a photo without data");
         markFailed(settingsID);
@@ -119,7 +120,7 @@ void PhotoCaptureProcessor::captureOutputDidFinishProcessingPhoto(av::PhotoOutpu
         });
         return;
     }
-    onMain([settingsID, shot = *current, data = *data](PhotoCaptureProcessor& self) mutable {
+    onMain([settingsID, shot = *current, data = std::move(data)](PhotoCaptureProcessor& self) mutable {
         self.m_takingPhoto = false;
         self.processPhoto(settingsID, shot, std::move(data));
         self.m_run.photoSettled();
@@ -145,10 +146,11 @@ void PhotoCaptureProcessor::photoCapturedWithSampleBuffer(const std::shared_ptr<
     if (m_closed)
         return;
     m_handOffs.enter();
-    processPhoto(0, Shot{StillPhotoKind::Standard, false, false, m_run.photoGroupRun()}, std::move(*jpeg));
+    processPhoto(0, Shot{StillPhotoKind::Standard, false, false, m_run.photoGroupRun()},
+                 std::make_shared<const plist::Data>(std::move(*jpeg)));
 }
 
-void PhotoCaptureProcessor::processPhoto(int64_t settingsID, const Shot& shot, plist::Data data)
+void PhotoCaptureProcessor::processPhoto(int64_t settingsID, const Shot& shot, std::shared_ptr<const plist::Data> data)
 {
     plist::Dict metadata = capturemetadata::metadata(secondsSince1970(), m_client.taggingLocation());
     m_writes.enter();
@@ -182,12 +184,14 @@ PhotoManager::GroupPtr PhotoCaptureProcessor::groupForRun(uint64_t groupRun)
     return m_filedGroup;
 }
 
-void PhotoCaptureProcessor::handOff(int64_t settingsID, const Shot& shot, plist::Data data, plist::Dict metadata)
+void PhotoCaptureProcessor::handOff(int64_t settingsID, const Shot& shot, std::shared_ptr<const plist::Data> data,
+                                    plist::Dict metadata)
 {
+    // A RAW shot's photo is its DNG, stored as the photo and as its RAW file alike.
     const std::span<const uint8_t> raw =
-        shot.kind == StillPhotoKind::RAW ? std::span<const uint8_t>(data) : std::span<const uint8_t>();
+        shot.kind == StillPhotoKind::RAW ? std::span<const uint8_t>(*data) : std::span<const uint8_t>();
     Result<PhotoManager::ItemPtr> item =
-        m_store.addPhoto(data, metadata, raw, {}, shot.kind == StillPhotoKind::Portrait, groupForRun(shot.groupRun));
+        m_store.addPhoto(*data, metadata, raw, {}, shot.kind == StillPhotoKind::Portrait, groupForRun(shot.groupRun));
     if (!item) {
         zlog::error("photo not stored: ", item.error().message);
         {

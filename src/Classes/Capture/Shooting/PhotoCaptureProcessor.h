@@ -92,8 +92,8 @@ private:
     };
     std::optional<Shot> shot(int64_t settingsID);
     void markFailed(int64_t settingsID);
-    void processPhoto(int64_t settingsID, const Shot& shot, plist::Data data);
-    void handOff(int64_t settingsID, const Shot& shot, plist::Data data, plist::Dict metadata);
+    void processPhoto(int64_t settingsID, const Shot& shot, std::shared_ptr<const plist::Data> data);
+    void handOff(int64_t settingsID, const Shot& shot, std::shared_ptr<const plist::Data> data, plist::Dict metadata);
     // The group a photo of `groupRun` goes to: its run's own, opened by its first photo; none (the store's
     // current group) for photos shot without a new group. Store queue only.
     PhotoManager::GroupPtr groupForRun(uint64_t groupRun);

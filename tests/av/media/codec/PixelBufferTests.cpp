@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
 #include <vector>
 
 namespace pixelbuffertests {
@@ -44,6 +46,26 @@ TEST(PixelBufferPool, TheThresholdCountsOnlyBuffersStillHeld)
     EXPECT_EQ(pool->inUseCount(), threshold - 1);
     held.clear();
     EXPECT_EQ(pool->inUseCount(), 0u);
+}
+
+// A photo size set several times in a row has the pool prepared several times at once: together they make the
+// buffers asked for once, not each its own set, which with 48 MP pictures held gigabytes for a moment.
+TEST(PixelBufferPool, PreparationsAtOnceMakeTheBuffersOnce)
+{
+    constexpr size_t wanted = 2;
+    constexpr int preparations = 6;
+    auto pool = PixelBufferPool::create(2048, 2048, PixelFormat::BGRA32, wanted);
+    std::latch start(preparations);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < preparations; ++i)
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            pool->prepare(wanted, [] { return true; });
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(pool->freeCount(), wanted);
+    EXPECT_EQ(pool->allocationCount(), wanted);
 }
 
 TEST(PixelBuffer, CopiesForeignBytesAndLaysOutBiPlanarPlanes)

@@ -557,9 +557,9 @@ TEST_F(PhotoAutoSaverTest, RecordsWrittenBeforeTheResumeReadsAreNotTakenForTheLa
 TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndModel)
 {
     av::dng::RawPicture raw;
-    raw.width = 16;
-    raw.height = 12;
-    raw.samples.assign(size_t(raw.width * raw.height), 900);
+    raw.width = 32;   // libraw takes no picture under 22 pixels a side for a photo
+    raw.height = 24;
+    raw.mosaicRow = [](int, std::span<uint16_t> row) { std::fill(row.begin(), row.end(), 900); };
     raw.make = "Simulated maker";
     raw.model = "Simulated camera";
     raw.preview = testimages::photoLikeBitmap(8, 6);
@@ -582,6 +582,15 @@ TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndMod
         av::dng::readPreview(files::readFile(assets[0].resources[0].fileURL, kTestFileBytes).value());
     ASSERT_TRUE(preview) << "the DNG stays whole";
     EXPECT_EQ(preview->pixelWidth(), 8);
+    EXPECT_EQ(
+        std::system(("raw-identify '" + assets[0].resources[0].fileURL.string() + "' | grep -q ' image\\.$'").c_str()),
+        0)
+        << "libraw does not read the saved DNG";
+    // The save changed neither of the store's names of the DNG, which stay one file.
+    const std::shared_ptr<PhotoItem> stored = store->allPhotos().front();
+    EXPECT_EQ(files::readFile(stored->photoFullPath(), kTestFileBytes).value(), dng);
+    EXPECT_EQ(files::readFile(stored->rawPhotoPath(), kTestFileBytes).value(), dng);
+    EXPECT_EQ(std::filesystem::hard_link_count(stored->rawPhotoPath()), 2u);
 }
 
 TEST_F(PhotoAutoSaverTest, WithoutPermissionNothingIsSavedAndTheUserIsTold)
