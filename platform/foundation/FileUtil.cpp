@@ -10,6 +10,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -88,7 +89,7 @@ int moveIntoPlace(const fs::path& temporary, const fs::path& path, bool replace)
 }
 
 Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes, bool flush, bool replace = true,
-                            std::optional<mode_t> newMode = {})
+                            std::optional<mode_t> newMode = {}, const std::optional<FileAttribute>& attribute = {})
 {
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
@@ -108,6 +109,10 @@ Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes
         return fail(systemError("cannot set the mode of", temporary));
     if (auto written = writeAll(fd.get(), bytes, temporary); !written)
         return fail(written.error());
+    if (attribute
+        && ::fsetxattr(fd.get(), attribute->name.c_str(), attribute->value.data(), attribute->value.size(), 0) != 0
+        && errno != ENOTSUP)
+        return fail(systemError("cannot set the attribute " + attribute->name + " of", temporary));
     if (flush && ::fsync(fd.get()) != 0)
         return fail(systemError("cannot flush", temporary));
     if (::close(fd.release()) != 0) {
@@ -148,9 +153,10 @@ Result<void> writeAtomicallyUnflushed(const fs::path& path, std::span<const uint
     return writeReplacing(path, bytes, false);
 }
 
-Result<void> writeAtomicallyWithoutReplacing(const fs::path& path, std::span<const uint8_t> bytes)
+Result<void> writeAtomicallyWithoutReplacing(const fs::path& path, std::span<const uint8_t> bytes,
+                                             const std::optional<FileAttribute>& attribute)
 {
-    return writeReplacing(path, bytes, true, false);
+    return writeReplacing(path, bytes, true, false, {}, attribute);
 }
 
 Result<void> writeNewFile(const fs::path& path, std::span<const uint8_t> bytes)
