@@ -243,6 +243,19 @@ std::set<std::string> regularFileNames(const fs::path& folder)
     return names;
 }
 
+// The line that names the folder's unlisted files, said once however often the folder is listed the same way;
+// none: the folder's files are all listed, and the next line is said again.
+void tellUnlistedOnce(const fs::path& folder, const std::string& line)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::string> told;   // by folder: the line said last
+    std::lock_guard lock(mutex);
+    std::string& last = told[folder.string()];
+    if (!line.empty() && line != last)
+        zlog::warning(line);
+    last = line;
+}
+
 // The assets the tags of the files `unlisted` (none of them named by a readable record) name, each file taken for
 // one asset at most: an asset whose identifier `identifiers` holds already (listed, or taken from another file), or
 // that names a file of the folder that is not among `unlisted`, is none of them. A file of the asset taken out of the
@@ -286,8 +299,10 @@ std::vector<Asset> assetsOfUnlistedFiles(const fs::path& folder, const std::set<
     for (const std::string& name : files)
         if (numberOfFileName(name) && !named.count(name))
             unlisted.insert(name);
-    if (unlisted.empty())
+    if (unlisted.empty()) {
+        tellUnlistedOnce(folder, {});
         return {};
+    }
     std::string names;
     for (const std::string& name : unlisted)
         names += (names.empty() ? "" : ", ") + name;
@@ -299,11 +314,9 @@ std::vector<Asset> assetsOfUnlistedFiles(const fs::path& folder, const std::set<
     for (auto& [number, files] : numbered)
         for (Asset& asset : assetsOfFiles(std::move(files)))
             assets.push_back(std::move(asset));
-    zlog::warning(said, names, " (no readable record of the index names them",
-                  tagged > 0
-                      ? "; " + std::to_string(tagged) + " of their assets as written, from their files' own records"
-                      : std::string(),
-                  ")");
+    const std::string asWritten =
+        tagged > 0 ? "; " + std::to_string(tagged) + " of their assets as written, from their files' own records" : "";
+    tellUnlistedOnce(folder, said + names + " (no readable record of the index names them" + asWritten + ")");
     return assets;
 }
 
