@@ -722,6 +722,9 @@ std::vector<Asset> LibraryFolder::assets() const
     }
     for (Asset& asset :
          assetsOfUnlistedFiles(m_folder, files, named, "photo library in " + m_folder.string() + " lists ")) {
+        // An asset made again from a file's own record names its files as written: those taken out go as above.
+        if (!files.count(asset.resources.front().originalFilename))
+            continue;
         std::erase_if(asset.resources,
                       [&](const AssetResource& resource) { return !files.count(resource.originalFilename); });
         assets.push_back(std::move(asset));

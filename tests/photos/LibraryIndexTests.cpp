@@ -400,8 +400,9 @@ TEST_F(LibraryIndex, AssetsKeepWhoTheyAreWhateverBecomesOfTheAdditions)
     struct Case {
         const char* name;
         std::function<void()> damage;
+        bool movieTakenOut = false;
     };
-    for (const auto& [name, damage] : std::initializer_list<Case>{
+    for (const auto& [name, damage, movieTakenOut] : std::initializer_list<Case>{
              {"its last line cut in half",
               [&] {
                   plist::Data lines = contentsOf(additions);
@@ -422,10 +423,17 @@ TEST_F(LibraryIndex, AssetsKeepWhoTheyAreWhateverBecomesOfTheAdditions)
                   ASSERT_EQ(::mkfifo(additions.c_str(), 0644), 0);
               }},
              {"lost", [&] { fs::remove(additions); }},
-             {"lost with the index", [&] {
+             {"lost with the index",
+              [&] {
                   fs::remove(additions);
                   fs::remove(folder() / libraryindex::kFileName);
-              }}}) {
+              }},
+             {"lost, and the live photo's movie taken out by hand",
+              [&] {
+                  fs::remove(additions);
+                  fs::remove(folder() / "IMG_0003.MOV");
+              },
+              true}}) {
         SCOPED_TRACE(name);
         fs::remove_all(folder());
         for (int n = 1; n <= 5; ++n)
@@ -444,16 +452,20 @@ TEST_F(LibraryIndex, AssetsKeepWhoTheyAreWhateverBecomesOfTheAdditions)
             && plist::parse(contentsOf(folder() / libraryindex::kFileName)).value()["assets"].arrayPtr()->empty())
             << "every record is in the additions";
 
+        std::vector<std::string> kept = saved;
+        if (movieTakenOut)
+            kept[2].erase(kept[2].find(" IMG_0003.MOV"), std::string(" IMG_0003.MOV").size());
+
         ASSERT_NO_FATAL_FAILURE(damage());
-        EXPECT_EQ(identities(library().fetchAssets()), saved) << "listed before a start mends the index";
+        EXPECT_EQ(identities(library().fetchAssets()), kept) << "listed before a start mends the index";
         ASSERT_TRUE(library().recoverInterruptedChanges());
-        EXPECT_EQ(identities(library().fetchAssets()), saved);
+        EXPECT_EQ(identities(library().fetchAssets()), kept);
         ASSERT_TRUE(savePhoto(photosamples::jpeg()));
         const std::vector<Asset> next = library().fetchAssets();
         ASSERT_EQ(next.size(), 6u);
         EXPECT_EQ(next.back().resources.at(0).originalFilename, "IMG_0006.JPG");
         const std::vector<std::string> nextSeen = identities(next);
-        EXPECT_EQ(std::vector<std::string>(nextSeen.begin(), nextSeen.begin() + 5), saved);
+        EXPECT_EQ(std::vector<std::string>(nextSeen.begin(), nextSeen.begin() + 5), kept);
     }
 }
 
