@@ -447,6 +447,19 @@ int main(int argc, char** argv)
         written && photos::libraryindex::append(library, added, 3))
         save("library_index", "two-assets-and-an-addition", libraryInput());
     fs::remove_all(library);
+    // A file's own record of its asset, a live photo's, as the index's part (the harness reads it for IMG_0001.JPG).
+    const plist::Dict ownRecord{{"localIdentifier", "D4/L0/001"},
+                                {"mediaType", "image"},
+                                {"creationDate", 1'709'644'091.5},
+                                {"source", "photo 0001/0003 taken 1709644091.5 as as captured"},
+                                {"resources",
+                                 plist::Array{plist::Dict{{"type", "photo"}, {"file", "IMG_0001.JPG"}},
+                                              plist::Dict{{"type", "pairedVideo"}, {"file", "IMG_0001.MOV"}}}}};
+    if (auto tag = plist::serialize(ownRecord, plist::Format::Binary)) {
+        plist::Data input{uint8_t(tag->size() >> 8), uint8_t(tag->size())};
+        input.insert(input.end(), tag->begin(), tag->end());
+        save("library_index", "a-files-own-record", input);
+    }
 
     for (auto [name, metadata] : std::initializer_list<std::pair<const char*, plist::Dict>>{
              {"tagged", capturemetadata::metadata(1'709'644'029.25, location())},

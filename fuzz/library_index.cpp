@@ -1,13 +1,15 @@
 // The photo library's index and its additions: every record the reader takes as an asset describes the same asset
-// once written out again; the index written again reads back with the same records; the highest file number taken
-// from the additions without reading the index is one a file name can carry, and the one written is the one read.
-// The input is the index and the additions: its first two bytes (big-endian) are the index's length, the rest after
-// the index is the additions; an empty part is a file that is not there.
+// once written out again, and so does a file's own record of its asset (the index's part read as one); the index
+// written again reads back with the same records; the highest file number taken from the additions without reading the
+// index is one a file name can carry, and the one written is the one read. The input is the index and the additions:
+// its first two bytes (big-endian) are the index's length, the rest after the index is the additions; an empty part is
+// a file that is not there.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include "FuzzSupport.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/photos/AssetFileTag.h"
 #include "platform/photos/LibraryIndex.h"
 
 namespace index = photos::libraryindex;
@@ -50,6 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto additionsBytes = input.subspan(std::min<size_t>(size, 2) + indexSize);
 
     const fs::path folder = fuzzsupport::scratchFolder() / "library";
+    // The index's part is also read as a file's own record of its asset (AssetFileTag.h): one taken names the file,
+    // and written as a file's record again reads back as the same asset.
+    if (auto tagged = photos::assetfiletag::assetOfTag(indexBytes, folder, "IMG_0001.JPG")) {
+        if (auto attribute = photos::assetfiletag::attributeOf(*tagged)) {
+            auto again = photos::assetfiletag::assetOfTag(attribute->value, folder, "IMG_0001.JPG");
+            FUZZ_CHECK(again, "a file's own record written again is refused");
+            FUZZ_CHECK(fuzzsupport::sameValue(index::recordOf(*again), index::recordOf(*tagged)),
+                       "a file's own record differs");
+        }
+    }
     fs::remove_all(folder);
     fs::create_directories(folder);
     store(folder, index::kFileName, indexBytes);

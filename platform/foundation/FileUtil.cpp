@@ -14,6 +14,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -90,7 +91,7 @@ int moveIntoPlace(int folder, const std::string& temporary, const std::string& n
 }
 
 Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes, bool flush, bool replace = true,
-                            std::optional<mode_t> newMode = {})
+                            std::optional<mode_t> newMode = {}, const std::optional<FileAttribute>& attribute = {})
 {
     // The folder is reached once, without following a link beneath the home or the library, and every step after
     // acts in it by name: the temporary file, its rename and the flush.
@@ -134,6 +135,10 @@ Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes
         return fail(systemError("cannot set the mode of", temporary));
     if (auto written = writeAll(fd.get(), bytes, temporary); !written)
         return fail(written.error());
+    if (attribute
+        && ::fsetxattr(fd.get(), attribute->name.c_str(), attribute->value.data(), attribute->value.size(), 0) != 0
+        && errno != ENOTSUP)
+        return fail(systemError("cannot set the attribute " + attribute->name + " of", temporary));
     if (flush && ::fsync(fd.get()) != 0)
         return fail(systemError("cannot flush", temporary));
     if (::close(fd.release()) != 0) {
@@ -174,9 +179,10 @@ Result<void> writeAtomicallyUnflushed(const fs::path& path, std::span<const uint
     return writeReplacing(path, bytes, false);
 }
 
-Result<void> writeAtomicallyWithoutReplacing(const fs::path& path, std::span<const uint8_t> bytes)
+Result<void> writeAtomicallyWithoutReplacing(const fs::path& path, std::span<const uint8_t> bytes,
+                                             const std::optional<FileAttribute>& attribute)
 {
-    return writeReplacing(path, bytes, true, false);
+    return writeReplacing(path, bytes, true, false, {}, attribute);
 }
 
 Result<void> writeNewFile(const fs::path& path, std::span<const uint8_t> bytes)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,9 +27,17 @@ Result<void> writeAtomicallyWithMode(const std::filesystem::path& path, std::spa
 // whole, but a power cut may lose the new. For bulk data (photos) where flushing costs several times the write.
 Result<void> writeAtomicallyUnflushed(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
+// An extended attribute a file is written with: a name in the "user." space and its bytes (a few kilobytes at most).
+struct FileAttribute {
+    std::string name;
+    std::vector<uint8_t> value;
+};
+
 // As writeAtomically, but `path` must not exist yet: when it does (or appears meanwhile) the write fails with
-// EEXIST as the error's code and the existing file is left untouched.
-Result<void> writeAtomicallyWithoutReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// EEXIST as the error's code and the existing file is left untouched. The file has `attribute`, when given, from
+// before it is in place; on a file system that keeps no such attributes it is written without.
+Result<void> writeAtomicallyWithoutReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                             const std::optional<FileAttribute>& attribute = std::nullopt);
 
 // Creates `path`, which must not exist yet, and writes the bytes straight into it: for a file in a folder that no
 // reader looks at until something written after it (such as an atomically written file) is in place.

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/LargestPhoto.h"
+#include "platform/photos/AssetFileTag.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/photos/PreparedAsset.h"
@@ -126,6 +128,37 @@ int highestNumber(const fs::path& folder, const plist::Array& records)
     return highest;
 }
 
+// Every number a file of the folder or a record of the index takes (a record whose file was taken out keeps its
+// number, as above).
+std::set<int> usedNumbers(const fs::path& folder)
+{
+    std::set<int> used;
+    for (const beneath::Entry& entry : beneath::list(folder).valueOr({}))
+        if (auto number = numberOfFileName(entry.name))
+            used.insert(*number);
+    if (auto contents = libraryindex::read(folder))
+        for (const plist::Array* records : {&contents->records, &contents->readable})
+            for (const auto& record : *records)
+                if (auto resources = record["resources"].arrayPtr())
+                    for (const auto& resource : *resources)
+                        if (auto number = numberOfFileName(resource["file"].stringOr("")))
+                            used.insert(*number);
+    return used;
+}
+
+int highestOf(const std::set<int>& numbers) { return numbers.empty() ? 0 : *numbers.rbegin(); }
+
+// Said once for each folder in a process: every change after stays in the same case.
+void tellNumbersUsedUp(const fs::path& folder)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard lock(mutex);
+    if (told.insert(folder.string()).second)
+        zlog::warning("photo library in ", folder.string(),
+                      " has no file number left above the highest: its lowest free numbers are taken");
+}
+
 void removeFiles(std::vector<fs::path>& placed, size_t from)
 {
     for (size_t i = from; i < placed.size(); ++i) {
@@ -197,6 +230,14 @@ std::vector<Asset> assetsOfRecords(const fs::path& folder, const plist::Array& r
     return assets;
 }
 
+// The file `resource` is the one the library wrote for `asset`: it carries that asset's record.
+bool writtenFor(const Asset& asset, const AssetResource& resource)
+{
+    const fs::path folder = resource.fileURL.parent_path();
+    const std::optional<Asset> tagged = assetfiletag::assetOfFile(folder, resource.originalFilename);
+    return tagged && tagged->localIdentifier == asset.localIdentifier;
+}
+
 // The names of the folder's regular files.
 std::set<std::string> regularFileNames(const fs::path& folder)
 {
@@ -210,31 +251,80 @@ std::set<std::string> regularFileNames(const fs::path& folder)
     return names;
 }
 
+// The line that names the folder's unlisted files, said once however often the folder is listed the same way;
+// none: the folder's files are all listed, and the next line is said again.
+void tellUnlistedOnce(const fs::path& folder, const std::string& line)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::string> told;   // by folder: the line said last
+    std::lock_guard lock(mutex);
+    std::string& last = told[folder.string()];
+    if (!line.empty() && line != last)
+        zlog::warning(line);
+    last = line;
+}
+
+// The assets the tags of the files `unlisted` (none of them named by a readable record) name, each file taken for
+// one asset at most: an asset whose identifier `identifiers` holds already (listed, or taken from another file), or
+// that names a file of the folder that is not among `unlisted`, is none of them. A file of the asset taken out of the
+// folder stays named, as its record did.
+std::vector<Asset> assetsOfTaggedFiles(const fs::path& folder, const std::set<std::string>& files,
+                                       std::set<std::string>& unlisted, std::set<std::string>& identifiers)
+{
+    std::vector<Asset> assets;
+    const std::vector<std::string> names(unlisted.begin(), unlisted.end());
+    for (const std::string& name : names) {
+        if (!unlisted.count(name))
+            continue;   // taken for an asset already
+        std::optional<Asset> asset = assetfiletag::assetOfFile(folder, name);
+        if (!asset || identifiers.count(asset->localIdentifier)
+            || !std::all_of(asset->resources.begin(), asset->resources.end(), [&](const AssetResource& resource) {
+                   return unlisted.count(resource.originalFilename) || !files.count(resource.originalFilename);
+               }))
+            continue;
+        identifiers.insert(asset->localIdentifier);
+        for (const AssetResource& resource : asset->resources)
+            unlisted.erase(resource.originalFilename);
+        assets.push_back(std::move(*asset));
+    }
+    return assets;
+}
+
 // The assets of the folder's numbered files (of `files`, its regular files) that none of the assets `listed`
-// names, as an index made again takes them; the files are named in a log line that `said` begins. A file only a
-// record that cannot be read names is taken too, so that every photo in the folder is listed whatever the index
-// holds.
+// names, as an index made again takes them: as written, from the record a file of the library carries, else from
+// the files themselves; the files are named in a log line that `said` begins. A file only a record that cannot be
+// read names is taken too, so that every photo in the folder is listed whatever the index holds.
 std::vector<Asset> assetsOfUnlistedFiles(const fs::path& folder, const std::set<std::string>& files,
                                          const std::vector<Asset>& listed, const std::string& said)
 {
-    std::set<std::string> named;
-    for (const Asset& asset : listed)
+    std::set<std::string> named, identifiers;
+    for (const Asset& asset : listed) {
+        identifiers.insert(asset.localIdentifier);
         for (const AssetResource& resource : asset.resources)
             named.insert(resource.originalFilename);
-    std::map<int, std::vector<fs::path>> numbered;
+    }
+    std::set<std::string> unlisted;
     for (const std::string& name : files)
-        if (auto number = numberOfFileName(name); number && !named.count(name))
-            numbered[*number].push_back(folder / name);
-    std::vector<Asset> assets;
+        if (numberOfFileName(name) && !named.count(name))
+            unlisted.insert(name);
+    if (unlisted.empty()) {
+        tellUnlistedOnce(folder, {});
+        return {};
+    }
     std::string names;
-    for (auto& [number, files] : numbered) {
-        for (const fs::path& file : files)
-            names += (names.empty() ? "" : ", ") + file.filename().string();
+    for (const std::string& name : unlisted)
+        names += (names.empty() ? "" : ", ") + name;
+    std::vector<Asset> assets = assetsOfTaggedFiles(folder, files, unlisted, identifiers);
+    const size_t tagged = assets.size();
+    std::map<int, std::vector<fs::path>> numbered;
+    for (const std::string& name : unlisted)
+        numbered[*numberOfFileName(name)].push_back(folder / name);
+    for (auto& [number, files] : numbered)
         for (Asset& asset : assetsOfFiles(std::move(files)))
             assets.push_back(std::move(asset));
-    }
-    if (!names.empty())
-        zlog::warning(said, names, " (no readable record of the index names them)");
+    const std::string asWritten =
+        tagged > 0 ? "; " + std::to_string(tagged) + " of their assets as written, from their files' own records" : "";
+    tellUnlistedOnce(folder, said + names + " (no readable record of the index names them" + asWritten + ")");
     return assets;
 }
 
@@ -291,11 +381,12 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
     }
 
     int number = *highest + 1;
+    std::optional<std::set<int>> numbersInUse;   // once the numbers above the highest are used up
     std::vector<fs::path> placed;
     std::vector<Asset> added;
     plist::Array records;
     for (auto& prepared : assets) {
-        auto asset = place(prepared, number, placed, added, check);
+        auto asset = place(prepared, number, numbersInUse, placed, added, check);
         if (!asset) {
             removeFiles(placed, 0);
             removeJournal();
@@ -304,9 +395,11 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
         records.push_back(libraryindex::recordOf(*asset));
         added.push_back(std::move(*asset));
     }
+    // Numbers taken from below leave the highest in use where it was: the next change falls back as well.
+    const int highestInUse = numbersInUse ? std::max(number - 1, highestOf(*numbersInUse)) : number - 1;
     Result<void> indexed = check ? check(m_folder / libraryindex::kFileName) : Result<void>();
     if (indexed)
-        indexed = libraryindex::append(m_folder, records, number - 1);
+        indexed = libraryindex::append(m_folder, records, highestInUse);
     if (!indexed) {
         removeFiles(placed, 0);
         removeJournal();
@@ -314,7 +407,7 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
     }
     removeJournal();
     libraryindex::markFolderSeen(m_folder);
-    foldLargeAdditions(number - 1);
+    foldLargeAdditions(highestInUse);
     return added;
 }
 
@@ -365,6 +458,13 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
         if (auto setAside = setAsideDamaged(libraryindex::kFileName, contents->damage); !setAside)
             return setAside.error();
         contents->records = rebuiltIndex(m_folder, contents->readable);
+    }
+    // A journal is a file the library writes whole: anything else in its place (a folder, a pipe, a link) holds
+    // no change of its own and stands in the way of every change to come.
+    if (const Result<struct stat> journal = beneath::status(m_folder / kJournalFileName);
+        journal && !S_ISREG(journal->st_mode)) {
+        if (auto setAside = setAsideDamaged(kJournalFileName, "it is no file the library writes"); !setAside)
+            return setAside.error();
     }
     auto finished = finishCutShortChange(contents->records);
     if (!finished)
@@ -429,7 +529,14 @@ Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
             if (whole) {
                 zlog::warning("photo library: ", resource.originalFilename,
                               ", left by a change cut short, is added to the library");
-            } else if (beneath::exists(resource.fileURL) && beneath::remove(resource.fileURL)) {
+            } else if (!beneath::exists(resource.fileURL)) {
+                continue;
+            } else if (!writtenFor(*asset, resource)) {
+                // Named as the library names files, as a camera names them too: a file it did not write for this
+                // asset (one copied in by hand) is a person's, and is listed as any file put in.
+                zlog::warning("photo library: ", resource.originalFilename,
+                              ", named by a change cut short but not written by it, is left as it is");
+            } else if (beneath::remove(resource.fileURL)) {
                 zlog::warning("photo library: ", resource.originalFilename, ", part of a change cut short, is removed");
             }
         }
@@ -460,15 +567,30 @@ void LibraryFolder::removeJournal() const
         zlog::error("photo library: cannot remove the change journal: ", removed.error().message);
 }
 
-Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::vector<fs::path>& placed,
-                                   const std::vector<Asset>& added, const WriteCheck& check) const
+Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::optional<std::set<int>>& numbersInUse,
+                                   std::vector<fs::path>& placed, const std::vector<Asset>& added,
+                                   const WriteCheck& check) const
 {
     for (int clashes = 0;; ++clashes, ++number) {
-        // A number past the names' digits would name a file no scan of the folder reads again.
+        // A number past the names' digits would name a file no scan of the folder reads again. With none left above
+        // the highest in use (a file named with the last number, put in by hand), the lowest numbers no file and no
+        // record takes serve, as the store's runs fall back: an asset that sorts first is better than none. A
+        // highest number noted that nothing takes (additions written by hand) is no highest at all.
+        if (number > libraryindex::kLargestFileNumber && !numbersInUse) {
+            numbersInUse = usedNumbers(m_folder);
+            if (const int highest = highestOf(*numbersInUse); highest < libraryindex::kLargestFileNumber) {
+                number = highest + 1;
+            } else {
+                number = 1;
+                tellNumbersUsedUp(m_folder);
+            }
+        }
+        while (numbersInUse && number <= libraryindex::kLargestFileNumber && numbersInUse->count(number))
+            ++number;
         if (number > libraryindex::kLargestFileNumber)
             return photosError(WriteFailed,
-                               "the photo library's file numbers are used up: the last, "
-                                   + std::to_string(libraryindex::kLargestFileNumber) + ", is taken");
+                               "the photo library's file numbers are used up: every one up to "
+                                   + std::to_string(libraryindex::kLargestFileNumber) + " is taken");
         Asset asset{prepared.localIdentifier, prepared.mediaType, prepared.creationDate, prepared.location, {}};
         asset.source = prepared.source;
         for (const auto& file : prepared.files) {
@@ -485,6 +607,9 @@ Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::ve
         // that the next writer would not adopt or remove.
         std::vector<Asset> journaled = added;
         journaled.push_back(asset);
+        // Each file carries the asset's record from before it is in place: it is known as the library's own
+        // whatever becomes of the index or the journal.
+        const std::optional<files::FileAttribute> tag = assetfiletag::attributeOf(asset);
         if (auto journal = writeJournal(journaled); !journal)
             return photosErrorOfFileFailure(journal.error());
         size_t placedBefore = placed.size();
@@ -493,7 +618,7 @@ Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::ve
             const fs::path& path = asset.resources[i].fileURL;
             Result<void> written = check ? check(path) : Result<void>();
             if (written)
-                written = files::writeAtomicallyWithoutReplacing(path, prepared.files[i].bytes);
+                written = files::writeAtomicallyWithoutReplacing(path, prepared.files[i].bytes, tag);
             if (!written) {
                 removeFiles(placed, placedBefore);
                 if (written.error().code == EEXIST && clashes < kMaxClashes) {
@@ -514,15 +639,17 @@ Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::ve
 Result<void> LibraryFolder::setAsideDamaged(const std::string& name, const std::string& damage) const
 {
     fs::path damaged = m_folder / name;
-    std::string stem = name == libraryindex::kFileName ? ".library-damaged-" : ".library-additions-damaged-";
-    stem += std::to_string(std::time(nullptr));
+    // ".library.plist" is kept as ".library-damaged-<time>.plist", ".library-additions" as
+    // ".library-additions-damaged-<time>.plist", ".library-change.plist" as ".library-change-damaged-<time>.plist".
+    std::string stem = fs::path(name).extension() == ".plist" ? fs::path(name).stem().string() : name;
+    stem += "-damaged-" + std::to_string(std::time(nullptr));
     fs::path aside = m_folder / (stem + ".plist");
     for (int n = 1; beneath::exists(aside); ++n)
         aside = m_folder / (stem + "-" + std::to_string(n) + ".plist");
     // A second name for a damaged file, which the index made again then replaces: a process killed in between
     // leaves the damaged file in place, to be dealt with again at the next start, never no index at all. Anything
-    // else in its place (a folder, a pipe, a link, never followed) holds no record, takes no second name and cannot be
-    // written over: it is moved aside.
+    // else in its place (a folder, a pipe, a link, never followed) holds no record of the library's, is never read
+    // through and cannot be written over: it is moved aside.
     Result<struct stat> status = beneath::status(damaged);
     Result<void> keptAside;
     if (status && !S_ISREG(status->st_mode)) {
@@ -535,9 +662,9 @@ Result<void> LibraryFolder::setAsideDamaged(const std::string& name, const std::
         }
     }
     if (!keptAside)
-        return unavailable("cannot set aside the damaged index", damaged, keptAside.error().code);
-    zlog::error("photo library index ", damaged.string(), " is damaged (", damage, "); kept as ", aside.string(),
-                " and a new index made");
+        return unavailable("cannot set aside the damaged file", damaged, keptAside.error().code);
+    zlog::error("photo library: ", damaged.string(), " is damaged (", damage, "); kept as ", aside.string(),
+                name == kJournalFileName ? "" : " and a new index made");
     return {};
 }
 
@@ -592,8 +719,14 @@ std::vector<Asset> LibraryFolder::assets() const
         assets.push_back(std::move(asset));
     }
     for (Asset& asset :
-         assetsOfUnlistedFiles(m_folder, files, named, "photo library in " + m_folder.string() + " lists "))
+         assetsOfUnlistedFiles(m_folder, files, named, "photo library in " + m_folder.string() + " lists ")) {
+        // An asset made again from a file's own record names its files as written: those taken out go as above.
+        if (!files.count(asset.resources.front().originalFilename))
+            continue;
+        std::erase_if(asset.resources,
+                      [&](const AssetResource& resource) { return !files.count(resource.originalFilename); });
         assets.push_back(std::move(asset));
+    }
     std::stable_sort(assets.begin(), assets.end(),
                      [](const Asset& a, const Asset& b) { return a.creationDate < b.creationDate; });
     return assets;

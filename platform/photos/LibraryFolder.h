@@ -1,6 +1,8 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/foundation/PlistValue.h"
@@ -12,19 +14,22 @@
 namespace photos {
 
 // The library's folder on disk. Assets are written as files named as a camera names them (IMG_0001.JPG, with
-// IMG_0001.MOV beside it for a live photo), numbered on from the highest number present and never over an
-// existing file, each put in place whole; then the index records them. A change writes all its assets or,
+// IMG_0001.MOV beside it for a live photo), numbered on from the highest number present (once none is left above
+// it, from the lowest free one) and never over an existing file, each put in place whole and carrying its asset's
+// record (AssetFileTag.h); then the index records them. A change writes all its assets or,
 // when any step fails, removes what it wrote and leaves the index as it was. Writers (of this or another
 // process) take turns through a lock file in the folder. While a change is under way a journal in the folder
 // names the assets and their files before the files are put in place, so that a change cut short (its process killed)
 // is finished by the next writer: those assets are added to the index, or removed when a file of theirs is missing
-// (only files named as the library names them: a journal naming any other file is none of its changes).
+// (only files named as the library names them: a journal naming any other file is none of its changes; and of
+// those, only the files the change itself wrote, never one of the same name put in by hand).
 // A change's records are appended to the index's additions (see LibraryIndex.h) without reading the index while
 // nothing else has changed the folder since the library last looked at it; otherwise, and at each start
 // (recover), the index is read whole, and written again with its additions folded in when they have outgrown a
 // part of it or something was mended. An index that cannot be read is kept aside under another name (moved aside
 // when it is no file, such as a folder) and made again from the records still whole in it and the folder's
-// numbered files; a file that an index that reads well does not list is recorded by the next writer, so that the
+// numbered files, each file of the library's own with the record it carries (its identifier and source kept); a
+// file that an index that reads well does not list is recorded by the next writer, so that the
 // library lists every file it holds. The folder is a person's to tidy: an asset whose file was taken out of it is no
 // longer listed, though its record stays and keeps its number taken.
 class LibraryFolder {
@@ -47,9 +52,12 @@ public:
     std::vector<Asset> assets() const;
 
 private:
-    // Names the asset's files, journals them with the assets `added` before it, then puts them in place.
-    Result<Asset> place(PreparedAsset& prepared, int& number, std::vector<std::filesystem::path>& placed,
-                        const std::vector<Asset>& added, const WriteCheck& check) const;
+    // Names the asset's files with `number` or the next free one, journals them with the assets `added` before
+    // it, then puts them in place, each carrying the asset's record (AssetFileTag.h). Once no number is left above
+    // the highest, `numbersInUse` holds every number taken, and the lowest free ones are named.
+    Result<Asset> place(PreparedAsset& prepared, int& number, std::optional<std::set<int>>& numbersInUse,
+                        std::vector<std::filesystem::path>& placed, const std::vector<Asset>& added,
+                        const WriteCheck& check) const;
     // Keeps the damaged file `name` of the folder (the index or its additions) under another name.
     Result<void> setAsideDamaged(const std::string& name, const std::string& damage) const;
     // Folds the index's additions into it once they have outgrown their part (libraryindex::additionsOutgrown);

@@ -195,10 +195,30 @@ struct Additions {
     size_t damagedLines = 0;
 };
 
+// The additions' bytes, read as what is opened and never through a link: the library writes them in place, so a
+// link there (which every append refuses) is none of its additions.
+Result<std::vector<uint8_t>> readAdditionsFile(const std::filesystem::path& path)
+{
+    auto fd = files::openWithoutFollowing(AT_FDCWD, path);
+    if (!fd) {
+        if (fd.error().code == ELOOP)
+            return makeError(path.string() + " is a symbolic link, not a regular file", files::kNotARegularFile);
+        return fd.error();
+    }
+    struct stat status {};
+    if (::fstat(fd->get(), &status) != 0) {
+        const int code = errno;
+        return makeError("cannot read the attributes of " + path.string() + ": " + std::strerror(code), code);
+    }
+    if (!S_ISREG(status.st_mode))
+        return makeError(path.string() + " is not a regular file", files::kNotARegularFile);
+    return files::readOpenFile(fd->get(), kLargestFileBytes, path);
+}
+
 Result<Additions> readAdditions(const std::filesystem::path& folder)
 {
     Additions additions;
-    auto bytes = files::readFile(folder / kAdditionsFileName, kLargestFileBytes);
+    auto bytes = readAdditionsFile(folder / kAdditionsFileName);
     if (!bytes) {
         if (bytes.error().code == ENOENT)
             return additions;

@@ -3,6 +3,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/photos/AssetCreationRequest.h"
+#include "platform/photos/AssetFileTag.h"
 #include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotosError.h"
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace libraryindextests {
@@ -37,6 +39,28 @@ using namespace photos;
 using LibraryIndex = PhotoLibraryFixture;
 
 namespace {
+
+// The folder's files as a library wrote them before its files carried their records (or on a file system that
+// keeps no attributes): only the index and its additions know the assets.
+void forgetTheFilesOwnRecords(const fs::path& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder))
+        ::removexattr(entry.path().c_str(), assetfiletag::kAttributeName);
+}
+
+// What a person sees of an asset and the application keys on: its identifier, source, files and date.
+std::vector<std::string> identities(const std::vector<Asset>& assets)
+{
+    std::vector<std::string> seen;
+    for (const Asset& asset : assets) {
+        std::string files;
+        for (const AssetResource& resource : asset.resources)
+            files += " " + resource.originalFilename;
+        seen.push_back(asset.localIdentifier + " from '" + asset.source + "':" + files + " at "
+                       + std::to_string(asset.creationDate));
+    }
+    return seen;
+}
 
 // Another process makes the change and is killed as it is about to record it in the index (after `lastly`), its
 // files and its journal in place; true when it got that far.
@@ -63,8 +87,9 @@ bool addKilledBeforeItsRecord(std::vector<PreparedAsset> change, const std::func
 }
 
 // A damaged index is kept aside and made again: the records still whole in it as they were, and an asset for each
-// of the folder's files that none of those names, taken when the photo's metadata says; the count and the
-// listing match the folder, and numbering goes on after its files.
+// of the folder's files that none of those names, taken when the photo's metadata says (here files that carry no
+// record of their own, as earlier libraries wrote them); the count and the listing match the folder, and numbering
+// goes on after its files.
 TEST_F(LibraryIndex, ADamagedIndexIsMadeAgainFromWhatItStillHoldsAndTheFolder)
 {
     std::mt19937 random(58);
@@ -89,6 +114,7 @@ TEST_F(LibraryIndex, ADamagedIndexIsMadeAgainFromWhatItStillHoldsAndTheFolder)
             live->addResourceWithType(ResourceType::Photo, photosamples::jpeg("2024:01:05 10:00:00"));
             live->addResourceWithType(ResourceType::PairedVideo, photosamples::movie());
         }));
+        forgetTheFilesOwnRecords(folder());
         const std::vector<Asset> before = library().fetchAssets();
         ASSERT_EQ(before.size(), 5u);
         // Every record in the index, in the XML form earlier libraries stored (and no additions beside it).
@@ -135,8 +161,9 @@ TEST_F(LibraryIndex, ADamagedIndexIsMadeAgainFromWhatItStillHoldsAndTheFolder)
 }
 
 // An index that reads well but has lost records, or one too large to be any this library wrote, hides no photo:
-// each file no readable record names is listed from the file, logged by name, and recorded at the next start;
-// the records that still read keep their identifiers.
+// each file no readable record names is listed from the file (one carrying no record of its own, as earlier
+// libraries wrote them), logged by name, and recorded at the next start; the records that still read keep their
+// identifiers.
 TEST_F(LibraryIndex, EveryPhotoFileIsListedWhateverTheIndexHolds)
 {
     using Records = std::function<plist::Array(const plist::Array&)>;
@@ -162,6 +189,7 @@ TEST_F(LibraryIndex, EveryPhotoFileIsListedWhateverTheIndexHolds)
         fs::remove_all(folder());
         for (int day = 1; day <= 5; ++day)
             ASSERT_TRUE(savePhoto(photosamples::jpeg("2024:01:0" + std::to_string(day) + " 10:00:00")));
+        forgetTheFilesOwnRecords(folder());
         const std::vector<Asset> saved = library().fetchAssets();
         ASSERT_EQ(saved.size(), 5u);
         // Every record in the index itself, none in its additions.
@@ -359,6 +387,162 @@ TEST_F(LibraryIndex, AdditionsTooLargeToBeAnyWrittenHereAreSetAsideAndTheirFiles
     EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}));
 }
 
+// Each file the library writes carries its asset's record: whatever becomes of the additions, where every record
+// lives until they are folded (the last line cut in half by a disk fault or a sync tool, the file emptied, filled
+// with noise, a folder or a pipe in its place, or lost, with the index or without), each asset is listed and made
+// again as it was, with its identifier and source, a live photo with its movie; the next save adds its own asset
+// and no other.
+TEST_F(LibraryIndex, AssetsKeepWhoTheyAreWhateverBecomesOfTheAdditions)
+{
+    std::mt19937 random(86);
+    plist::Data noise(2000);
+    for (uint8_t& byte : noise)
+        byte = uint8_t(random());
+    const fs::path additions = folder() / libraryindex::kAdditionsFileName;
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        bool movieTakenOut = false;
+    };
+    for (const auto& [name, damage, movieTakenOut] : std::initializer_list<Case>{
+             {"its last line cut in half",
+              [&] {
+                  plist::Data lines = contentsOf(additions);
+                  const auto lastStart = std::find(lines.rbegin() + 1, lines.rend(), '\n').base();
+                  lines.resize(size_t(lastStart - lines.begin()) + size_t(lines.end() - lastStart) / 2);
+                  writeFile(additions, lines);
+              }},
+             {"emptied", [&] { writeFile(additions, {}); }},
+             {"noise", [&] { writeFile(additions, noise); }},
+             {"a folder",
+              [&] {
+                  fs::remove(additions);
+                  writeFile(additions / "inside.txt", {'x'});
+              }},
+             {"a pipe",
+              [&] {
+                  fs::remove(additions);
+                  ASSERT_EQ(::mkfifo(additions.c_str(), 0644), 0);
+              }},
+             {"lost", [&] { fs::remove(additions); }},
+             {"lost with the index",
+              [&] {
+                  fs::remove(additions);
+                  fs::remove(folder() / libraryindex::kFileName);
+              }},
+             {"lost, and the live photo's movie taken out by hand",
+              [&] {
+                  fs::remove(additions);
+                  fs::remove(folder() / "IMG_0003.MOV");
+              },
+              true}}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder());
+        for (int n = 1; n <= 5; ++n)
+            ASSERT_TRUE(library().performChangesAndWait([n] {
+                auto request = AssetCreationRequest::creationRequestForAsset();
+                request->setSource("photo " + std::to_string(n));
+                request->addResourceWithType(ResourceType::Photo,
+                                             photosamples::jpeg("2024:02:0" + std::to_string(n) + " 10:00:00"));
+                if (n == 3)
+                    request->addResourceWithType(ResourceType::PairedVideo, photosamples::movie());
+            }));
+        const std::vector<std::string> saved = identities(library().fetchAssets());
+        ASSERT_EQ(saved.size(), 5u);
+        ASSERT_TRUE(
+            libraryindex::read(folder()).value().records.size() == 5u
+            && plist::parse(contentsOf(folder() / libraryindex::kFileName)).value()["assets"].arrayPtr()->empty())
+            << "every record is in the additions";
+
+        std::vector<std::string> kept = saved;
+        if (movieTakenOut)
+            kept[2].erase(kept[2].find(" IMG_0003.MOV"), std::string(" IMG_0003.MOV").size());
+
+        ASSERT_NO_FATAL_FAILURE(damage());
+        EXPECT_EQ(identities(library().fetchAssets()), kept) << "listed before a start mends the index";
+        ASSERT_TRUE(library().recoverInterruptedChanges());
+        EXPECT_EQ(identities(library().fetchAssets()), kept);
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        const std::vector<Asset> next = library().fetchAssets();
+        ASSERT_EQ(next.size(), 6u);
+        EXPECT_EQ(next.back().resources.at(0).originalFilename, "IMG_0006.JPG");
+        const std::vector<std::string> nextSeen = identities(next);
+        EXPECT_EQ(std::vector<std::string>(nextSeen.begin(), nextSeen.begin() + 5), kept);
+    }
+}
+
+// Whatever stands in place of a file the library keeps is set aside or passed over, said once, and every save goes
+// on, the earlier assets still listed as they were: a folder in place of the change journal; the additions a link
+// to a person's file, which is neither read as additions nor touched; a highest number noted that leaves none above
+// it; a file named with the last number, put in by hand.
+TEST_F(LibraryIndex, NothingStoredInTheFolderStopsItsSavesForGood)
+{
+    const fs::path outside = home() / "notes.txt";
+    const plist::Data notes{'d', 'a', 'y', ' ', '2'};
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        std::vector<std::string> files;
+        const char* told;
+    };
+    const std::vector<std::string> saved{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG",
+                                         "IMG_0005.JPG"};
+    for (const auto& [name, damage, files, told] : std::initializer_list<Case>{
+             {"the journal a folder", [&] { writeFile(folder() / ".library-change.plist" / "inside.txt", notes); },
+              saved, ".library-change.plist is damaged"},
+             {"the additions a link to a person's file",
+              [&] {
+                  writeFile(outside, notes);
+                  fs::remove(folder() / libraryindex::kAdditionsFileName);
+                  fs::create_symlink(outside, folder() / libraryindex::kAdditionsFileName);
+              },
+              saved, ".library-additions is damaged"},
+             {"the last number noted",
+              [&] {
+                  const plist::Data line =
+                      plist::serialize(
+                          plist::Dict{{"highestNumber", libraryindex::kLargestFileNumber}, {"assets", plist::Array{}}},
+                          plist::Format::Binary)
+                          .value();
+                  std::ofstream(folder() / libraryindex::kAdditionsFileName, std::ios::app)
+                      << base64::encode(line) << "\n";
+                  libraryindex::markFolderSeen(folder());
+              },
+              saved, nullptr},
+             {"a file named with the last number",
+              [&] { writeFile(folder() / "IMG_999999999.JPG", photosamples::jpeg()); },
+              {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG", "IMG_0005.JPG", "IMG_999999999.JPG"},
+              "no file number left"}}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder());
+        fs::remove(outside);
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        const std::vector<std::string> before = identities(library().fetchAssets());
+        damage();
+
+        LogCapture log;
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ASSERT_TRUE(library().recoverInterruptedChanges());
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        EXPECT_EQ(fileNames(), files);
+        const std::vector<std::string> after = identities(library().fetchAssets());
+        ASSERT_EQ(after.size(), files.size());
+        EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 2), before);
+        if (told) {
+            const std::vector<std::string> lines = log.lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.find(told) != std::string::npos; }),
+                      1)
+                << testing::PrintToString(lines);
+        }
+        if (fs::exists(outside)) {
+            EXPECT_EQ(contentsOf(outside), notes);
+        }
+    }
+}
+
 // A process killed after it wrote the index but before it removed the journal leaves a journal naming assets the
 // index lists already: they stay listed once.
 TEST_F(LibraryIndex, AJournalNamingAnAssetTheIndexListsAddsItOnce)
@@ -379,8 +563,10 @@ TEST_F(LibraryIndex, AJournalNamingAnAssetTheIndexListsAddsItOnce)
 }
 
 // A journal names only files as the library names them: one that names any other file (damaged, or crafted) is
-// none of its changes, and the files it names are neither taken in nor removed; a file the library named whose
-// partner never came is still taken back.
+// none of its changes, and the files it names are neither taken in nor removed. Nor is a file named as the library
+// and a camera name them that the change did not write: a camera's photo copied in by hand, or a copy of another
+// asset's file with its attributes, stays and is listed. (A file the change wrote whose partner never came is taken
+// back: AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart.)
 TEST_F(LibraryIndex, AJournalTakesInOrRemovesOnlyFilesTheLibraryNames)
 {
     ASSERT_TRUE(savePhoto(photosamples::jpeg()));
@@ -388,7 +574,17 @@ TEST_F(LibraryIndex, AJournalTakesInOrRemovesOnlyFilesTheLibraryNames)
     writeFile(folder() / "holiday-notes.txt", notes);
     writeFile(folder() / "IMG_0001 copy.JPG", photosamples::jpeg());
     writeFile(folder() / "beach.jpg", photosamples::jpeg());
-    writeFile(folder() / "IMG_0002.JPG", photosamples::jpeg());   // a change cut short before its movie came
+    const plist::Data camera = photosamples::jpeg("2024:05:06 07:08:09");
+    writeFile(folder() / "IMG_0030.JPG", camera);   // a camera's, put in by hand beside the library's
+    // A copy of the library's own file, its attributes kept (as `cp -a` keeps them).
+    fs::copy_file(folder() / "IMG_0001.JPG", folder() / "IMG_0031.JPG");
+    std::vector<char> tag(4096);
+    const ssize_t tagSize =
+        ::getxattr((folder() / "IMG_0001.JPG").c_str(), assetfiletag::kAttributeName, tag.data(), tag.size());
+    ASSERT_GT(tagSize, 0);
+    ASSERT_EQ(
+        ::setxattr((folder() / "IMG_0031.JPG").c_str(), assetfiletag::kAttributeName, tag.data(), size_t(tagSize), 0),
+        0);
     auto cutShort = [](const char* identifier, std::vector<std::string> files) {
         Asset asset{identifier, MediaType::Image, 1.0e9, std::nullopt, {}};
         for (const std::string& file : files)
@@ -401,24 +597,28 @@ TEST_F(LibraryIndex, AJournalTakesInOrRemovesOnlyFilesTheLibraryNames)
                                      cutShort("X/1", {"holiday-notes.txt", "holiday-notes.MOV"}),
                                      cutShort("X/2", {"IMG_0001 copy.JPG", "IMG_0001 copy.MOV"}),
                                      cutShort("X/3", {"beach.jpg"}),
-                                     cutShort("X/4", {"IMG_0002.JPG", "IMG_0002.MOV"}),
+                                     cutShort("X/4", {"IMG_0030.JPG", "IMG_0030.MOV"}),
+                                     cutShort("X/5", {"IMG_0031.JPG", "IMG_0031.MOV"}),
                                  }),
                                  plist::Format::Xml));
 
     ASSERT_TRUE(library().recoverInterruptedChanges());
     EXPECT_EQ(contentsOf(folder() / "holiday-notes.txt"), notes);
     EXPECT_EQ(contentsOf(folder() / "IMG_0001 copy.JPG"), photosamples::jpeg());
+    EXPECT_EQ(contentsOf(folder() / "IMG_0030.JPG"), camera);
     EXPECT_EQ(fileNames(),
-              (std::vector<std::string>{"IMG_0001 copy.JPG", "IMG_0001.JPG", "beach.jpg", "holiday-notes.txt"}));
-    const std::vector<Asset> assets = library().fetchAssets();
-    ASSERT_EQ(assets.size(), 1u);
-    EXPECT_EQ(assets[0].resources[0].originalFilename, "IMG_0001.JPG");
+              (std::vector<std::string>{"IMG_0001 copy.JPG", "IMG_0001.JPG", "IMG_0030.JPG", "IMG_0031.JPG",
+                                        "beach.jpg", "holiday-notes.txt"}));
+    std::vector<std::string> listed;
+    for (const Asset& asset : library().fetchAssets())
+        listed.push_back(asset.resources.at(0).originalFilename);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"IMG_0001.JPG", "IMG_0030.JPG", "IMG_0031.JPG"}));
     EXPECT_FALSE(fs::exists(folder() / ".library-change.plist"));
 }
 
 // The highest number the additions' last line notes is taken without reading the index only when a name can carry
-// the number after it; any other is no line this library wrote, and the index is read whole. A library whose
-// numbers are used up says so and names no file past them.
+// the number after it; any other is no line this library wrote, and the index is read whole.
 TEST_F(LibraryIndex, AHighestNumberNoNameCanFollowIsNotTaken)
 {
     for (const int64_t hostile : {int64_t(INT32_MAX), INT64_MAX, int64_t(-5), int64_t(1'000'000'000)}) {
@@ -438,15 +638,33 @@ TEST_F(LibraryIndex, AHighestNumberNoNameCanFollowIsNotTaken)
                   (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"}));
         EXPECT_EQ(library().fetchAssets().size(), 4u);
     }
+}
 
-    fs::remove_all(folder());
-    writeFile(folder() / "IMG_999999999.JPG", photosamples::jpeg());
-    auto saved = savePhoto(photosamples::jpeg());
-    ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().code, WriteFailed);
-    EXPECT_NE(saved.error().message.find("numbers are used up"), std::string::npos) << saved.error().message;
-    EXPECT_EQ(fileNames(), std::vector<std::string>{"IMG_999999999.JPG"});
-    EXPECT_EQ(library().fetchAssets().size(), 1u);
+// The last number a name can carry is taken like any other; with none left above the highest in use, the lowest
+// numbers that neither a file nor a record takes (a file taken out keeps its number) serve, as the store's runs fall
+// back, change after change, and the person is told once.
+TEST_F(LibraryIndex, NumbersUsedUpAboveFallBackToTheLowestFree)
+{
+    writeFile(folder() / "IMG_999999998.JPG", photosamples::jpeg());
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_TRUE(fs::exists(folder() / "IMG_999999999.JPG"));
+    LogCapture log;
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(fs::remove(folder() / "IMG_0001.JPG"));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_EQ(fileNames(),
+              (std::vector<std::string>{"IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG", "IMG_999999998.JPG",
+                                        "IMG_999999999.JPG"}));
+    EXPECT_EQ(library().fetchAssets().size(), 5u);
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.find("no file number left") != std::string::npos; }),
+        1)
+        << testing::PrintToString(lines);
 }
 
 // The index or its additions turned into a folder cannot be written over: it is moved aside, as any damaged

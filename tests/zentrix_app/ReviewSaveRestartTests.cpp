@@ -6,7 +6,9 @@
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_app/ApplicationProcess.h"
 
+#include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sys/file.h>
@@ -96,6 +98,52 @@ TEST_F(ReviewSaveRestartTest, ASaveCutShortByAKillAndDoneAgainAfterARestartSaves
     EXPECT_EQ(ended->status, 0) << next.errors();
     EXPECT_EQ(libraryCount(), 5u) << next.errors();
     EXPECT_EQ(duplicateFiles(library(), "IMG_"), 0u);
+}
+
+// Five photos auto-saved; between starts, the last line of the library's additions, which holds the newest records,
+// is cut in half (a disk fault, a sync tool, a crash that lost the change journal as well), and later the index is
+// lost with its additions: each next start's save of the whole run from the review finds every photo in the library
+// and adds none (before, the cut line had the save write the fifth photo again, and the lost index all five).
+TEST_F(ReviewSaveRestartTest, AutoSavedPhotosStayOnceInALibraryWhoseRecordsWereDamagedOrLost)
+{
+    {
+        ApplicationProcess application(home());
+        ASSERT_TRUE(application.started());
+        ASSERT_TRUE(application.act("waitfor camera\n"
+                                    "set TIMERKEY 0\n"
+                                    "set AUTOSAVE true\n"
+                                    "set hasShownLongPressAlert true\n"
+                                    "set SHOOTING_MODE 3\n"
+                                    "tap captureButton\n"
+                                    "waitfor run-ended 600\n"
+                                    "waitfor library 5 600\n"))
+            << application.errors();
+        application.endScript();
+        ASSERT_TRUE(application.waitForEnd()) << application.errors();
+    }
+    const fs::path additions = library() / ".library-additions";
+    const std::function<void()> cutTheLastLine = [&] {
+        std::vector<uint8_t> lines = files::readFile(additions, uint64_t(1) << 20).value();
+        ASSERT_GT(lines.size(), 1u);
+        const auto lastStart = std::find(lines.rbegin() + 1, lines.rend(), '\n').base();
+        lines.resize(size_t(lastStart - lines.begin()) + size_t(lines.end() - lastStart) / 2);
+        ASSERT_TRUE(files::writeAtomically(additions, lines));
+    };
+    const std::function<void()> loseTheIndex = [&] {
+        ASSERT_TRUE(fs::remove(additions));
+        ASSERT_TRUE(fs::remove(library() / ".library.plist"));
+    };
+    for (const auto& damage : {cutTheLastLine, loseTheIndex}) {
+        ASSERT_NO_FATAL_FAILURE(damage());
+        ApplicationProcess next(home());
+        ASSERT_TRUE(next.act(std::string(reopenTheReview) + "tap review-select-all\n" + saveTheSelection
+                             + "waitfor view review-share\n"))
+            << next.errors();
+        next.endScript();
+        ASSERT_TRUE(next.waitForEnd()) << next.errors();
+        EXPECT_EQ(libraryCount(), 5u) << next.errors();
+        EXPECT_EQ(duplicateFiles(library(), "IMG_"), 0u);
+    }
 }
 
 // Two of five photos saved to Files, then the process killed, leaving what a kill mid-write leaves: the hidden

@@ -1,4 +1,5 @@
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tools/zentrix/ScriptDriver.h"
 
@@ -320,6 +321,36 @@ TEST_F(ScriptDriverTest, AFileSizeLimitHoldsTheApplicationsFilesButNotTheScreens
     EXPECT_FALSE(files::writeAtomically(folder / "photo.jpg", plist::Data(8 * 1024, 7)).ok());   // held again
     EXPECT_FALSE(run("filesizelimit 0").ok());
     std::filesystem::remove_all(folder);
+}
+
+// A script changes a file of the home or the photo library as a disk fault, a sync tool or a person would, and no
+// file above them.
+TEST_F(ScriptDriverTest, AScriptChangesFilesOfTheHomeAndTheLibraryOnly)
+{
+    namespace fs = std::filesystem;
+    const auto folder = fs::temp_directory_path() / ("zentrix-files-" + std::to_string(getpid()));
+    paths::setHome(folder / "home");
+    paths::setPhotoLibrary(folder / "library");
+    fs::create_directories(folder / "home");
+    fs::create_directories(folder / "library");
+    const std::string lines = "first\nsecond line\n";
+    ASSERT_TRUE(files::writeAtomically(folder / "library" / "lines", plist::Data(lines.begin(), lines.end())));
+
+    ASSERT_TRUE(run("file cut library/lines\nfile copy library/lines home/copied\n").ok());
+    const std::string cut = "first\nsecon";
+    EXPECT_EQ(files::readFile(folder / "home" / "copied", 1024).valueOr({}), plist::Data(cut.begin(), cut.end()));
+    ASSERT_TRUE(run("file folder library/lines\nfile empty home/copied\n").ok());
+    EXPECT_TRUE(fs::is_directory(folder / "library" / "lines"));
+    EXPECT_EQ(fs::file_size(folder / "home" / "copied"), 0u);
+    ASSERT_TRUE(run("file remove home/copied\n").ok());
+    EXPECT_FALSE(fs::exists(folder / "home" / "copied"));
+    for (const char* refused : {"file remove library/../home", "file remove /etc/hosts", "file remove library",
+                                "file squash library/lines", "file copy library/lines"})
+        EXPECT_FALSE(run(refused).ok()) << refused;
+    EXPECT_TRUE(fs::exists(folder / "home"));
+    paths::setHome({});
+    paths::setPhotoLibrary({});
+    fs::remove_all(folder);
 }
 
 TEST_F(ScriptDriverTest, TheSimulatedSocialNetworkAnswersAsTheScriptSays)

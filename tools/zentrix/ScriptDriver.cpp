@@ -19,6 +19,7 @@
 #include "platform/ui/views/IndexedCells.h"
 #include "platform/ui/views/ScrollView.h"
 #include "src/ZTAppShortcuts.h"
+#include "tools/zentrix/ScriptFiles.h"
 #include "tools/zentrix/StorageReport.h"
 
 #include <algorithm>
@@ -476,6 +477,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
             return makeError("filesizelimit needs at least 1 kilobyte");
         m_fileSizeLimit = uint64_t(*value) * 1024;
         done = setFileSizeLimit(*m_fileSizeLimit);
+    } else if (command == "file") {
+        done = scriptfiles::change(argument);
     } else if (command == "set") {
         const size_t space = argument.find(' ');
         if (space == std::string::npos)

@@ -44,6 +44,10 @@
 //   screenshot <file.png>            save what the screen shows (folders are made as needed)
 //   filesizelimit <kilobytes>        no file the application writes from now on may grow past this size, as
 //                                    on a disk that fills up (`ulimit -f`); the script's own pictures are exempt
+//   file <change> <where> [<to>]     something outside the application changes a file of its home or photo
+//                                    library (home/..., library/...), as a disk fault, a sync tool or a person
+//                                    would: cut (its last line cut in half), empty, remove, folder, link (to a
+//                                    person's file outside), copy (by hand, to <to>); tools/zentrix/ScriptFiles.h
 //   set <key> <value>                a setting: a whole number, true or false, or else text
 //   socialnetwork <answer> <true|false>  what the simulated social network answers from now on: reachable,
 //                                    loggedin (a kept login), cancels (the user cancels), granted (publish

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
@@ -18,42 +20,86 @@ namespace photolibraryrecord {
 
 namespace {
 
-// The entries as stored; empty when there are none or they cannot be read (logged).
-plist::Dict readEntries(const std::filesystem::path& file)
+// Said once for each file in a process, however often the file is read.
+void tellOnce(const std::filesystem::path& file, const std::string& message)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard lock(mutex);
+    if (told.insert(file.string() + '\n' + message).second)
+        zlog::warning(message);
+}
+
+// The entries as stored: none when there is no record; `damage` says why a record there cannot be read (told once),
+// and the photo then counts as not saved.
+struct Stored {
+    plist::Dict entries;
+    std::string damage;
+};
+
+Stored readEntries(const std::filesystem::path& file)
 {
     Result<plist::Value> value = plist::readFile(file, plist::kRecordFileBytes);
     if (!value) {
-        if (value.error().code != ENOENT)
-            zlog::warning("the record of a photo's saves cannot be read; the photo counts as not saved: ",
-                          value.error().message);
-        return {};
+        if (value.error().code == ENOENT)
+            return {};
+        tellOnce(file,
+                 "the record of a photo's saves cannot be read; the photo counts as not saved: "
+                     + value.error().message);
+        return {{}, value.error().message};
     }
     if (!value->isDict()) {
-        zlog::warning("the record of a photo's saves is not a dictionary; the photo counts as not saved: ",
-                      file.string());
-        return {};
+        tellOnce(file,
+                 "the record of a photo's saves is not a dictionary; the photo counts as not saved: " + file.string());
+        return {{}, "it is not a dictionary"};
     }
-    return *value->dictPtr();
+    return {*value->dictPtr(), {}};
+}
+
+// A record that cannot be read (a folder, a pipe or a link in its place, or damaged) is moved aside within the
+// photo's folder, so that the photo's saves go on with a record of their own and what stood there is kept.
+Result<void> setAside(const std::filesystem::path& file, const std::string& damage)
+{
+    const std::filesystem::path folder = file.parent_path();
+    const std::string stem = file.stem().string() + "-damaged";
+    for (int n = 1; n <= 100; ++n) {
+        const std::filesystem::path aside =
+            folder / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + file.extension().string());
+        Result<void> moved = files::renameWithoutReplacing(file, aside);
+        if (moved) {
+            zlog::error("the record of a photo's saves ", file.string(), " cannot be read (", damage, "); kept as ",
+                        aside.string(), " and a new one begun");
+            return {};
+        }
+        if (moved.error().code != EEXIST)
+            return moved.error();
+    }
+    return makeError("no name is left to keep the damaged record " + file.string() + " aside", EEXIST);
 }
 
 constexpr const char* kAssetKey = "asset";
+constexpr const char* kSourceKey = "source";
 
-// An entry of the record: the asset it names, and whether an earlier version wrote it (the identifier alone).
+// An entry of the record: the asset it names, what the library was told it is made from (none in the entries of
+// earlier versions), and whether an earlier version wrote it (the identifier alone).
 struct Entry {
     std::string asset;
+    std::optional<std::string> source;
     bool earlierForm = false;
 };
 
 std::optional<Entry> entryOf(const std::filesystem::path& file, const std::string& variant)
 {
-    const plist::Dict entries = readEntries(file);
+    const plist::Dict entries = readEntries(file).entries;
     const auto entry = entries.find(variant);
     if (entry == entries.end())
         return std::nullopt;
     if (entry->second.isString())
-        return Entry{entry->second.stringOr(""), true};
-    if (const plist::Value& asset = entry->second[kAssetKey]; asset.isString())
-        return Entry{asset.stringOr(""), false};
+        return Entry{entry->second.stringOr(""), std::nullopt, true};
+    if (const plist::Value& asset = entry->second[kAssetKey]; asset.isString()) {
+        const plist::Value& source = entry->second[kSourceKey];
+        return Entry{asset.stringOr(""), source.isString() ? std::optional(source.stringOr("")) : std::nullopt, false};
+    }
     return std::nullopt;
 }
 
@@ -75,6 +121,28 @@ bool heldIn(const std::optional<Entry>& entry, const std::string& source, const 
         return asset.source == source
             || (entry->earlierForm && asset.source.empty() && asset.localIdentifier == entry->asset);
     });
+}
+
+// "photo 0001/0002": where the photo is in the store.
+std::string placeOf(const PhotoItem& photo)
+{
+    const std::filesystem::path folder = photo.photoPathWithType(photofiles::kPhoto).parent_path();
+    return "photo " + (folder.parent_path().filename() / folder.filename()).string();
+}
+
+// What this variant of the photo was handed over as: the source its entry recorded when it names this photo's place
+// and this variant (a capture time edited in the photo's metadata since changes nothing), else the source the photo
+// gives now.
+std::string handedSource(const PhotoItem& photo, const std::string& variant, const std::optional<Entry>& entry)
+{
+    if (entry && entry->source) {
+        const std::string& recorded = *entry->source;
+        const std::string place = placeOf(photo) + " ", form = " as " + variant;
+        if (recorded.size() >= place.size() + form.size() && recorded.compare(0, place.size(), place) == 0
+            && recorded.compare(recorded.size() - form.size(), form.size(), form) == 0)
+            return recorded;
+    }
+    return sourceOf(photo, variant);
 }
 
 // The change that hands the library an asset made from `source`, `record` writing its record first.
@@ -114,19 +182,25 @@ bool savedAsCaptured(const PhotoItem& photo)
         || beneath::exists(photo.portraitPhotoPath());
 }
 
-Result<void> handed(const PhotoItem& photo, const std::string& variant, const std::string& localIdentifier)
+Result<void> handed(const PhotoItem& photo, const std::string& variant, const std::string& localIdentifier,
+                    const std::string& source)
 {
     const std::filesystem::path file = photo.photoPathWithType(photofiles::kSavedToLibrary);
     if (file.empty())
         return makeError("the photo is in no group of the store");
-    return handed(file, variant, localIdentifier);
+    return handed(file, variant, localIdentifier, source);
 }
 
-Result<void> handed(const std::filesystem::path& record, const std::string& variant, const std::string& localIdentifier)
+Result<void> handed(const std::filesystem::path& record, const std::string& variant, const std::string& localIdentifier,
+                    const std::string& source)
 {
-    plist::Dict entries = readEntries(record);
-    entries[variant] = plist::Dict{{kAssetKey, localIdentifier}};
-    return plist::writeFile(record, std::move(entries), plist::Format::Xml);
+    Stored stored = readEntries(record);
+    if (!stored.damage.empty()) {
+        if (Result<void> keptAside = setAside(record, stored.damage); !keptAside)
+            return keptAside;
+    }
+    stored.entries[variant] = plist::Dict{{kAssetKey, localIdentifier}, {kSourceKey, source}};
+    return plist::writeFile(record, std::move(stored.entries), plist::Format::Xml);
 }
 
 void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
@@ -134,9 +208,9 @@ void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
                    std::function<void(Result<void>)> done)
 {
     std::string source = sourceOf(*photo, variant);
-    handToLibraryRecorded([photo = std::move(photo), variant = std::move(variant)](
-                              const std::string& asset) { return handed(*photo, variant, asset); },
-                          std::move(source), std::move(addResources), std::move(done));
+    handToLibraryRecorded([photo = std::move(photo), variant = std::move(variant),
+                           source](const std::string& asset) { return handed(*photo, variant, asset, source); },
+                          source, std::move(addResources), std::move(done));
 }
 
 void handToLibrary(std::filesystem::path record, std::string variant,
@@ -144,9 +218,9 @@ void handToLibrary(std::filesystem::path record, std::string variant,
                    std::function<void(Result<void>)> done)
 {
     std::string source = sourceOf(record, variant);
-    handToLibraryRecorded([record = std::move(record), variant = std::move(variant)](
-                              const std::string& asset) { return handed(record, variant, asset); },
-                          std::move(source), std::move(addResources), std::move(done));
+    handToLibraryRecorded([record = std::move(record), variant = std::move(variant),
+                           source](const std::string& asset) { return handed(record, variant, asset, source); },
+                          source, std::move(addResources), std::move(done));
 }
 
 std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& variant)
@@ -169,8 +243,7 @@ std::string sourceOf(const PhotoItem& photo, const std::string& variant)
 {
     // The photo's folder in the store names it while it is stored; its capture time tells it from a photo stored
     // in the same folder once this one is gone.
-    const std::filesystem::path folder = photo.photoPathWithType(photofiles::kPhoto).parent_path();
-    std::string source = "photo " + (folder.parent_path().filename() / folder.filename()).string();
+    std::string source = placeOf(photo);
     if (const std::optional<plist::Dict> metadata = photo.photoMetadata()) {
         if (const auto time = metadata->find(photofiles::kMetadataTimeKey);
             time != metadata->end() && time->second.isNumber()) {
@@ -187,12 +260,13 @@ bool inLibrary(const PhotoItem& photo, const std::string& variant)
     const std::optional<Entry> entry = entryOf(photo, variant);
     if (!entry)
         return false;
-    return heldIn(entry, sourceOf(photo, variant), photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets());
+    return heldIn(entry, handedSource(photo, variant, entry), photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets());
 }
 
 bool inLibrary(const PhotoItem& photo, const std::string& variant, const std::vector<photos::Asset>& held)
 {
-    return heldIn(entryOf(photo, variant), sourceOf(photo, variant), held);
+    const std::optional<Entry> entry = entryOf(photo, variant);
+    return heldIn(entry, handedSource(photo, variant, entry), held);
 }
 
 std::string sourceOf(const std::filesystem::path& record, const std::string& variant)

@@ -17,15 +17,20 @@ class AssetCreationRequest;
 // What the photo library was handed of a stored photo, kept in the photo's own folder, so that a save done again
 // (in this process, or after a restart or a kill) saves only what the library lacks, whichever saved it first: the
 // review's save or the auto-save at capture. The file is an XML property list {"<variant>": {"asset":
-// "<localIdentifier>"}}: for each way the photo was saved (as captured, or through a filter, with or without the
-// date stamp), the library asset it became (earlier versions wrote the identifier alone, {"<variant>":
-// "<localIdentifier>"}, which still reads). An entry is written, atomically, before the library writes the asset: a
-// save that then fails or is cut short leaves an entry whose asset the library does not hold, which counts as not
-// saved, as does an asset removed from the library since.
+// "<localIdentifier>", "source": "<source>"}}: for each way the photo was saved (as captured, or through a filter,
+// with or without the date stamp), the library asset it became and what the library was told it is made from
+// (earlier versions wrote no source, or the identifier alone, {"<variant>": "<localIdentifier>"}, which still
+// reads). An entry is written, atomically, before the library writes the asset: a save that then fails or is cut
+// short leaves an entry whose asset the library does not hold, which counts as not saved, as does an asset removed
+// from the library since. A record that cannot be read (damaged, or a folder in its place) counts as none, is told
+// once, and is moved aside within the photo's folder by the photo's next save, which goes on.
 //
-// The library keeps with each asset handed over what it was made from (its source: the photo's folder in the store,
-// when it was taken, and the variant), and only the library's own word counts: the photo is in the library in a
-// variant when the library holds an asset made from it in that variant, whatever identifier the entry names. A
+// The library keeps with each asset handed over what it was made from (its source: "photo <group>/<photo> taken
+// <capture time> as <variant>", the photo's folder in the store, the capture time its metadata held when it was
+// handed over, and the variant), and only the library's own word counts: the photo is in the library in a variant
+// when the library holds an asset made from it in that variant, whatever identifier the entry names. The source is
+// the one the entry recorded when that names the photo's own folder and the variant, so that a capture time edited
+// in the photo's metadata since changes nothing, while a later photo stored in the same folder records its own. A
 // record copied from another photo, or an asset of another photo under the entry's identifier, saves nothing. An
 // asset an earlier version saved carries no source: it counts for the entry that names it in the earlier form.
 // The file goes with the photo's folder when the photo is removed. Any thread; one save of a photo at a time (the
@@ -41,8 +46,9 @@ std::string stamped(const std::string& variant);
 // The photo has a RAW, live or portrait companion, with which it goes to the library as captured.
 bool savedAsCaptured(const PhotoItem& photo);
 
-// Before the library writes it: this variant of the photo becomes the asset `localIdentifier`.
-Result<void> handed(const PhotoItem& photo, const std::string& variant, const std::string& localIdentifier);
+// Before the library writes it: this variant of the photo becomes the asset `localIdentifier`, made from `source`.
+Result<void> handed(const PhotoItem& photo, const std::string& variant, const std::string& localIdentifier,
+                    const std::string& source);
 
 // One change of the photo library that hands it this variant of the photo, its record written first:
 // `addResources` fills the request (it is told the asset's identifier), and `done`, on the library's queue, hears
@@ -64,8 +70,8 @@ bool inLibrary(const PhotoItem& photo, const std::string& variant, const std::ve
 
 // The same for a picture that is no photo of the store (a frame of the Turbo recording), whose record is the file
 // `record`: its owner keeps it beside what the pictures come from and removes it with that.
-Result<void> handed(const std::filesystem::path& record, const std::string& variant,
-                    const std::string& localIdentifier);
+Result<void> handed(const std::filesystem::path& record, const std::string& variant, const std::string& localIdentifier,
+                    const std::string& source);
 void handToLibrary(std::filesystem::path record, std::string variant,
                    std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
                    std::function<void(Result<void>)> done);

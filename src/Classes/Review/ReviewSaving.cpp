@@ -252,14 +252,32 @@ std::string ReviewSaving::savedVariant(const FilterPhotoItem& item, bool asCaptu
     return stamped ? photolibraryrecord::stamped(variant) : variant;
 }
 
+namespace {
+
+// A live photo the auto-save gave the library as it saves every photo, its still alone and unstamped: the library
+// holds the photo, and a second asset with its movie would show the person the same photo twice. Its movie stays in
+// the app, as the auto-save leaves it; the photo taken out of the library is saved again with it.
+bool liveStillIn(const FilterPhotoItem& item, const std::vector<photos::Asset>* held)
+{
+    std::error_code error;
+    if (std::filesystem::exists(item.rawPhotoPath(), error) || !std::filesystem::exists(item.livePhotoPath(), error))
+        return false;
+    return held ? photolibraryrecord::inLibrary(item, photolibraryrecord::kUnfiltered, *held)
+                : photolibraryrecord::handedAs(item, photolibraryrecord::kUnfiltered).has_value();
+}
+
+}
+
 ReviewSaving::Batch ReviewSaving::leaveOutSaved(const Batch& batch)
 {
     // The form this run would save each photo in, and whether its record says it was handed to the library so.
     std::vector<std::string> variants;
     bool any = false;
     for (const auto& item : batch) {
-        variants.push_back(savedVariant(*item, photolibraryrecord::savedAsCaptured(*item), m_stamped));
-        any = any || photolibraryrecord::handedAs(*item, variants.back()).has_value();
+        const bool asCaptured = photolibraryrecord::savedAsCaptured(*item);
+        variants.push_back(savedVariant(*item, asCaptured, m_stamped));
+        any = any || photolibraryrecord::handedAs(*item, variants.back()).has_value()
+            || (asCaptured && liveStillIn(*item, nullptr));
     }
     if (!any)
         return batch;
@@ -267,9 +285,15 @@ ReviewSaving::Batch ReviewSaving::leaveOutSaved(const Batch& batch)
     // removed from the library since, or a record naming an asset made from another photo, is saved again.
     const std::vector<photos::Asset> held = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
     Batch rest;
-    for (size_t i = 0; i < batch.size(); ++i)
-        if (!photolibraryrecord::inLibrary(*batch[i], variants[i], held))
-            rest.push_back(batch[i]);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (photolibraryrecord::inLibrary(*batch[i], variants[i], held))
+            continue;
+        if (variants[i] == photolibraryrecord::kAsCaptured && liveStillIn(*batch[i], &held)) {
+            zlog::info("review: a live photo the auto-save gave the photo library without its movie is there already");
+            continue;
+        }
+        rest.push_back(batch[i]);
+    }
     return rest;
 }
 

@@ -38,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sys/stat.h>
 
 namespace reviewimagestests {
 
@@ -1049,9 +1050,10 @@ TEST_F(ReviewSavingAgainTest, PhotosAutoSavedAtCaptureAreSavedFromTheReviewOnlyI
     }
 }
 
-// A live photo auto-saved at capture went without its movie: the review's save still gives the library the live
-// photo, with its movie, once; the auto-save then takes that for its own and saves nothing again.
-TEST_F(ReviewSavingAgainTest, ALivePhotoAutoSavedWithoutItsMovieIsSavedWithItFromTheReview)
+// A live photo auto-saved at capture went to the library as its still alone, as every photo goes from there: the
+// review's save finds the photo there and says so, so that the library holds it once. Taken out of the library, it
+// is saved with its movie, and the auto-save then takes the live photo for its own.
+TEST_F(ReviewSavingAgainTest, ALivePhotoAutoSavedAsItsStillIsInTheLibraryOnce)
 {
     const auto run = storeRun(2);
     const plist::Data movie = writeLiveMovie(run[0]->livePhotoPath());
@@ -1060,9 +1062,18 @@ TEST_F(ReviewSavingAgainTest, ALivePhotoAutoSavedWithoutItsMovieIsSavedWithItFro
 
     restart();
     ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 0u);
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->message(), "\n\nThese photos are already\nin your camera roll");
+    EXPECT_EQ(libraryCount(), 2u);
+
+    ASSERT_TRUE(std::filesystem::remove(
+        photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().at(0).resources.at(0).fileURL));
+    restart();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
     EXPECT_EQ(review->savedInLastRun(), 1u);
     const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
-    ASSERT_EQ(assets.size(), 3u);
+    ASSERT_EQ(assets.size(), 2u);
     ASSERT_EQ(assets.back().resources.size(), 2u);
     EXPECT_EQ(assets.back().resources[1].type, photos::ResourceType::PairedVideo);
     EXPECT_EQ(files::readFile(assets.back().resources[1].fileURL, kTestFileBytes).valueOr({}), movie);
@@ -1070,7 +1081,62 @@ TEST_F(ReviewSavingAgainTest, ALivePhotoAutoSavedWithoutItsMovieIsSavedWithItFro
     ASSERT_NO_FATAL_FAILURE(save(nullptr));
     EXPECT_EQ(review->savedInLastRun(), 0u);
     ASSERT_NO_FATAL_FAILURE(autoSave(store->allPhotos()));
-    EXPECT_EQ(libraryCount(), 3u);
+    EXPECT_EQ(libraryCount(), 2u);
+}
+
+// A capture time edited in a photo's metadata after the photo was saved leaves it saved: its record keeps what the
+// library was handed. Saved from the review or by the auto-save, a save after a restart saves nothing again.
+TEST_F(ReviewSavingAgainTest, ACaptureTimeEditedSinceTheSaveLeavesThePhotoSaved)
+{
+    for (const bool autoSaved : {false, true}) {
+        SCOPED_TRACE(autoSaved ? "auto-saved" : "saved from the review");
+        ASSERT_TRUE(store->removeAll());
+        std::filesystem::remove_all(paths::photoLibrary());
+        const auto run = storeRun(3);
+        restart();
+        if (autoSaved) {
+            ASSERT_NO_FATAL_FAILURE(autoSave(run));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        }
+        ASSERT_EQ(libraryCount(), 3u);
+        for (const auto& photo : run) {
+            plist::Dict metadata = photo->photoMetadata().value();
+            metadata[photofiles::kMetadataTimeKey] = metadata[photofiles::kMetadataTimeKey].numberOr(0) - 3600;
+            ASSERT_TRUE(
+                plist::writeFile(photo->photoPathWithType(photofiles::kMetadata), metadata, plist::Format::Xml));
+        }
+
+        restart();
+        ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        EXPECT_EQ(review->savedInLastRun(), 0u);
+        EXPECT_EQ(libraryCount(), 3u);
+    }
+}
+
+// A photo stored in the folder of one taken out of the store is another photo, told apart by the capture time its
+// save handed over: a save of it cut short (its record written, the library full) is done again, though the library
+// holds the first photo's asset from the same folder.
+TEST_F(ReviewSavingAgainTest, APhotoInTheFolderOfAnEarlierOneIsSavedOnItsOwn)
+{
+    const auto first = storeRun(1);
+    restart();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    ASSERT_EQ(libraryCount(), 1u);
+    ASSERT_TRUE(store->removeAll());
+    const auto second = storeRun(1, 1704070800.5);
+    ASSERT_EQ(second[0]->photoFullPath(), first[0]->photoFullPath());
+
+    restart();
+    fullAfter(0);
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(libraryCount(), 1u);
+    ASSERT_TRUE(photolibraryrecord::handedAs(*second[0], photolibraryrecord::kUnfiltered).has_value());
+    photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
+    restart();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 1u);
+    EXPECT_EQ(libraryCount(), 2u);
 }
 
 // The catalogue's random variants with a variant of "None" third, as the catalogue may draw one: "None" with
@@ -1162,31 +1228,77 @@ TEST_F(ReviewSavingAgainTest, PhotosSavedFromTheReviewAreNotAutoSavedAgain)
 // no room for is the full disk it is), and the photo stays in the app.
 TEST_F(ReviewSavingAgainTest, APhotoWhoseRecordCannotBeWrittenIsNotSaved)
 {
+    auto run = storeRun(2);
+    restart();
+    {
+        const FileSizeLimit full(64);   // a record takes some hundred bytes
+        ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    }
+    EXPECT_EQ(libraryCount(), 0u);
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->message(),
+              "0 of 2 photos are saved to your camera roll.\n"
+                  + ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second);
+    EXPECT_EQ(store->allPhotos().size(), 2u);
+}
+
+// Whatever stands in place of a photo's record of its saves (a folder, a pipe, noise, a link to a person's file)
+// stops none of its saves: it is moved aside within the photo's folder, told once, and the photo is saved, from the
+// review or by the auto-save, once; the person's file a link led to is left as it was.
+TEST_F(ReviewSavingAgainTest, ARecordThatCannotBeReadIsSetAsideAndThePhotoSaved)
+{
+    namespace fs = std::filesystem;
+    const fs::path outside = home() / "notes.txt";
+    const plist::Data notes{'d', 'a', 'y', ' ', '3'};
     struct Case {
         const char* what;
-        size_t saved;
-        photos::PhotosErrorCode alert;
+        std::function<void(const fs::path& record)> make;
+        bool autoSaved;
     };
-    for (const auto& [what, saved, alert] : {Case{"a folder in the way of the second's", 1, photos::WriteFailed},
-                                             Case{"a disk without room for a record", 0, photos::WriteDiskSpace}}) {
+    for (const auto& [what, make, autoSaved] : std::initializer_list<Case>{
+             {"a folder", [&](const fs::path& record) { fs::create_directories(record / "in-the-way"); }, false},
+             {"a folder, auto-saved", [&](const fs::path& record) { fs::create_directories(record / "in-the-way"); },
+              true},
+             {"a pipe", [&](const fs::path& record) { ASSERT_EQ(::mkfifo(record.c_str(), 0644), 0); }, false},
+             {"noise", [&](const fs::path& record) { ASSERT_TRUE(files::writeAtomically(record, notes)); }, false},
+             {"a link to a person's file",
+              [&](const fs::path& record) {
+                  ASSERT_TRUE(files::writeAtomically(outside, notes));
+                  fs::create_symlink(outside, record);
+              },
+              false}}) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(store->removeAll());
-        std::filesystem::remove_all(paths::photoLibrary());
-        auto run = storeRun(2);
+        fs::remove_all(paths::photoLibrary());
+        fs::remove(outside);
+        const auto run = storeRun(2);
+        const fs::path record = run[1]->photoPathWithType(photofiles::kSavedToLibrary);
+        ASSERT_NO_FATAL_FAILURE(make(record));
         restart();
-        if (saved > 0) {
-            std::filesystem::create_directories(run[1]->photoPathWithType(photofiles::kSavedToLibrary) / "in-the-way");
-            ASSERT_NO_FATAL_FAILURE(save(nullptr));
+
+        LogCapture log;
+        if (autoSaved) {
+            ASSERT_NO_FATAL_FAILURE(autoSave(run));
         } else {
-            const FileSizeLimit full(64);   // a record takes some hundred bytes
             ASSERT_NO_FATAL_FAILURE(save(nullptr));
+            EXPECT_EQ(review->savedInLastRun(), 2u);
         }
-        EXPECT_EQ(libraryCount(), saved);
-        ASSERT_NE(visibleAlert(), nullptr);
-        EXPECT_EQ(visibleAlert()->message(),
-                  std::to_string(saved) + " of 2 photos are saved to your camera roll.\n"
-                      + ReviewImages::saveErrorAlert(alert)->second);
-        EXPECT_EQ(store->allPhotos().size(), 2u);
+        EXPECT_EQ(libraryCount(), 2u);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(record)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(record.parent_path() / "library-damaged.dt")));
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.find("kept as") != std::string::npos; }),
+                  1)
+            << testing::PrintToString(lines);
+        if (fs::exists(outside)) {
+            EXPECT_EQ(files::readFile(outside, kTestFileBytes).valueOr({}), notes);
+        }
+
+        restart();
+        ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        EXPECT_EQ(review->savedInLastRun(), 0u);
+        EXPECT_EQ(libraryCount(), 2u);
     }
 }
 

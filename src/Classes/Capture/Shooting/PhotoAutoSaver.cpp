@@ -31,8 +31,8 @@ bool isLive(const PhotoItem& item) { return beneath::exists(item.livePhotoPath()
 // What the photo's record calls this save: the variant the review's save of the photo without a filter looks for,
 // so that a photo saved here is not saved there a second time, nor here again once saved there. A photo with a
 // companion stamped here is not what the review saves of it (as captured, unstamped), and is recorded apart. Nor is
-// a live photo, which goes from here without its movie: recorded as the photo alone, it leaves the review's save to
-// give the library the live photo.
+// a live photo, which goes from here without its movie: recorded as the photo alone, which the review's save takes
+// for the photo, so that the library holds it once.
 std::string savedVariant(const PhotoItem& item, bool withDateStamp)
 {
     const std::string variant = photolibraryrecord::savedAsCaptured(item) && !isLive(item)

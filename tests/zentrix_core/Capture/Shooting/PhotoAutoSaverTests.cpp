@@ -249,20 +249,29 @@ TEST_F(PhotoAutoSaverTest, PhotosTheLibraryRefusesAreSavedByTheNextSaveOrStart)
     }
 }
 
-// A photo whose record of the save cannot be written is not handed to the library, where the review's save could
-// not tell it was there: it is kept and saved, once, by the next auto-save.
+// A photo whose record of the save cannot be written (its write undone as it is put in place) is not handed to the
+// library, where the review's save could not tell it was there: it is kept and saved, once, by the next auto-save.
 TEST_F(PhotoAutoSaverTest, APhotoWhoseRecordCannotBeWrittenIsKeptForTheNextSave)
 {
-    const auto photo = storePhoto(1700000000);
-    const std::filesystem::path obstacle = photo->photoPathWithType(photofiles::kSavedToLibrary) / "in-the-way";
-    std::filesystem::create_directories(obstacle);
-    saver->enqueue(photo);
-    saveAll();
+    struct RecordWritesUndone {
+        RecordWritesUndone()
+        {
+            files::setBeforeRenameHookForTesting([](const std::filesystem::path& temporary) {
+                if (temporary.filename().string().find(photofiles::kSavedToLibrary) != std::string::npos)
+                    std::filesystem::remove(temporary);
+            });
+        }
+        ~RecordWritesUndone() { files::setBeforeRenameHookForTesting({}); }
+    };
+    saver->enqueue(storePhoto(1700000000));
+    {
+        const RecordWritesUndone undone;
+        saveAll();
+    }
     EXPECT_EQ(alerts, std::vector<std::string>{"Saving Failed"});
     EXPECT_EQ(saver->waitingForRetry(), 1u);
     EXPECT_TRUE(library().fetchAssets().empty());
 
-    std::filesystem::remove_all(obstacle.parent_path());
     alerts.clear();
     hidden = false;
     saveAll();
