@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -71,20 +72,27 @@ void flushFolder(const fs::path& folder)
         ::fsync(fd.get());
 }
 
+// Renames the entry `name` of the folder open as `folder` to `to` (a folder descriptor and a name below it), only
+// where `to` is free: an existing `to` is left alone (EEXIST). A file, not a folder.
+int renameFileWithoutReplacing(int folder, const char* name, int toFolder, const char* to)
+{
+    if (::renameat2(folder, name, toFolder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a hard link fails just as well when `to` exists.
+    if (::linkat(folder, name, toFolder, to, 0) != 0)
+        return errno;
+    ::unlinkat(folder, name, 0);
+    return 0;
+}
+
 // Puts the temporary file in place as `path`; without `replace` an existing `path` is left alone (EEXIST).
 int moveIntoPlace(const fs::path& temporary, const fs::path& path, bool replace)
 {
     if (replace)
         return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the no-replace rename: a hard link fails just as well when `path` exists.
-    if (::link(temporary.c_str(), path.c_str()) != 0)
-        return errno;
-    ::unlink(temporary.c_str());
-    return 0;
+    return renameFileWithoutReplacing(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str());
 }
 
 Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes, bool flush, bool replace = true,
@@ -310,30 +318,63 @@ Result<std::vector<uint8_t>> readOpenFile(int fd, uint64_t limit, const fs::path
     return bytes;
 }
 
+namespace {
+
+// Another volume: the file as it was opened (`status`), never grown since, is what arrives at `to`, which is free.
+Result<void> copyOpenedFile(const FileDescriptor& opened, const struct stat& status, const fs::path& name,
+                            const fs::path& to)
+{
+    Result<std::vector<uint8_t>> bytes = readOpenFile(opened.get(), uint64_t(status.st_size), name);
+    if (!bytes)
+        return bytes.error();
+    return writeAtomicallyWithoutReplacing(to, *bytes);
+}
+
+// Whether `path` names the file of `status` itself, no link followed.
+bool isTheFile(const fs::path& path, const struct stat& status)
+{
+    struct stat named;
+    return ::lstat(path.c_str(), &named) == 0 && named.st_dev == status.st_dev && named.st_ino == status.st_ino;
+}
+
+}
+
 Result<void> moveOpenedFile(int folder, const fs::path& name, const FileDescriptor& opened, const fs::path& to)
 {
     struct stat wanted;
     if (::fstat(opened.get(), &wanted) != 0)
         return systemError("cannot read the attributes of", name);
-    if (::renameat(folder, name.c_str(), AT_FDCWD, to.c_str()) != 0) {
-        if (errno != EXDEV)
-            return systemError("cannot move", name);
-        // Another volume: the file as it was opened, never grown since, is what arrives.
-        Result<std::vector<uint8_t>> bytes = readOpenFile(opened.get(), uint64_t(wanted.st_size), name);
-        if (!bytes)
-            return bytes.error();
-        return writeAtomically(to, *bytes);
+    if (int error = renameFileWithoutReplacing(folder, name.c_str(), AT_FDCWD, to.c_str()); error != 0) {
+        if (error != EXDEV)
+            return systemError("cannot move", name, error);
+        return copyOpenedFile(opened, wanted, name, to);
     }
-    struct stat moved;
-    if (::lstat(to.c_str(), &moved) == 0 && moved.st_dev == wanted.st_dev && moved.st_ino == wanted.st_ino)
+    if (isTheFile(to, wanted))
         return {};
     // The entry was swapped between its opening and the rename: whatever came instead goes back, or at least
-    // out of `to`.
-    if (::renameat(AT_FDCWD, to.c_str(), folder, name.c_str()) != 0) {
+    // out of `to` (which was free: it is nothing but what came).
+    if (renameFileWithoutReplacing(AT_FDCWD, to.c_str(), folder, name.c_str()) != 0) {
         std::error_code ignored;
         fs::remove_all(to, ignored);
     }
     return makeError(name.string() + " was replaced before it was moved", ESTALE);
+}
+
+Result<void> linkOpenedFile(int folder, const fs::path& name, const FileDescriptor& opened, const fs::path& to)
+{
+    struct stat wanted;
+    if (::fstat(opened.get(), &wanted) != 0)
+        return systemError("cannot read the attributes of", name);
+    if (::linkat(folder, name.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+        if (errno != EXDEV)
+            return systemError("cannot link", name);
+        return copyOpenedFile(opened, wanted, name, to);
+    }
+    if (isTheFile(to, wanted))
+        return {};
+    // The entry was swapped between its opening and the link: `to`, made just now, names what came instead.
+    ::unlink(to.c_str());
+    return makeError(name.string() + " was replaced before it was linked", ESTALE);
 }
 
 Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to)
@@ -361,6 +402,27 @@ Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to)
     }
     flushFolder(to.parent_path().empty() ? fs::path(".") : to.parent_path());
     return {};
+}
+
+Result<fs::path> setAside(const fs::path& path)
+{
+    // "20240305T140709Z": a suffix that sorts by time.
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    fs::path aside = path;
+    aside += std::string(".corrupt-") + stamp;
+    for (int n = 2;; ++n) {
+        Result<void> moved = renameWithoutReplacing(path, aside);
+        if (moved)
+            return aside;
+        if (moved.error().code != EEXIST)
+            return moved.error();
+        aside = path;
+        aside += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
+    }
 }
 
 Result<uint64_t> folderSize(const fs::path& folder)

@@ -225,18 +225,18 @@ void LockScreenShooting::captureOutputDidFinishProcessingLivePhotoToMovieFile(av
         }
         std::optional<Error> lost = error;
         if (!lost && !target.empty()) {
-            std::error_code moveError;
-            std::filesystem::rename(movie, target, moveError);
-            if (moveError)
-                lost = makeError("cannot move the live movie into its shot: " + moveError.message(), moveError.value());
+            if (Result<void> moved = LockShotWriter::putMovieInPlace(movie, target.parent_path()); !moved)
+                lost =
+                    makeError("cannot move the live movie into its shot: " + moved.error().message, moved.error().code);
         }
         if (lost || target.empty()) {
             std::error_code ignored;
             std::filesystem::remove(movie, ignored);
         }
-        // The shot stays, a still without its movie.
+        // The shot stays, a still without its movie, and the run tells so.
         if (lost && !target.empty()) {
             zlog::error("Live movie not kept: ", lost->message);
+            LockShotWriter::movieGivenUp(target.parent_path());
             self.notKept(*lost, false);
         }
         if (!self.m_settings.frontCameraWithFlash)
@@ -272,6 +272,8 @@ void LockScreenShooting::writeShot(const std::optional<plist::Data>& data, const
         companion = LockShotWriter::Companion::Portrait;
     if (m_settings.captureMode == CaptureMode::Raw)
         companion = LockShotWriter::Companion::Raw;
+    if (live)
+        companion = LockShotWriter::Companion::Live;
     Result<std::filesystem::path> folder = m_writer.writeShot(*data, secondsSince1970(), companion);
     if (!folder) {
         zlog::error("Shot not written: ", folder.error().message);
@@ -320,6 +322,10 @@ void LockScreenShooting::close()
     if (m_sessionRunning)
         Stop();
     m_closed = true;
+    // The screen has said in the log what it gave up: the movies still to come are no longer awaited.
+    for (const std::filesystem::path& movie : m_livePhotosPaths)
+        if (!movie.empty())
+            LockShotWriter::movieGivenUp(movie.parent_path());
 }
 
 void LockScreenShooting::checkForStopAndResume()

@@ -28,6 +28,12 @@ int largestShotNumber(const fs::path& sessionFolder)
     return largest;
 }
 
+void removeAwaitedMarker(const fs::path& shotFolder)
+{
+    std::error_code ignored;
+    fs::remove(shotFolder / LockShotWriter::awaitedMovieMarker, ignored);
+}
+
 }
 
 Result<void> LockShotWriter::makeSessionFolder()
@@ -74,9 +80,14 @@ Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, doubl
         fs::remove_all(built, ignored);
         return why;
     };
+    // Marked before the photo is there, so that a whole photo a stopped writer left hidden is known to lack its movie.
+    if (companion == Companion::Live) {
+        if (Result<void> marked = files::writeNewFile(built / awaitedMovieMarker, {}); !marked)
+            return fail(marked.error());
+    }
     if (Result<void> written = files::writeAtomically(built / photofiles::kPhoto, photo); !written)
         return fail(written.error());
-    if (companion != Companion::None) {
+    if (companion == Companion::Portrait || companion == Companion::Raw) {
         const char* name = companion == Companion::Portrait ? photofiles::kPortrait : photofiles::kRaw;
         if (Result<void> written = files::writeAtomically(built / name, photo); !written)
             return fail(written.error());
@@ -89,3 +100,13 @@ Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, doubl
         return fail(folder.error());
     return folder;
 }
+
+Result<void> LockShotWriter::putMovieInPlace(const fs::path& movie, const fs::path& shotFolder)
+{
+    if (Result<void> moved = files::renameWithoutReplacing(movie, shotFolder / photofiles::kLive); !moved)
+        return moved;
+    removeAwaitedMarker(shotFolder);
+    return {};
+}
+
+void LockShotWriter::movieGivenUp(const fs::path& shotFolder) { removeAwaitedMarker(shotFolder); }
