@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -74,20 +75,27 @@ std::string temporaryName(const std::string& name)
     return "." + name + ".tmp-" + suffix;
 }
 
+// Renames the entry `name` of the folder open as `folder` to `to` (a folder descriptor and a name below it), only
+// where `to` is free: an existing `to` is left alone (EEXIST). A file, not a folder.
+int renameFileWithoutReplacing(int folder, const char* name, int toFolder, const char* to)
+{
+    if (::renameat2(folder, name, toFolder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a hard link fails just as well when `to` exists.
+    if (::linkat(folder, name, toFolder, to, 0) != 0)
+        return errno;
+    ::unlinkat(folder, name, 0);
+    return 0;
+}
+
 // Puts the temporary file in place as `name`; without `replace` an existing `name` is left alone (EEXIST).
 int moveIntoPlace(int folder, const std::string& temporary, const std::string& name, bool replace)
 {
     if (replace)
         return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
-    if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the no-replace rename: a hard link fails just as well when `name` exists.
-    if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) != 0)
-        return errno;
-    ::unlinkat(folder, temporary.c_str(), 0);
-    return 0;
+    return renameFileWithoutReplacing(folder, temporary.c_str(), folder, name.c_str());
 }
 
 Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes, bool flush, bool replace = true,
@@ -361,44 +369,98 @@ Result<std::vector<uint8_t>> readOpenFile(int fd, uint64_t limit, const fs::path
     return bytes;
 }
 
+namespace {
+
+// Another volume: the file as it was opened (`status`), never grown since, is what arrives at `to`, which is free.
+Result<void> copyOpenedFile(const FileDescriptor& opened, const struct stat& status, const fs::path& name,
+                            const fs::path& to)
+{
+    Result<std::vector<uint8_t>> bytes = readOpenFile(opened.get(), uint64_t(status.st_size), name);
+    if (!bytes)
+        return bytes.error();
+    return writeAtomicallyWithoutReplacing(to, *bytes);
+}
+
+// Whether the entry `name` of the open `folder` is the file of `status` itself, no link followed.
+bool isTheFile(int folder, const char* name, const struct stat& status)
+{
+    struct stat named;
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == status.st_dev
+        && named.st_ino == status.st_ino;
+}
+
+// The two ends of a move or a link: `to` reached as every path beneath the home or the library is, and so `name`
+// where it is a path rather than an entry of an open folder.
+struct Ends {
+    beneath::Place target;
+    std::optional<beneath::Place> source;
+    int folder;               // where `source` is none: the open folder holding `name`
+    const fs::path* name;
+
+    int fromFolder() const { return source ? source->folder.get() : folder; }
+    const char* fromName() const { return source ? source->name.c_str() : name->c_str(); }
+    int toFolder() const { return target.folder.get(); }
+    const char* toName() const { return target.name.c_str(); }
+};
+
+Result<Ends> endsOf(int folder, const fs::path& name, const fs::path& to)
+{
+    Result<beneath::Place> target = beneath::placeOf(to);
+    if (!target)
+        return makeError("cannot reach " + to.string() + ": " + target.error().message, target.error().code);
+    std::optional<beneath::Place> source;
+    if (folder == AT_FDCWD) {
+        Result<beneath::Place> place = beneath::placeOf(name);
+        if (!place)
+            return makeError("cannot reach " + name.string() + ": " + place.error().message, place.error().code);
+        source = std::move(*place);
+    }
+    return Ends{std::move(*target), std::move(source), folder, &name};
+}
+
+}
+
 Result<void> moveOpenedFile(int folder, const fs::path& name, const FileDescriptor& opened, const fs::path& to)
 {
     struct stat wanted;
     if (::fstat(opened.get(), &wanted) != 0)
         return systemError("cannot read the attributes of", name);
-    Result<beneath::Place> target = beneath::placeOf(to);
-    if (!target)
-        return makeError("cannot move " + name.string() + ": " + target.error().message, target.error().code);
-    const int toFolder = target->folder.get();
-    const char* toName = target->name.c_str();
-    // A path as `name` is reached as every path beneath the home or the library is.
-    std::optional<beneath::Place> source;
-    if (folder == AT_FDCWD) {
-        Result<beneath::Place> place = beneath::placeOf(name);
-        if (!place)
-            return makeError("cannot move " + name.string() + ": " + place.error().message, place.error().code);
-        source = std::move(*place);
+    const Result<Ends> ends = endsOf(folder, name, to);
+    if (!ends)
+        return ends.error();
+    if (int error = renameFileWithoutReplacing(ends->fromFolder(), ends->fromName(), ends->toFolder(), ends->toName());
+        error != 0) {
+        if (error != EXDEV)
+            return systemError("cannot move", name, error);
+        return copyOpenedFile(opened, wanted, name, to);
     }
-    const int fromFolder = source ? source->folder.get() : folder;
-    const char* fromName = source ? source->name.c_str() : name.c_str();
-    if (::renameat(fromFolder, fromName, toFolder, toName) != 0) {
-        if (errno != EXDEV)
-            return systemError("cannot move", name);
-        // Another volume: the file as it was opened, never grown since, is what arrives.
-        Result<std::vector<uint8_t>> bytes = readOpenFile(opened.get(), uint64_t(wanted.st_size), name);
-        if (!bytes)
-            return bytes.error();
-        return writeAtomically(to, *bytes);
-    }
-    struct stat moved;
-    if (::fstatat(toFolder, toName, &moved, AT_SYMLINK_NOFOLLOW) == 0 && moved.st_dev == wanted.st_dev
-        && moved.st_ino == wanted.st_ino)
+    if (isTheFile(ends->toFolder(), ends->toName(), wanted))
         return {};
     // The entry was swapped between its opening and the rename: whatever came instead goes back, or at least
-    // out of `to`.
-    if (::renameat(toFolder, toName, fromFolder, fromName) != 0)
+    // out of `to` (which was free: it is nothing but what came).
+    if (renameFileWithoutReplacing(ends->toFolder(), ends->toName(), ends->fromFolder(), ends->fromName()) != 0)
         (void)beneath::removeTree(to);
     return makeError(name.string() + " was replaced before it was moved", ESTALE);
+}
+
+Result<void> linkOpenedFile(int folder, const fs::path& name, const FileDescriptor& opened, const fs::path& to)
+{
+    struct stat wanted;
+    if (::fstat(opened.get(), &wanted) != 0)
+        return systemError("cannot read the attributes of", name);
+    const Result<Ends> ends = endsOf(folder, name, to);
+    if (!ends)
+        return ends.error();
+    if (::linkat(ends->fromFolder(), ends->fromName(), ends->toFolder(), ends->toName(), 0) != 0) {
+        if (errno != EXDEV)
+            return systemError("cannot link", name);
+        return copyOpenedFile(opened, wanted, name, to);
+    }
+    if (isTheFile(ends->toFolder(), ends->toName(), wanted))
+        return {};
+    // The entry was swapped between its opening and the link: `to`, made just now, names what came instead.
+    ::unlinkat(ends->toFolder(), ends->toName(), 0);
+    return makeError(name.string() + " was replaced before it was linked", ESTALE);
 }
 
 Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to)
@@ -441,6 +503,27 @@ Result<uint64_t> sizeOfOpenFolder(int folder, const fs::path& path, int depth, s
     return total;
 }
 
+}
+
+Result<fs::path> setAside(const fs::path& path)
+{
+    // "20240305T140709Z": a suffix that sorts by time.
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    fs::path aside = path;
+    aside += std::string(".corrupt-") + stamp;
+    for (int n = 2;; ++n) {
+        Result<void> moved = renameWithoutReplacing(path, aside);
+        if (moved)
+            return aside;
+        if (moved.error().code != EEXIST)
+            return moved.error();
+        aside = path;
+        aside += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
+    }
 }
 
 Result<uint64_t> folderSize(const fs::path& folder)

@@ -81,15 +81,26 @@ Result<std::vector<std::string>> folderEntryNames(int folder);
 // before it is read whole. `name` is for messages.
 Result<std::vector<uint8_t>> readOpenFile(int fd, uint64_t limit, const std::filesystem::path& name);
 
-// Moves the entry `name` of the folder open as `folder` to `to` (replacing it), but only as the file open as
-// `opened`: renamed, then checked, so that an entry swapped for another in between is put back and the move
-// fails with ESTALE. Across volumes the opened file's content is copied to `to`, flushed, and the entry stays.
+// Moves the entry `name` of the folder open as `folder` to `to`, but only as the file open as `opened` and only
+// where `to` is free (EEXIST otherwise, and nothing is replaced): renamed, then checked, so that an entry swapped
+// for another in between is put back and the move fails with ESTALE. Across volumes the opened file's content is
+// copied to `to`, flushed, and the entry stays.
 Result<void> moveOpenedFile(int folder, const std::filesystem::path& name, const FileDescriptor& opened,
+                            const std::filesystem::path& to);
+
+// As moveOpenedFile, but the entry keeps its name: `to` becomes a second name of the file open as `opened` (a
+// copy across volumes). An entry swapped for another in between loses the name `to` again (ESTALE).
+Result<void> linkOpenedFile(int folder, const std::filesystem::path& name, const FileDescriptor& opened,
                             const std::filesystem::path& to);
 
 // Renames `from` (a file or a folder) to `to`, which must not exist: when it does, fails with EEXIST and leaves
 // both as they were. The folder holding `to` is flushed, so that the new name lasts.
 Result<void> renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves a stored file that cannot be read (whatever stands there: a damaged file, a folder, a pipe, a link) out of
+// the way, beside itself, as "<name>.corrupt-<UTC time>", with "-<n>" added when that is taken; nothing is replaced.
+// The name it now has.
+Result<std::filesystem::path> setAside(const std::filesystem::path& path);
 
 // The sizes of the regular files under `folder`, symbolic links not followed; a file under several names counts once.
 Result<uint64_t> folderSize(const std::filesystem::path& folder);

@@ -1,6 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/Beneath.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -10,7 +11,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -99,17 +99,6 @@ std::string realText(double v)
     return std::string(buffer, end);
 }
 
-// "20240305T140709Z": a suffix that sorts by time.
-std::string timeStamp()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
-    return buffer;
-}
-
 }
 
 UserDefaults& UserDefaults::standardUserDefaults()
@@ -154,19 +143,14 @@ void UserDefaults::load()
 // Keeps the unreadable file beside the new store for whoever wants to recover it.
 void UserDefaults::setAside(const std::string& reason)
 {
-    std::filesystem::path aside = m_file;
-    aside += ".corrupt-" + timeStamp();
-    for (int n = 2; beneath::exists(aside); ++n) {
-        aside = m_file;
-        aside += ".corrupt-" + timeStamp() + "-" + std::to_string(n);
-    }
-    if (Result<void> moved = beneath::rename(m_file, aside, beneath::Replace::No); !moved) {
+    Result<std::filesystem::path> aside = files::setAside(m_file);
+    if (!aside) {
         zlog::error("user defaults: ", m_file.string(), " cannot be read (", reason, ") nor set aside (",
-                    moved.error().message, "); starting empty");
+                    aside.error().message, "); starting empty");
         return;
     }
     zlog::error("user defaults: ", m_file.string(), " cannot be read (", reason, "); set aside as ",
-                aside.filename().string(), ", starting empty");
+                aside->filename().string(), ", starting empty");
 }
 
 std::optional<plist::Value> UserDefaults::objectForKey(const std::string& key) const

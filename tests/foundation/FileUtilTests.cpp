@@ -156,6 +156,38 @@ TEST_F(FileUtil, AnOpenedFileIsReadAndMovedAsOpenedNeverThroughALink)
     EXPECT_FALSE(fs::exists(home() / "in" / "other"));
 }
 
+// Moving or linking an opened file in never replaces a file at its new name: both stay as they were. Linked, the
+// file has both names; swapped for another file once opened, it gets none.
+TEST_F(FileUtil, AnOpenedFileMovedOrLinkedInNeverReplacesOne)
+{
+    write(home() / "in" / "live.mov", "the shot's movie");
+    write(home() / "store" / "live.mov", "the photo's own movie");
+    Result<files::FileDescriptor> folder = files::openWithoutFollowing(AT_FDCWD, home() / "in", true);
+    ASSERT_TRUE(folder);
+    Result<files::FileDescriptor> movie = files::openWithoutFollowing(folder->get(), "live.mov");
+    ASSERT_TRUE(movie);
+    auto text = [](const fs::path& file) {
+        const std::vector<uint8_t> bytes = files::readFile(file, 64).valueOr({});
+        return std::string(bytes.begin(), bytes.end());
+    };
+    for (auto place : {&files::moveOpenedFile, &files::linkOpenedFile}) {
+        Result<void> placed = place(folder->get(), "live.mov", *movie, home() / "store" / "live.mov");
+        ASSERT_FALSE(placed);
+        EXPECT_EQ(placed.error().code, EEXIST);
+        EXPECT_EQ(text(home() / "store" / "live.mov"), "the photo's own movie");
+        EXPECT_EQ(text(home() / "in" / "live.mov"), "the shot's movie");
+    }
+
+    ASSERT_TRUE(files::linkOpenedFile(folder->get(), "live.mov", *movie, home() / "store" / "second.mov"));
+    EXPECT_TRUE(fs::equivalent(home() / "in" / "live.mov", home() / "store" / "second.mov"));
+    write(home() / "in" / "other", "another file");
+    fs::rename(home() / "in" / "other", home() / "in" / "live.mov");   // swapped once opened
+    Result<void> swapped = files::linkOpenedFile(folder->get(), "live.mov", *movie, home() / "store" / "third.mov");
+    ASSERT_FALSE(swapped);
+    EXPECT_EQ(swapped.error().code, ESTALE);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home() / "store" / "third.mov")));
+}
+
 TEST_F(FileUtil, RenamingWithoutReplacingLeavesAnExistingFolderAlone)
 {
     write(home() / "built" / "p.im", "new");

@@ -38,7 +38,7 @@ const std::vector<Entry>& table()
         // Missing or empty: the capture screen keeps the delay it has.
         {.key = keys::delayString, .type = String},
         {.key = keys::timer, .type = Integer},
-        {.key = keys::photosLimit, .type = Integer, .absent = defaultPhotosLimit, .zeroReadsAsAbsent = true},
+        {.key = keys::photosLimit, .type = Integer, .absent = defaultPhotosLimit, .belowOneReadsAsAbsent = true},
         {.key = keys::isAutoOn, .type = Bool},
         {.key = keys::isAutoOnFromControlCenter, .type = Bool, .absent = true},
         {.key = keys::defaultCamera, .type = Integer},
@@ -131,7 +131,7 @@ int64_t readInteger(const UserDefaults& defaults, std::string_view key, const Bu
     if (const plist::Value* absent = absentValue(defaults, stored, e))
         return int64_t(absent->numberOr(0));
     int64_t value = defaults.integerForKey(stored);
-    if (value == 0 && e && e->zeroReadsAsAbsent)
+    if (value < 1 && e && e->belowOneReadsAsAbsent)
         return int64_t(e->absent.numberOr(0));
     return value;
 }

@@ -38,8 +38,8 @@ struct Entry {
     plist::Value absent = {};   // what a missing key reads as; null: the platform's neutral value
     FirstRun firstRun = FirstRun::None;
     plist::Value firstRunValue = {};
-    bool zeroReadsAsAbsent = false;   // a stored 0 reads as `absent` too
-    bool translatedKey = false;       // stored under the key's translation in the default string table
+    bool belowOneReadsAsAbsent = false;   // a stored value below 1 (0, or a count that cannot be) reads as `absent`
+    bool translatedKey = false;           // stored under the key's translation in the default string table
 };
 
 inline constexpr int64_t defaultPhotosLimit = 3000;

@@ -9,6 +9,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageFormat.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
 #include "src/Classes/LockScreen/LockShotWriter.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
@@ -181,6 +182,14 @@ Result<void> LockScreenImport::record()
     return {};
 }
 
+// Said as the lock screen's quit says what it gave up: the shots are in, each live one without its movie a still.
+void LockScreenImport::tellMoviesLost()
+{
+    if (const int lost = std::exchange(m_moviesLost, 0); lost > 0)
+        zlog::error("The lock screen ended before everything on its way had landed: ",
+                    storefailure::lostShotsText(0, lost));
+}
+
 bool LockScreenImport::importFolder(const fs::path& sessionFolder)
 {
     Result<files::FileDescriptor> folder = files::openWithoutFollowing(AT_FDCWD, sessionFolder, true);
@@ -202,6 +211,7 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
     const std::string name = sessionFolder.filename().string();
     LockScreenImportLedger::Session& session = m_ledger.session(name);
     m_waiting.reset();
+    m_moviesLost = 0;
     const std::vector<std::string> shots = inShotOrder(*names);
     for (const std::string& entry : shots) {
         if (session.done.count(entry))
@@ -220,6 +230,7 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
                 return !session.done.count(each) && status && S_ISDIR(status->st_mode);
             });
             m_waiting = Waiting{int(left), shot.error()};
+            tellMoviesLost();
             return false;
         }
         if (*shot == ShotOutcome::Skipped && entry.front() == '.')
@@ -230,6 +241,8 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
     for (const std::string& entry : *names)
         if (entry.front() == '.' && !entry.starts_with(LockShotWriter::buildingPrefix))
             logSkipped(sessionFolder / entry, "left unfinished by the lock screen's camera; it goes with the folder");
+
+    tellMoviesLost();
 
     NotificationCenter::defaultCenter().post(capturescreen::lockedCaptureContentNotification);
     step("notified");
@@ -257,9 +270,9 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(int shotFolde
 
     ShotOutcome outcome = ShotOutcome::Skipped;
     const fs::path photoFile = shotPath / photofiles::kPhoto;
-    PhotoManager::ItemPtr item;
-    // A shot whose photo failed holds no photo, and is none; nor is one whose photo an import cut short moved
-    // into the store already, but its companions still follow it.
+    // A shot whose photo failed holds no photo, and is none. Nor is one whose photo an import cut short moved into
+    // the store already: its companions went into the photo's folder before it, so nothing of the shot is left to
+    // take, whatever the records say the photo went to. A RAW shot's photo is its RAW file under a second name.
     std::optional<struct stat> companion;
     for (const char* name : {photofiles::kRaw, photofiles::kPortrait})
         if (struct stat status;
@@ -271,7 +284,7 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(int shotFolde
     if (!photo)
         return photo.error();
     if (!has(photofiles::kPhoto) && session.adding == shotName)
-        item = lastAdded(session);
+        outcome = ShotOutcome::Imported;
     if (*photo) {
         const OwnFile& file = **photo;
         Result<bool> picture = uint64_t(file.status.st_size) > largestShotBytes || file.status.st_size == 0
@@ -286,42 +299,52 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(int shotFolde
             logSkipped(photoFile, "an empty photo");
         } else if (!*picture) {
             logSkipped(photoFile, "no picture");
+        } else if (session.adding == shotName && alreadyAdded(session, file.fd.get(), photoFile)) {
+            outcome = ShotOutcome::Imported;   // copied from another volume, with its companions, before a stop
         } else {
             const fs::path metadataFile = shotPath / photofiles::kMetadata;
             const plist::Dict metadata =
                 shotMetadata(shotFolder, has(photofiles::kMetadata), metadataFile, file, device);
-            item = session.adding == shotName ? alreadyAdded(session, file.fd.get(), photoFile) : nullptr;
-            if (!item) {
-                Result<PhotoManager::GroupPtr> group = groupFor(session);
-                if (!group)
-                    return group.error();
-                session.adding = shotName;
-                if (Result<void> saved = record(); !saved)
-                    return saved.error();
-                step("adding");
-                Result<PhotoManager::ItemPtr> added = m_store.addPhotoPutInPlaceBy(
-                    [&](const fs::path& target) {
-                        return files::moveOpenedFile(shotFolder, photofiles::kPhoto, file.fd, target);
-                    },
-                    keepableMetadata(metadata, metadataFile), *group);
-                if (!added && added.error().code == ESTALE) {
-                    logSkipped(photoFile, "replaced before it was moved");
-                } else if (!added) {
-                    return makeError("the photo store did not take " + shotName + ": " + added.error().message,
-                                     added.error().code);
-                } else {
-                    item = *added;
-                    step("added");
-                }
+            Result<PhotoManager::GroupPtr> group = groupFor(session);
+            if (!group)
+                return group.error();
+            session.adding = shotName;
+            if (Result<void> saved = record(); !saved)
+                return saved.error();
+            step("adding");
+            // The companions take their place in the new photo's folder before the photo does, which makes the
+            // folder a photo: they go only to a photo this import adds, and a stop in between leaves a folder that
+            // is no photo, which the store clears, while the shot keeps them.
+            std::vector<std::string> linked;
+            Result<PhotoManager::ItemPtr> added = m_store.addPhotoPutInPlaceBy(
+                [&](const fs::path& target) -> Result<void> {
+                    Result<std::vector<std::string>> companions =
+                        linkCompanions(shotFolder, shotPath, device, *names, target.parent_path());
+                    if (!companions)
+                        return companions.error();
+                    linked = std::move(*companions);
+                    return files::moveOpenedFile(shotFolder, photofiles::kPhoto, file.fd, target);
+                },
+                keepableMetadata(metadata, metadataFile), *group);
+            if (!added && added.error().code == ESTALE) {
+                logSkipped(photoFile, "replaced before it was moved");
+            } else if (!added) {
+                return makeError("the photo store did not take " + shotName + ": " + added.error().message,
+                                 added.error().code);
+            } else {
+                step("added");
+                // The store's names are the companions' own now: the shot's go, as a move would take them, its mark
+                // of a movie awaited first, so that a stop in between never leaves that mark beside no movie.
+                ::unlinkat(shotFolder, LockShotWriter::awaitedMovieMarker, 0);
+                for (const std::string& name : linked)
+                    ::unlinkat(shotFolder, name.c_str(), 0);
+                step("companions");
+                outcome = ShotOutcome::Imported;
             }
         }
     }
-    if (item) {
-        if (Result<void> moved = moveCompanions(shotFolder, shotPath, device, *names, *item); !moved)
-            return moved.error();
-        step("companions");
-        outcome = ShotOutcome::Imported;
-    }
+    if (outcome == ShotOutcome::Imported && has(LockShotWriter::awaitedMovieMarker) && !has(photofiles::kLive))
+        ++m_moviesLost;
     session.adding.clear();
     session.done.insert(shotName);
     if (Result<void> saved = record(); !saved)
@@ -368,38 +391,39 @@ PhotoManager::ItemPtr LockScreenImport::alreadyAdded(const LockScreenImportLedge
     return stored && shot && *stored == *shot ? last : nullptr;
 }
 
-Result<void> LockScreenImport::moveCompanions(int shotFolder, const fs::path& shotPath, dev_t device,
-                                              const std::vector<std::string>& names, const PhotoItem& item)
+Result<std::vector<std::string>> LockScreenImport::linkCompanions(int shotFolder, const fs::path& shotPath,
+                                                                  dev_t device, const std::vector<std::string>& names,
+                                                                  const fs::path& photoFolder)
 {
-    const std::pair<const char*, fs::path> companions[] = {{photofiles::kLive, item.livePhotoPath()},
-                                                           {photofiles::kPortrait, item.portraitPhotoPath()},
-                                                           {photofiles::kRaw, item.rawPhotoPath()}};
-    for (const auto& [name, target] : companions) {
+    std::vector<std::string> linked;
+    for (const char* name : {photofiles::kLive, photofiles::kPortrait, photofiles::kRaw}) {
         if (std::find(names.begin(), names.end(), name) == names.end())
-            continue;   // none, or moved by an import cut short
+            continue;
         const fs::path source = shotPath / name;
-        std::optional<struct stat> photo;   // the one other name a RAW or portrait companion may have
-        if (struct stat status;
-            std::string_view(name) != photofiles::kLive && ::lstat(item.photoFullPath().c_str(), &status) == 0)
+        std::optional<struct stat> photo;   // the one other name a RAW or portrait companion may have: the shot's photo
+        if (struct stat status; std::string_view(name) != photofiles::kLive
+            && ::fstatat(shotFolder, photofiles::kPhoto, &status, AT_SYMLINK_NOFOLLOW) == 0)
             photo = status;
         Result<std::optional<OwnFile>> companion = openOwnFile(shotFolder, name, source, device, photo);
-        Result<void> moved = companion ? Result<void>() : Result<void>(companion.error());
-        if (companion && !*companion)
+        if (!companion)
+            return companion.error();
+        if (!*companion)
             continue;
-        if (companion && uint64_t((*companion)->status.st_size) > largestShotBytes) {
+        if (uint64_t((*companion)->status.st_size) > largestShotBytes) {
             logSkipped(source, "larger than any file the camera writes");
             continue;
         }
-        if (companion)
-            moved = files::moveOpenedFile(shotFolder, name, (*companion)->fd, target);
-        if (!moved && moved.error().code == ESTALE) {
+        // A second name, not a move: until the photo is in place the shot keeps its own.
+        Result<void> placed = files::linkOpenedFile(shotFolder, name, (*companion)->fd, photoFolder / name);
+        if (!placed && placed.error().code == ESTALE) {
             logSkipped(source, "replaced before it was moved");
             continue;
         }
-        if (!moved) {
-            zlog::error("Failed to move file ", name, ": ", moved.error().message);
-            return makeError("cannot move " + source.string());
+        if (!placed) {
+            zlog::error("Failed to move file ", name, ": ", placed.error().message);
+            return makeError("cannot move " + source.string() + ": " + placed.error().message, placed.error().code);
         }
+        linked.emplace_back(name);
     }
-    return {};
+    return linked;
 }

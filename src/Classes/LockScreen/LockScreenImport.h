@@ -18,7 +18,10 @@
 // else's: each file is opened once without following links and read or moved as it was opened, only when it
 // is a file of the shot's own, and no larger than the camera's largest photo. Each photo is moved into the
 // store with its companions, so a disk the lock screen filled can still take them (a copy is made only when
-// the store is on another disk). A shot whose photo is empty, not its own, too large or no picture is skipped
+// the store is on another disk); the companions go into the new photo's folder before the photo itself, so they
+// reach no photo but the one this import adds, and nothing moved in replaces a file. A live shot whose movie
+// never landed (its camera's process ended first) is kept as a still, said once in the log for the folder's
+// import, as a quit says it. A shot whose photo is empty, not its own, too large or no picture is skipped
 // with a log line; a photo whose metadata cannot be read is kept with the time its file was written, never
 // lost with the folder, and so is a whole photo its writer was stopped from putting in place (its hidden
 // build folder); what else is hidden goes with the folder, each logged. Metadata entries the store cannot
@@ -61,13 +64,18 @@ private:
     // The shot's photo, open as `photo`, already in the store: copied there before the last import stopped.
     PhotoManager::ItemPtr alreadyAdded(const LockScreenImportLedger::Session& session, int photo,
                                        const std::filesystem::path& photoFile) const;
-    Result<void> moveCompanions(int shotFolder, const std::filesystem::path& shotPath, dev_t device,
-                                const std::vector<std::string>& names, const PhotoItem& item);
+    // Gives each companion of the shot (live, portrait, RAW) its name in `photoFolder`, the folder of the photo
+    // being added, where none may be yet; the names given.
+    Result<std::vector<std::string>> linkCompanions(int shotFolder, const std::filesystem::path& shotPath, dev_t device,
+                                                    const std::vector<std::string>& names,
+                                                    const std::filesystem::path& photoFolder);
     Result<void> record();
+    void tellMoviesLost();
     void step(const char* name) const;
 
     PhotoManager& m_store;
     LockScreenImportLedger& m_ledger;
     Hooks m_hooks;
     std::optional<Waiting> m_waiting;
+    int m_moviesLost = 0;   // live shots of this import whose movie never landed
 };

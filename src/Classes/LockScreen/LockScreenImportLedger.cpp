@@ -1,6 +1,7 @@
 #include "src/Classes/LockScreen/LockScreenImportLedger.h"
 
 #include "platform/foundation/Beneath.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -22,8 +23,16 @@ LockScreenImportLedger::LockScreenImportLedger(std::filesystem::path path) : m_p
     Result<plist::Value> stored = plist::readFile(m_path, plist::kRecordFileBytes);
     const plist::Dict* sessions = stored ? stored->dictPtr() : nullptr;
     if (!sessions) {
-        zlog::error("Lock-screen import records unreadable, starting afresh: ",
-                    stored ? "not a dictionary" : stored.error().message);
+        // Whatever stands in the file's place (damaged records, a folder, a pipe) is moved out of the way once, so
+        // that the import's progress can be kept again: left there, it would stop every import for good.
+        const std::string why = stored ? "not a dictionary" : stored.error().message;
+        Result<std::filesystem::path> aside = files::setAside(m_path);
+        if (aside)
+            zlog::error("Lock-screen import records unreadable (", why, "): set aside as ", aside->filename().string(),
+                        ", starting afresh");
+        else
+            zlog::error("Lock-screen import records unreadable (", why, ") and cannot be set aside (",
+                        aside.error().message, "), starting afresh");
         return;
     }
     for (const auto& [name, value] : *sessions) {

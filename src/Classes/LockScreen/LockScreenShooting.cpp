@@ -226,16 +226,17 @@ void LockScreenShooting::captureOutputDidFinishProcessingLivePhotoToMovieFile(av
         }
         std::optional<Error> lost = error;
         if (!lost && !target.empty()) {
-            if (Result<void> moved = beneath::rename(movie, target, beneath::Replace::No); !moved)
+            if (Result<void> moved = LockShotWriter::putMovieInPlace(movie, target.parent_path()); !moved)
                 lost =
                     makeError("cannot move the live movie into its shot: " + moved.error().message, moved.error().code);
         }
         if (lost || target.empty()) {
             (void)beneath::remove(movie);
         }
-        // The shot stays, a still without its movie.
+        // The shot stays, a still without its movie, and the run tells so.
         if (lost && !target.empty()) {
             zlog::error("Live movie not kept: ", lost->message);
+            LockShotWriter::movieGivenUp(target.parent_path());
             self.notKept(*lost, false);
         }
         if (!self.m_settings.frontCameraWithFlash)
@@ -271,6 +272,8 @@ void LockScreenShooting::writeShot(const std::shared_ptr<const plist::Data>& dat
         companion = LockShotWriter::Companion::Portrait;
     if (m_settings.captureMode == CaptureMode::Raw)
         companion = LockShotWriter::Companion::Raw;
+    if (live)
+        companion = LockShotWriter::Companion::Live;
     Result<std::filesystem::path> folder = m_writer.writeShot(*data, secondsSince1970(), companion);
     if (!folder) {
         zlog::error("Shot not written: ", folder.error().message);
@@ -319,6 +322,10 @@ void LockScreenShooting::close()
     if (m_sessionRunning)
         Stop();
     m_closed = true;
+    // The screen has said in the log what it gave up: the movies still to come are no longer awaited.
+    for (const std::filesystem::path& movie : m_livePhotosPaths)
+        if (!movie.empty())
+            LockShotWriter::movieGivenUp(movie.parent_path());
 }
 
 void LockScreenShooting::checkForStopAndResume()

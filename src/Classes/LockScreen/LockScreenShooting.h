@@ -62,7 +62,8 @@ public:
     // After a camera switch: the next shot of a run that is on.
     void resumeAfterCameraSwitch();
     // The screen has closed and its folder goes to the application: a run is stopped, and a photo or movie
-    // arriving after this is not written (logged), so nothing lands in a folder already handed back.
+    // arriving after this is not written (logged), so nothing lands in a folder already handed back. The screen
+    // has said what it gave up: the live shots still waiting for their movie are marked as told.
     void close();
 
     bool sessionRunning() const { return m_sessionRunning; }

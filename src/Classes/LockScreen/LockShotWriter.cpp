@@ -29,6 +29,12 @@ int largestShotNumber(const fs::path& sessionFolder)
     return largest;
 }
 
+void removeAwaitedMarker(const fs::path& shotFolder)
+{
+    std::error_code ignored;
+    fs::remove(shotFolder / LockShotWriter::awaitedMovieMarker, ignored);
+}
+
 }
 
 Result<void> LockShotWriter::makeSessionFolder()
@@ -71,9 +77,14 @@ Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, doubl
         (void)beneath::removeTree(built);
         return why;
     };
+    // Marked before the photo is there, so that a whole photo a stopped writer left hidden is known to lack its movie.
+    if (companion == Companion::Live) {
+        if (Result<void> marked = files::writeNewFile(built / awaitedMovieMarker, {}); !marked)
+            return fail(marked.error());
+    }
     if (Result<void> written = files::writeAtomically(built / photofiles::kPhoto, photo); !written)
         return fail(written.error());
-    if (companion != Companion::None) {
+    if (companion == Companion::Portrait || companion == Companion::Raw) {
         const char* name = companion == Companion::Portrait ? photofiles::kPortrait : photofiles::kRaw;
         if (Result<void> placed = files::placeSecondName(built / photofiles::kPhoto, built / name, photo); !placed)
             return fail(placed.error());
@@ -86,3 +97,13 @@ Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, doubl
         return fail(folder.error());
     return folder;
 }
+
+Result<void> LockShotWriter::putMovieInPlace(const fs::path& movie, const fs::path& shotFolder)
+{
+    if (Result<void> moved = files::renameWithoutReplacing(movie, shotFolder / photofiles::kLive); !moved)
+        return moved;
+    removeAwaitedMarker(shotFolder);
+    return {};
+}
+
+void LockShotWriter::movieGivenUp(const fs::path& shotFolder) { removeAwaitedMarker(shotFolder); }

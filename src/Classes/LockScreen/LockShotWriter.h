@@ -17,9 +17,13 @@
 // session, say) is never overwritten.
 class LockShotWriter {
 public:
-    enum class Companion { None, Portrait, Raw };
+    // Live: a live photo, whose movie comes later (putMovieInPlace).
+    enum class Companion { None, Portrait, Raw, Live };
     // How the hidden folder of a shot being built begins.
     static constexpr const char* buildingPrefix = ".shot-";
+    // In a live shot's folder until its movie is in place or its loss told: a shot holding it without a movie lost
+    // the movie when its writer's process ended, which the import then tells.
+    static constexpr const char* awaitedMovieMarker = ".live.mov.awaited";
 
     explicit LockShotWriter(std::filesystem::path sessionFolder) : m_sessionFolder(std::move(sessionFolder)) {}
 
@@ -32,6 +36,10 @@ public:
     // session folder, which the import passes over. A movie that a writer killed meanwhile never moved goes
     // with the folder when the folder is handed back, instead of being left behind somewhere else.
     Result<std::filesystem::path> newPendingMoviePath();
+    // The live shot's movie, recorded at `movie`, becomes its "live.mov" (never replacing one).
+    static Result<void> putMovieInPlace(const std::filesystem::path& movie, const std::filesystem::path& shotFolder);
+    // The live shot's movie will not come, and the person has been told so.
+    static void movieGivenUp(const std::filesystem::path& shotFolder);
 
     const std::filesystem::path& sessionFolder() const { return m_sessionFolder; }
 

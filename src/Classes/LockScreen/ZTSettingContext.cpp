@@ -38,7 +38,9 @@ ZTSettingContext ZTSettingContext::fromUserDefaults(const UserDefaults& defaults
     context.autoSaveModeEnabled = readBool(defaults, keys::autoSave);
     context.dateTimeEnabled = readBool(defaults, keys::timestamps);
     context.createFolders = readBool(defaults, keys::createFoldersIsOn);
-    // As stored: the reader on the other side takes 0 for the default limit itself.
-    context.pictureLimit = defaults.integerForKey(keys::photosLimit);
+    // As stored, a limit that cannot be (below 1) as none: the reader on the other side takes 0 for the default
+    // limit itself.
+    const int64_t limit = defaults.integerForKey(keys::photosLimit);
+    context.pictureLimit = limit > 0 ? limit : 0;
     return context;
 }

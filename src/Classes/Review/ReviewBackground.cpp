@@ -67,9 +67,7 @@ void ReviewBackground::dummyAccessPhotoLibrary()
 void ReviewBackground::willResignActive()
 {
     zlog::info("review images will resign active");
-    int64_t limit = UserDefaults::standardUserDefaults().integerForKey(keys::photosLimit);
-    if (limit == 0)
-        limit = settings::defaultPhotosLimit;
+    const int64_t limit = settings::readInteger(UserDefaults::standardUserDefaults(), keys::photosLimit);
     ReviewShareSide* side = m_host.shareSide();
     const bool nothingSelected = m_grid.selectedCount() == 0;
     const bool idle = m_host.isVisible() && (nothingSelected || m_preview.isShown())

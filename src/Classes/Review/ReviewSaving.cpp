@@ -348,18 +348,17 @@ void ReviewSaving::finishSaveRun()
     m_host.finished();
 }
 
-std::string ReviewSaving::savedCountText() const
+std::string ReviewSaving::savedCountText(size_t inLibrary, size_t batch, size_t before)
 {
     // A batch cut short says what it did: saving the same photos again saves only the rest.
-    const size_t batch = m_run.size() + m_alreadySaved;
     char text[200];
-    if (m_alreadySaved > 0)
+    if (before > 0)
         std::snprintf(text, sizeof text,
                       localized("%d of %d photos are saved to your camera roll (%d of them before).\n").c_str(),
-                      int(m_savedCount + m_alreadySaved), int(batch), int(m_alreadySaved));
+                      int(inLibrary), int(batch), int(before));
     else
         std::snprintf(text, sizeof text, localized("%d of %d photos are saved to your camera roll.\n").c_str(),
-                      int(m_savedCount), int(batch));
+                      int(inLibrary), int(batch));
     return text;
 }
 
@@ -370,7 +369,10 @@ void ReviewSaving::handleSaveError(const Error& error)
         m_host.removePopup();
     m_savedInLastRun = m_savedCount;
     if (auto text = saveErrorAlert(error.code))
-        m_host.showErrorAlert(text->first, savedCountText() + text->second);
+        m_host.showErrorAlert(
+            text->first,
+            savedCountText(m_savedCount + m_alreadySaved, m_run.size() + m_alreadySaved, m_alreadySaved)
+                + text->second);
     m_savingPhotos = false;
     m_saveRunning = false;
     m_host.finished();

@@ -82,6 +82,9 @@ public:
 
     // The alert a photo-library error leads to (title, message); none for codes without one.
     static std::optional<std::pair<std::string, std::string>> saveErrorAlert(int code);
+    // "2 of 10 photos are saved to your camera roll." (with "(1 of them before)" when some were there already),
+    // ending in a new line, for the alert of a batch cut short: `inLibrary` of the `batch` photos are there now.
+    static std::string savedCountText(size_t inLibrary, size_t batch, size_t before);
 
 private:
     // One save step: the item at m_currentSaveCount, on a background thread.
@@ -99,8 +102,6 @@ private:
     // filter, with or without the date stamp. Saved once in each form.
     static std::string savedVariant(const FilterPhotoItem& item, bool asCaptured, bool stamped);
     void handleSaveError(const Error& error);
-    // "2 of 10 photos are saved to your camera roll." for the alert of a batch cut short.
-    std::string savedCountText() const;
     void finishSaveRun();
     // The application quits: see the class comment.
     void finishBeforeQuit();

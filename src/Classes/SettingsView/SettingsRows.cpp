@@ -161,7 +161,7 @@ std::string delayText(const UserDefaults& defaults)
 std::string pictureLimitText(const UserDefaults& defaults)
 {
     const int64_t limit = defaults.integerForKey(keys::photosLimit);
-    return limit != 0 ? std::to_string(limit) : localized("3000");
+    return limit > 0 ? std::to_string(limit) : localized("3000");
 }
 
 std::string shootingModeName(int64_t mode)

@@ -33,13 +33,13 @@ void showAlert(const std::string& title, const std::string& message)
     alert->show();
 }
 
-// A library failure told as the review's saves tell it (not enough space, access denied, ...): the library's own
-// message names files of its own, which goes to the log.
-void showSaveFailure(const Error& error)
+// A library failure told as the review's saves tell it (not enough space, access denied, ...), after what a batch
+// saved (`savedCount`): the library's own message names files of its own, which goes to the log.
+void showSaveFailure(const Error& error, const std::string& savedCount = {})
 {
     zlog::warning("Turbo: frame not saved: ", error.message);
     if (auto text = ReviewSaving::saveErrorAlert(error.code))
-        showAlert(text->first, text->second);
+        showAlert(text->first, savedCount + text->second);
 }
 
 // How the record names a frame handed to the library: by its index and by its picture as it was handed (its
@@ -291,8 +291,9 @@ void TurboFrameSaver::endBatch(const std::optional<Error>& failure)
     if (auto host = batch.host.lock())
         host->setUserInteractionEnabled(true);
     if (failure) {
-        // The frames saved before stay in the library; the batch does not resume.
-        showSaveFailure(*failure);
+        // The frames saved before stay in the library, and the alert says how many; the batch does not resume.
+        const size_t inLibrary = batch.next - batch.unreadable.size();
+        showSaveFailure(*failure, ReviewSaving::savedCountText(inLibrary, batch.frames.size(), batch.savedBefore));
         return;
     }
     if (!batch.unreadable.empty()) {

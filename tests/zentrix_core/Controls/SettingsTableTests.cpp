@@ -5,6 +5,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_core/LanguageSelector/GermanGridBundle.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -93,13 +94,14 @@ TEST_F(SettingsTableTest, StoredValuesWinOverTheAbsentReading)
     EXPECT_EQ(readString(*defaults, keys::delayString), "");
 }
 
-TEST_F(SettingsTableTest, PhotosLimitOfZeroReadsAsTheDefaultLimit)
+TEST_F(SettingsTableTest, PhotosLimitBelowOneReadsAsTheDefaultLimit)
 {
     struct Case {
         int64_t stored;
         int64_t read;
     };
-    for (auto [stored, read] : std::initializer_list<Case>{{0, 3000}, {500, 500}, {5000, 5000}}) {
+    for (auto [stored, read] :
+         std::initializer_list<Case>{{0, 3000}, {-5, 3000}, {INT64_MIN, 3000}, {1, 1}, {500, 500}, {5000, 5000}}) {
         defaults->setInteger(stored, keys::photosLimit);
         EXPECT_EQ(readInteger(*defaults, keys::photosLimit), read) << stored;
     }

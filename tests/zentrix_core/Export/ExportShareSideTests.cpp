@@ -899,13 +899,18 @@ TEST_F(ExportShareSideTest, InstagramOnAFullDiskIsTold)
     EXPECT_FALSE(std::filesystem::exists(paths::library() / "image.igo"));
 }
 
-// "Save to Files" on a disk too full for the photos says so, and leaves no file half written.
+// "Save to Files" on a disk too full for the photos says so, with how many went (none), as the review's save says
+// it, and leaves no file half written.
 TEST_F(ExportShareSideTest, SaveToFilesOnAFullDiskIsTold)
 {
     openWithSelection(2, {0, 1});
     ASSERT_NO_FATAL_FAILURE(pressOnAFullDisk("Save to Files"));
     EXPECT_EQ(visibleAlert()->title(), "Not Saved to Files");
-    EXPECT_NE(visibleAlert()->message().find("not enough space"), std::string::npos) << visibleAlert()->message();
+    EXPECT_EQ(visibleAlert()->message().rfind("0 of 2 photos are saved to Files.\nThere is not enough space on this "
+                                              "device for the other 2.",
+                                              0),
+              0u)
+        << visibleAlert()->message();
     std::error_code error;
     EXPECT_TRUE(!std::filesystem::exists(systemactivities::filesFolder(), error)
                 || std::filesystem::is_empty(systemactivities::filesFolder(), error));

@@ -405,6 +405,77 @@ TEST_F(LockScreenImportTest, AWriterKilledWhileWritingAShotLeavesItWholeOrAbsent
     }
 }
 
+// Records of the import's progress that no import wrote: they name the store's second group, a camera run's, and
+// a shot of the session as being added, a shot that holds only a movie and a RAW file. Nothing of that shot
+// reaches the run's photos (its last, a live photo, keeps its own movie and gets no RAW file), and the session's
+// whole shot comes in.
+TEST_F(LockScreenImportTest, ACraftedListNeverGivesAShotsFilesToAPhotoThisImportDidNotAdd)
+{
+    const std::vector<uint8_t> ownMovie = {'o', 'w', 'n'};
+    fs::path lastOfTheRun;
+    {
+        PhotoManager store(photosRoot());
+        store.reloadData();
+        const Result<PhotoManager::GroupPtr> first = store.openGroup();
+        const Result<PhotoManager::GroupPtr> run = store.openGroup();
+        ASSERT_TRUE(first && run);
+        ASSERT_TRUE(store.addPhoto(photoBytes(91), {}, {}, {}, false, *first));
+        ASSERT_TRUE(store.addPhoto(photoBytes(92), {}, {}, {}, false, *run));
+        const Result<PhotoManager::ItemPtr> last = store.addPhoto(photoBytes(93), {}, {}, {}, false, *run);
+        ASSERT_TRUE(last);
+        ASSERT_EQ((*run)->iden(), 2);
+        ASSERT_TRUE(files::writeAtomically((*last)->livePhotoPath(), ownMovie));
+        lastOfTheRun = (*last)->photoFullPath().parent_path();
+    }
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(photoBytes(1), 1, LockShotWriter::Companion::Raw));
+    fs::remove(session / "0001" / photofiles::kPhoto);
+    fs::remove(session / "0001" / photofiles::kMetadata);
+    ASSERT_TRUE(files::writeAtomically(session / "0001" / photofiles::kLive, std::vector<uint8_t>{'x'}));
+    ASSERT_TRUE(writer.writeShot(photoBytes(2), 2));
+    const plist::Dict crafted{{session.filename().string(),
+                               plist::Dict{{"group", 2}, {"done", plist::Array{}}, {"adding", std::string("0001")}}}};
+    ASSERT_TRUE(plist::writeFile(ledgerPath(), plist::Value(crafted), plist::Format::Xml));
+
+    EXPECT_TRUE(importOnce());
+    EXPECT_EQ(files::readFile(lastOfTheRun / photofiles::kLive, kTestFileBytes).valueOr({}), ownMovie);
+    EXPECT_FALSE(fs::exists(lastOfTheRun / photofiles::kRaw));
+    const Stored found = stored();
+    EXPECT_EQ(found.photos,
+              (std::vector<std::vector<uint8_t>>{photoBytes(91), photoBytes(92), photoBytes(93), photoBytes(2)}));
+    EXPECT_EQ(found.withRaw, 0u);
+    EXPECT_EQ(invalidations, 1);
+}
+
+// The import's records stand where a file cannot be written (a folder in their place): they are set aside once,
+// said in the log, and the shots come in, at this start and the next.
+TEST_F(LockScreenImportTest, RecordsThatCannotBeKeptAreSetAsideAndTheShotsComeIn)
+{
+    LogCapture log;
+    fs::create_directories(ledgerPath() / "inside");
+    std::ofstream(ledgerPath() / "inside" / "note") << "kept";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(LockShotWriter(session).writeShot(photoBytes(start), start));
+        EXPECT_TRUE(importOnce());
+        EXPECT_EQ(stored().photos.size(), size_t(start));
+        EXPECT_FALSE(fs::exists(session));
+    }
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("set aside as imports.plist.corrupt-") != std::string::npos;
+                            }),
+              1);
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(ledgerPath().parent_path()))
+        if (entry.path().filename().string().starts_with("imports.plist.corrupt-"))
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(fs::exists(aside[0] / "inside" / "note"));
+    EXPECT_TRUE(fs::is_regular_file(ledgerPath()));
+}
+
 TEST_F(LockScreenImportTest, StrayFileOnlyAddsNothingButFinishes)
 {
     fs::create_directories(session);
@@ -441,24 +512,28 @@ TEST_F(LockScreenImportTest, AStoreFailureKeepsTheFolderAndARerunAddsOnlyWhatIsM
     EXPECT_EQ(invalidations, 1);
 }
 
-// A process killed at any point of an import and started again ends with every shot in the store once.
+// A process killed at any point of an import and started again ends with every shot in the store once, the live
+// one with its movie, which is never taken for one that did not land.
 TEST_F(LockScreenImportTest, AnImportStoppedAfterAnyStepAndRunAgainStoresEachShotOnce)
 {
-    int steps = 0;
-    {
+    // The third shot is live, left as its writer stopped between putting its movie in place and clearing its mark.
+    auto writeShots = [&] {
         LockShotWriter writer(session);
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(writer.writeShot(photoBytes(i), i, LockShotWriter::Companion::Raw));
-        EXPECT_TRUE(importOnce([&](const char*) { ++steps; }));
-    }
+        std::ofstream(session / "0003" / photofiles::kLive) << "movie";
+        std::ofstream(session / "0003" / LockShotWriter::awaitedMovieMarker);
+    };
+    int steps = 0;
+    ASSERT_NO_FATAL_FAILURE(writeShots());
+    EXPECT_TRUE(importOnce([&](const char*) { ++steps; }));
     ASSERT_GT(steps, 10);
     for (int stopAt = 1; stopAt <= steps; ++stopAt) {
         SCOPED_TRACE(stopAt);
         fs::remove_all(photosRoot());
         fs::remove(ledgerPath());
-        LockShotWriter writer(session);
-        for (int i = 1; i <= 3; ++i)
-            ASSERT_TRUE(writer.writeShot(photoBytes(i), i, LockShotWriter::Companion::Raw));
+        ASSERT_NO_FATAL_FAILURE(writeShots());
+        const LogCapture log;
 
         int step = 0;
         try {
@@ -475,6 +550,10 @@ TEST_F(LockScreenImportTest, AnImportStoppedAfterAnyStepAndRunAgainStoresEachSho
         const Stored found = stored();
         EXPECT_EQ(found.photos, (std::vector<std::vector<uint8_t>>{photoBytes(1), photoBytes(2), photoBytes(3)}));
         EXPECT_EQ(found.withRaw, 3u);
+        PhotoManager store(photosRoot());
+        store.reloadData();
+        EXPECT_TRUE(fs::exists(store.allPhotos().back()->livePhotoPath()));
+        EXPECT_FALSE(log.containsPart("Live Photo movie could not be written"));
         EXPECT_FALSE(fs::exists(session));
     }
 }

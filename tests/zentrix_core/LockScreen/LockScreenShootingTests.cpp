@@ -10,6 +10,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/JpegCodec.h"
+#include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
 #include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "tests/support/FileSizeLimit.h"
@@ -65,6 +66,18 @@ protected:
         shooting->captureOutputDidFinishProcessingPhoto(
             *output, av::CapturePhoto(fields), succeeds ? std::nullopt : std::optional<Error>(Error{"sensor"}));
         shooting->captureOutputDidFinishCapture(*output, resolved, std::nullopt);
+    }
+
+    // The application's import of the session, as its next start runs it.
+    bool importContent(PhotoManager& store)
+    {
+        LockScreenImportLedger ledger(home() / "imports.plist");
+        LockScreenImport::Hooks hooks;
+        hooks.invalidate = [](const fs::path& folder) {
+            fs::remove_all(folder);
+            return Result<void>();
+        };
+        return LockScreenImport(store, ledger, hooks).importFolder(home() / "content");
     }
 
     size_t shots() const
@@ -233,16 +246,44 @@ TEST_F(LockScreenShootingTest, LiveMoviesGoToTheirOwnShotsAndTheNextShotWaitsFor
     EXPECT_EQ(lastMovie.parent_path(), home() / "content");
     PhotoManager store(home() / "photos");
     store.reloadData();
-    LockScreenImportLedger ledger(home() / "imports.plist");
-    LockScreenImport::Hooks hooks;
-    hooks.invalidate = [](const fs::path& folder) {
-        fs::remove_all(folder);
-        return Result<void>();
-    };
-    ASSERT_TRUE(LockScreenImport(store, ledger, hooks).importFolder(home() / "content"));
+    ASSERT_TRUE(importContent(store));
     EXPECT_EQ(store.allPhotos().size(), 2u);
     EXPECT_FALSE(fs::exists(lastMovie));
     EXPECT_TRUE(!fs::exists(paths::tmp()) || fs::is_empty(paths::tmp()));
+}
+
+// A live shot whose movie never lands is kept as a still and said once: by the screen as it closes (a quit's close
+// says in the log what it gave up), or, when the process ended before its movie landed, by the import of the
+// session at the next start, as the quit says it.
+TEST_F(LockScreenShootingTest, ALiveShotWhoseMovieNeverLandsIsToldOnce)
+{
+    for (bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "the screen closed" : "the process ended");
+        fs::remove_all(home() / "content");
+        fs::remove_all(home() / "photos");
+        make({2, 0, 0, LockScreenShooting::CaptureMode::Live});
+        shooting->Stop();
+        deliver();   // the photo; its movie is still being recorded
+        if (closed)
+            shooting->close();
+        shooting.reset();
+
+        const LogCapture log;
+        PhotoManager store(home() / "photos");
+        store.reloadData();
+        ASSERT_TRUE(importContent(store));
+        ASSERT_EQ(store.allPhotos().size(), 1u);
+        EXPECT_FALSE(fs::exists(store.allPhotos()[0]->livePhotoPath()));
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.find("The lock screen ended before everything on its way had landed: "
+                                                     + storefailure::lostShotsText(0, 1))
+                                        != std::string::npos;
+                                }),
+                  closed ? 0 : 1)
+            << testing::PrintToString(lines);
+    }
 }
 
 class LockScreenCameraSwitchTest : public TempHome {

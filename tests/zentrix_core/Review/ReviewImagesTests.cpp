@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/capture/DngWriter.h"
-#include "platform/av/media/asset/LivePhotoMovieWriter.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileUtil.h"
@@ -30,6 +29,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/ViewOnScreen.h"
+#include "tests/zentrix_core/PhotoManager/TestLiveMovie.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 
 #include <algorithm>
@@ -56,19 +56,6 @@ std::string stringIn(const plist::Dict& properties, const char* dictionary, cons
 }
 
 size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
-
-// A live photo's movie as the camera writes it, small, at `path`; its bytes.
-plist::Data writeLiveMovie(const std::filesystem::path& path)
-{
-    av::LivePhotoMovie movie;
-    movie.path = path;
-    movie.width = 64;
-    movie.height = 48;
-    movie.drawFrame = [](av::PixelBuffer& picture, int index) { picture.fill(uint8_t(index), 120, 200, 255); };
-    movie.contentIdentifier = "review-test";
-    EXPECT_TRUE(av::writeLivePhotoMovie(movie).ok());
-    return files::readFile(path, kTestFileBytes).valueOr({});
-}
 
 // The bar button a person sees with this accessibility identifier, if it is on screen.
 ui::Button* barButton(const std::string& identifier)
@@ -595,7 +582,7 @@ TEST_F(ReviewImagesTest, ALivePhotosDamagedMovieIsLeftBehindAndItsPhotoSavedAlon
     const std::string stsz = box("stsz", std::string(8, '\0') + "\xf0" + std::string(3, '\0'));
     const std::string crafted = box("ftyp", std::string("qt  \0\0\0\0qt  ", 12))
         + box("moov", box("trak", box("mdia", box("minf", box("stbl", stsz)))));
-    const plist::Data whole = writeLiveMovie(home() / "whole.mov");
+    const plist::Data whole = testlivemovie::writeLiveMovie(home() / "whole.mov");
     struct Case {
         const char* what;
         plist::Data movie;
@@ -658,7 +645,7 @@ TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
     const plist::Data live = run[1]->photoFullData().value();
     const plist::Data portrait = run[2]->photoFullData().value();
     ASSERT_TRUE(files::writeAtomically(run[0]->rawPhotoPath(), dng));
-    const plist::Data movie = writeLiveMovie(run[1]->livePhotoPath());
+    const plist::Data movie = testlivemovie::writeLiveMovie(run[1]->livePhotoPath());
     ASSERT_TRUE(files::writeAtomically(run[2]->portraitPhotoPath(), portrait));
     open();
     select({0, 1, 2});
@@ -1056,7 +1043,7 @@ TEST_F(ReviewSavingAgainTest, PhotosAutoSavedAtCaptureAreSavedFromTheReviewOnlyI
 TEST_F(ReviewSavingAgainTest, ALivePhotoAutoSavedAsItsStillIsInTheLibraryOnce)
 {
     const auto run = storeRun(2);
-    const plist::Data movie = writeLiveMovie(run[0]->livePhotoPath());
+    const plist::Data movie = testlivemovie::writeLiveMovie(run[0]->livePhotoPath());
     ASSERT_NO_FATAL_FAILURE(autoSave(run));
     ASSERT_EQ(libraryCount(), 2u);
 

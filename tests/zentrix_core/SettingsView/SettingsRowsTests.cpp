@@ -80,6 +80,8 @@ TEST_F(SettingsRowsTest, DetailTextsReadTheStoredValuesWithTheirFallbacks)
     defaults().setInteger(0, keys::photosLimit);
     EXPECT_EQ(delayText(defaults()), "None");
     EXPECT_EQ(pictureLimitText(defaults()), "3000");
+    defaults().setInteger(-5, keys::photosLimit);   // a limit that cannot be: none set
+    EXPECT_EQ(pictureLimitText(defaults()), "3000");
     defaults().setString("1/10 seconds", keys::delayString);
     defaults().setInteger(8000, keys::photosLimit);
     EXPECT_EQ(delayText(defaults()), "1/10 seconds");

@@ -295,6 +295,7 @@ TEST_F(TurboFrameSavingTest, ALibraryFailureStopsTheBatchKeepingWhatWasSaved)
     library().setWriteCheckForTesting({});
     EXPECT_EQ(library().fetchAssets().size(), 2u);
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+    EXPECT_EQ(alertMessage().rfind("2 of 24 photos are saved to your camera roll.\n", 0), 0u) << alertMessage();
     EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
 }
@@ -318,6 +319,10 @@ TEST_F(TurboFrameSavingTest, AFullDiskIsToldAsNotEnoughSpaceWithoutTheLibrarysFi
         const std::string message = ui::AlertPanelView::visibleAlerts()[0]->message();
         EXPECT_NE(message.find("not enough disk space"), std::string::npos) << message;
         EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;
+        // A batch says how many of its photos went, none as well as some.
+        EXPECT_EQ(message.starts_with("0 of 24 photos are saved to your camera roll.\n"),
+                  std::string(choice) == "All Selected")
+            << message;
         answer("OK");
     }
     library().setWriteCheckForTesting({});

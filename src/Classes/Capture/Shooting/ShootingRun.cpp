@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"
 #include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
+#include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
 
 namespace {
@@ -119,9 +120,7 @@ void ShootingRun::startRun()
     if (!m_host.canStartCapture())
         return;
     m_host.logEvent(eventCapturePressed, plist::Dict{{paramCaptureState, plist::Value("Started")}});
-    m_maxPhotosCount = defaults().integerForKey(keys::photosLimit);
-    if (m_maxPhotosCount == 0)
-        m_maxPhotosCount = defaultPhotosLimit;
+    m_maxPhotosCount = settings::readInteger(defaults(), keys::photosLimit);
     if (checkForPhotosLimit())
         return;
     m_sessionRunning = true;
@@ -596,9 +595,7 @@ void ShootingRun::checkIfNeedToStartCapture()
         return;
     if (!m_host.canStartCapture())
         return;
-    m_maxPhotosCount = defaults().integerForKey(keys::photosLimit);
-    if (m_maxPhotosCount == 0)
-        m_maxPhotosCount = defaultPhotosLimit;
+    m_maxPhotosCount = settings::readInteger(defaults(), keys::photosLimit);
     if (checkForPhotosLimit())
         return;
     // Not a press of the shutter: the photos join the newest group, a new one only where the store has none open

@@ -18,13 +18,16 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "src/Classes/Capture/Shooting/CaptureMetadata.h"
+#include "src/Classes/Capture/Shooting/PendingAutoSave.h"
 #include "src/Classes/Capture/Shooting/PhotoAutoSaver.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
@@ -32,6 +35,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
+#include "tests/zentrix_core/PhotoManager/TestLiveMovie.h"
 
 namespace photoautosavertests {
 
@@ -451,25 +455,79 @@ TEST_F(PhotoAutoSaverTest, ASaveCancelledAndLeftBeforeTheLibraryAnswersIsSavedOn
 }
 
 // A photo the auto-save gave up on before handing it to the library ("+" then "-") is not tried again at the
-// next start nor the one after, also when it belongs to a run that never came to its save.
-TEST_F(PhotoAutoSaverTest, APhotoGivenUpOnIsNotTriedAgainAtEveryStart)
+// next start nor the one after, also when it belongs to a run that never came to its save; one queued again once
+// it was done with ("+", "-", "+") is still owed, and saved at the next start, once.
+TEST_F(PhotoAutoSaverTest, APhotoGivenUpOnIsNotTriedAgainAtEveryStartUnlessQueuedAgain)
 {
     const std::filesystem::path pending = home() / "PendingAutoSave.log";
     const PhotoAutoSaver::Panel panel{[](size_t) {}, [this] { hidden = true; }, {}};
     const auto earlier = storePhoto(1);   // group 1
+    const auto queuedAgain = storePhoto(3);
     store->setAddGroupFlag(true);
     const auto ofTheRun = storePhoto(2);   // group 2, shot by the run begun after group 1
+    const std::string again = queuedAgain->photoFullPath().string();
     const std::string log = "+ " + earlier->photoFullPath().string() + "\n- " + earlier->photoFullPath().string()
-        + "\nrun 1\n+ " + ofTheRun->photoFullPath().string() + "\n- " + ofTheRun->photoFullPath().string() + "\n";
+        + "\n+ " + again + "\n- " + again + "\n+ " + again + "\nrun 1\n+ " + ofTheRun->photoFullPath().string() + "\n- "
+        + ofTheRun->photoFullPath().string() + "\n";
     ASSERT_TRUE(files::writeAtomically(pending, plist::Data(log.begin(), log.end())));
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
         PhotoAutoSaver next(panel, pending);
-        EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 0u);
+        EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), start == 1 ? 1u : 0u);
         next.start();
-        dispatch::RunLoop::main().drain();
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !next.isSaving(); }));
     }
-    EXPECT_TRUE(library().fetchAssets().empty());
+    EXPECT_EQ(savedCaptureTimes(), std::vector<double>{3});
+}
+
+// While the resume still reads what the last process left, this process's own save leaves the record as it is but
+// for its appended lines: a process ended then leaves the next start the last one's photos all the same.
+TEST_F(PhotoAutoSaverTest, TheRecordIsNotRewrittenWhileTheResumeReadsIt)
+{
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
+    const auto left = storePhoto(1);
+    const std::string log = "+ " + left->photoFullPath().string() + "\n";
+    ASSERT_TRUE(files::writeAtomically(pending, plist::Data(log.begin(), log.end())));
+    PhotoAutoSaver saver({[](size_t) {}, [this] { hidden = true; }, {}}, pending);
+    std::optional<size_t> resumed;
+    saver.resumeUnfinishedInBackground(store->allPhotos(), [&](size_t count) { resumed = count; });
+    // A run shot at once, with auto-save on, and its save started before the resume is answered.
+    saver.runStarted(true, 1);
+    store->setAddGroupFlag(true);
+    saver.enqueue(storePhoto(2));
+    saver.start();
+    const std::vector<std::filesystem::path> leftForTheNextStart = PendingAutoSave(pending).read().queued;
+    EXPECT_NE(std::find(leftForTheNextStart.begin(), leftForTheNextStart.end(), left->photoFullPath()),
+              leftForTheNextStart.end());
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return resumed.has_value() && hidden; }));
+    EXPECT_EQ(*resumed, 1u);
+    // The photo resumed follows the run's in the save under way, or in the next.
+    saver.start();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !saver.isSaving(); }));
+    const std::vector<double> saved = savedCaptureTimes();
+    EXPECT_EQ(std::multiset<double>(saved.begin(), saved.end()), (std::multiset<double>{1, 2}));
+}
+
+// A live photo the review saved as captured, with its movie, is in the library as the auto-save would put it and
+// more: the auto-save meeting it afterwards saves nothing, where its still alone would be the photo a second time.
+TEST_F(PhotoAutoSaverTest, ALivePhotoTheReviewSavedWithItsMovieIsNotSavedAgainByTheAutoSave)
+{
+    const auto live = storePhoto(1);
+    testlivemovie::writeLiveMovie(live->livePhotoPath());
+    std::optional<Result<void>> reviewSaved;
+    photolibraryrecord::handToLibrary(
+        live, photolibraryrecord::kAsCaptured,
+        [&](photos::AssetCreationRequest& request, const std::string&) {
+            request.addResourceWithType(photos::ResourceType::Photo, live->photoFullData().value());
+            request.addResourceWithType(photos::ResourceType::PairedVideo, live->livePhotoPath());
+        },
+        [&](Result<void> saved) { dispatch::mainQueue().async([&, saved] { reviewSaved = saved; }); });
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return reviewSaved.has_value(); }));
+    ASSERT_TRUE(*reviewSaved) << reviewSaved->error().message;
+
+    saver->enqueue(live);
+    ASSERT_NO_FATAL_FAILURE(saveAll());
+    EXPECT_EQ(library().fetchAssets().size(), 1u);
 }
 
 // Killed while shooting: the run's photos are saved at the next start, even those not yet queued; the photos
@@ -507,9 +565,9 @@ TEST_F(PhotoAutoSaverTest, ARunCutShortIsSavedAtTheNextStartOnce)
     EXPECT_EQ(PhotoAutoSaver(panel, pending).resumeUnfinished(store->allPhotos()), 0u);
 }
 
-// The record of an unfinished save is read off the main thread, in time linear in its length, whatever it holds: the
-// same photos queued and given up tens of thousands of times, lines of no kind (told once, with their count) and
-// "run" lines of no number (passed over: none is a run after group 0, which would save every stored photo). The
+// The record of an unfinished save is read off the main thread, in time linear in its length, whatever it holds:
+// the same photos queued and given up tens of thousands of times, lines of no kind (told once, with their count)
+// and "run" lines of no number (passed over: none is a run after group 0, which would save every stored photo). The
 // photos left are queued once each, in order, when the main queue hears the answer.
 TEST_F(PhotoAutoSaverTest, ALongRecordIsReadOffTheMainThreadAndEachPhotoLeftQueuedOnce)
 {
@@ -697,7 +755,6 @@ TEST_F(PhotoAutoSaverTest, TimestampsSaveTheStampedImage)
     const plist::Dict properties = copyImageProperties(stamped).value();
     EXPECT_EQ(stringAt(dictAt(properties, IP::TIFFDictionary), "Make"), "Tessaro");
 }
-
 }
 
 }

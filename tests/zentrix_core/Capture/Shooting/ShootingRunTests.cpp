@@ -252,6 +252,15 @@ TEST_F(ShootingRunTest, PhotoLimitBlocksTheStartAndStopsARunningRun)
     EXPECT_EQ(host.requests, 3);
     EXPECT_EQ(host.storedPhotos, 500);
     EXPECT_EQ(host.limitAlerts, (std::vector<bool>{true, false}));
+
+    // A stored limit that cannot be (below one photo) is read as none set: the shutter starts a run.
+    set(keys::photosLimit, -5);
+    host.storedPhotos = 0;
+    run->Stop();
+    EXPECT_TRUE(run->sessionRunning());
+    run->Stop();
+    shootUntilIdle(1);
+    EXPECT_EQ(host.limitAlerts, (std::vector<bool>{true, false}));
 }
 
 TEST_F(ShootingRunTest, PhotosStillBeingProcessedCountAgainstTheLimit)
