@@ -33,10 +33,12 @@ constexpr int kMaxNumberDigits = 9;
 // Names taken meanwhile by something that does not take the lock (a user copying files in) are skipped.
 constexpr int kMaxClashes = 100;
 
-// Held while the folder is written; released when the file is closed.
+// Held while the folder is written; released when the file is closed. Never opened through a link put in its place,
+// which could name (or make) a file elsewhere, nor waiting on a named pipe there.
 class FolderLock {
 public:
-    explicit FolderLock(const fs::path& file) : m_fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    explicit FolderLock(const fs::path& file)
+        : m_fd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644))
     {
         while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
@@ -391,7 +393,8 @@ Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
     std::error_code error;
     if (!fs::exists(journal, error))
         return false;
-    auto written = plist::readFile(journal, libraryindex::kLargestFileBytes);
+    // Never through a link: a link in the journal's place names no change of the library's.
+    auto written = plist::readFileWithoutFollowing(journal, libraryindex::kLargestFileBytes);
     const plist::Array* cutShort = written ? written->arrayPtr() : nullptr;
     // An asset is listed already when the index was written before the journal could be removed, or when an
     // index made again from the folder's files took its files.
@@ -577,7 +580,7 @@ std::vector<Asset> LibraryFolder::assets() const
     std::vector<Asset> recorded = assetsOfRecords(m_folder, records);
     // The files a change under way is putting in place are its own until it records them.
     std::vector<Asset> named = recorded;
-    if (auto journal = plist::readFile(m_folder / kJournalFileName, libraryindex::kLargestFileBytes);
+    if (auto journal = plist::readFileWithoutFollowing(m_folder / kJournalFileName, libraryindex::kLargestFileBytes);
         journal && journal->arrayPtr())
         for (Asset& asset : assetsOfRecords(m_folder, *journal->arrayPtr()))
             named.push_back(std::move(asset));

@@ -366,6 +366,13 @@ Result<void> LockScreenImport::moveCompanions(int shotFolder, const fs::path& sh
         if (std::find(names.begin(), names.end(), name) == names.end())
             continue;   // none, or moved by an import cut short
         const fs::path source = shotPath / name;
+        // A companion never takes the place of one the photo has: the record of an import cut short may name a
+        // photo of the store that has its own.
+        struct stat existing;
+        if (::lstat(target.c_str(), &existing) == 0) {
+            logSkipped(source, "the photo it would go to has one already");
+            continue;
+        }
         Result<std::optional<OwnFile>> companion = openOwnFile(shotFolder, name, source, device);
         Result<void> moved = companion ? Result<void>() : Result<void>(companion.error());
         if (companion && !*companion)

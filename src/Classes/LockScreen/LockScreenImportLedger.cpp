@@ -19,7 +19,8 @@ LockScreenImportLedger::LockScreenImportLedger(std::filesystem::path path) : m_p
     std::error_code error;
     if (!std::filesystem::exists(m_path, error))
         return;
-    Result<plist::Value> stored = plist::readFile(m_path, plist::kRecordFileBytes);
+    // A link in the file's place is no record of the import's, and is not followed.
+    Result<plist::Value> stored = plist::readFileWithoutFollowing(m_path, plist::kRecordFileBytes);
     const plist::Dict* sessions = stored ? stored->dictPtr() : nullptr;
     if (!sessions) {
         zlog::error("Lock-screen import records unreadable, starting afresh: ",

@@ -17,10 +17,11 @@ namespace photolibraryrecord {
 
 namespace {
 
-// The entries as stored; empty when there are none or they cannot be read (logged).
+// The entries as stored; empty when there are none or they cannot be read (logged). A link in the record's place is
+// none of the photo's, and is not followed.
 plist::Dict readEntries(const std::filesystem::path& file)
 {
-    Result<plist::Value> value = plist::readFile(file, plist::kRecordFileBytes);
+    Result<plist::Value> value = plist::readFileWithoutFollowing(file, plist::kRecordFileBytes);
     if (!value) {
         if (value.error().code != ENOENT)
             zlog::warning("the record of a photo's saves cannot be read; the photo counts as not saved: ",

@@ -1,11 +1,13 @@
 #include "src/Classes/Capture/Shooting/PendingAutoSave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +56,25 @@ std::optional<RunRecord> runRecord(std::string_view line)
     return record;
 }
 
+// The length of the file open as `fd`, of `size` bytes, up to the end of its last whole line; the file as it is when
+// it is longer than any record this reads (it is then read as none anyway) or cannot be read.
+off_t lengthOfWholeLines(int fd, off_t size)
+{
+    char buffer[4096];
+    for (off_t end = size; end > 0;) {
+        if (uint64_t(size - end) >= largestFileBytes)
+            return size;
+        const off_t start = std::max<off_t>(0, end - off_t(sizeof buffer));
+        if (::pread(fd, buffer, size_t(end - start), start) != end - start)
+            return size;
+        for (off_t at = end; at > start; --at)
+            if (buffer[at - start - 1] == '\n')
+                return at;
+        end = start;
+    }
+    return 0;
+}
+
 std::string queuedLine(const fs::path& photo) { return "+ " + photo.string() + "\n"; }
 
 std::string handedLine(const fs::path& photo, const std::string& localIdentifier)
@@ -68,18 +89,32 @@ void PendingAutoSave::append(const std::string& line)
     if (m_file.empty())
         return;
     keepForReadLocked();
-    // Never waits on a pipe put in the file's place (no reader: the open fails at once), and never appends through
-    // a link put there to a file elsewhere.
-    const int fd =
-        ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    // Never waits on a pipe put in the file's place, and never appends through a link put there to a file elsewhere.
+    files::FileDescriptor fd(
+        ::open(m_file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
+    const char* refused = fd.get() < 0 ? std::strerror(errno) : nullptr;
+    struct stat status {};
+    if (!refused && (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)))
+        refused = "not a regular file";
+    // A file of the record has no other name: one that has is someone else's, written through it.
+    if (!refused && status.st_nlink != 1)
+        refused = "the file has another name";
+    if (refused) {
+        zlog::error("the list of photos to auto-save cannot be kept: ", m_file.string(), ": ", refused);
+        return;
+    }
+    // What the last process left of a line it was cut short in is no record, and one appended after it would be
+    // read as part of it: it goes first.
+    if (const off_t whole = lengthOfWholeLines(fd.get(), status.st_size);
+        whole < status.st_size && ::ftruncate(fd.get(), whole) != 0) {
+        zlog::error("the list of photos to auto-save cannot be kept: ", m_file.string(), ": ", std::strerror(errno));
+        return;
+    }
     // One write a record: a process killed meanwhile leaves the line whole or cut short, never mixed.
-    const ssize_t written = fd < 0 ? -1 : ::write(fd, line.data(), line.size());
-    const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
+    const ssize_t written = ::write(fd.get(), line.data(), line.size());
     if (written != ssize_t(line.size()))
         zlog::error("the list of photos to auto-save cannot be kept: ", m_file.string(), ": ",
-                    written < 0 ? std::strerror(error) : "written in part");
+                    written < 0 ? std::strerror(errno) : "written in part");
 }
 
 void PendingAutoSave::runStarted(int newestGroup, const std::map<int, int>& lastPhotos)
@@ -154,7 +189,8 @@ std::optional<std::string> PendingAutoSave::leftTextLocked() const
     std::error_code missing;
     if (!fs::exists(fs::symlink_status(m_file, missing)))
         return std::nullopt;
-    Result<std::vector<uint8_t>> bytes = files::readFile(m_file, largestFileBytes);
+    // A link in the file's place is no record of the auto-save's, and is not followed (nor appended through).
+    Result<std::vector<uint8_t>> bytes = files::readFileWithoutFollowing(m_file, largestFileBytes);
     if (!bytes) {
         zlog::error("the unfinished auto-save cannot be read: ", bytes.error().message);
         return std::nullopt;
