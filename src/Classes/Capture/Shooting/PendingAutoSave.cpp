@@ -98,7 +98,7 @@ void PendingAutoSave::append(const std::string& line)
         refused = "not a regular file";
     // A file of the record has no other name: one that has is someone else's, written through it.
     if (!refused && status.st_nlink != 1)
-        refused = "the file has another name";
+        refused = "the file has a second name (a hard link)";
     if (refused) {
         zlog::error("the list of photos to auto-save cannot be kept: ", m_file.string(), ": ", refused);
         return;
@@ -112,9 +112,10 @@ void PendingAutoSave::append(const std::string& line)
     }
     // One write a record: a process killed meanwhile leaves the line whole or cut short, never mixed.
     const ssize_t written = ::write(fd.get(), line.data(), line.size());
+    const int error = errno;
     if (written != ssize_t(line.size()))
         zlog::error("the list of photos to auto-save cannot be kept: ", m_file.string(), ": ",
-                    written < 0 ? std::strerror(errno) : "written in part");
+                    written < 0 ? std::strerror(error) : "written in part");
 }
 
 void PendingAutoSave::runStarted(int newestGroup, const std::map<int, int>& lastPhotos)
