@@ -39,6 +39,29 @@ inline const std::filesystem::path& scratchFolder()
     return folder;
 }
 
+// A folder of this process's own on a memory file system when there is one (/dev/shm), where a flush costs nothing:
+// for harnesses whose readers write their files atomically, flushed, at every input. Made once, removed when the
+// process ends.
+inline const std::filesystem::path& fastScratchFolder()
+{
+    static const std::filesystem::path folder = [] {
+        std::error_code error;
+        const std::filesystem::path memory = "/dev/shm";
+        std::string pattern =
+            ((std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path())
+             / "zentrix-fuzz-XXXXXX")
+                .string();
+        if (!mkdtemp(pattern.data()))
+            fail("no scratch folder", __FILE__, __LINE__);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(fastScratchFolder(), ignored);
+        });
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
 // Two values are the same when they write the same bytes (so that a NaN equals itself).
 inline bool sameValue(const plist::Value& a, const plist::Value& b)
 {

@@ -1,4 +1,5 @@
 // Writes each harness's starting inputs with the project's own writers: make_seeds <seeds folder> <resources>.
+#include "CraftedTree.h"
 #include "platform/av/capture/device/CaptureHardware.h"
 #include "platform/av/media/asset/AssetWriter.h"
 #include "platform/av/media/asset/AssetWriterInput.h"
@@ -13,13 +14,19 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/net/PercentEncoding.h"
+#include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
 #include "src/Classes/Capture/Shooting/CaptureMetadata.h"
+#include "src/Classes/Capture/Shooting/PendingAutoSave.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/LockScreen/LockScreenImportLedger.h"
 #include "src/Classes/LockScreen/LockShotWriter.h"
 #include "src/Classes/LockScreen/ZTCaptureContext.h"
 #include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 #include "src/Classes/MakerServer/PushPayload.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/SignIns/FlickrSignIn.h"
 
 #include <cstdio>
@@ -391,6 +398,212 @@ static void storedListSeeds()
     save("legacy_photo_lists", "one-list", plist::serialize(oneList, plist::Format::Xml));
 }
 
+// The harnesses of stored folders and files: each folder as the project's writers leave it, also cut short where a
+// start finishes what was cut short, and crafted ones of the entries a person or a damaged disk may leave (links out
+// of the home, named pipes, hard links, files beyond any bound).
+using fuzzsupport::Entry;
+using fuzzsupport::EntryKind;
+
+static void saveTree(const std::string& harness, const std::string& name, const fs::path& folder)
+{
+    save(harness, name, fuzzsupport::writeEntries(fuzzsupport::entriesOfFolder(folder)));
+}
+
+static plist::Data textBytes(const std::string& text) { return plist::Data(text.begin(), text.end()); }
+
+// A stored file's input (CraftedTree.h) for a link in the file's place to a person's file outside the home.
+static plist::Data linkOutOfTheHome()
+{
+    plist::Data input{uint8_t(EntryKind::LinkOut)};
+    const std::string target = "notes.txt";
+    input.insert(input.end(), target.begin(), target.end());
+    return input;
+}
+
+static void photoStoreSeeds()
+{
+    const fs::path root = s_seeds / "photo-store";
+    fs::remove_all(root);
+    {
+        PhotoManager store(root);
+        const plist::Dict metadata = capturemetadata::metadata(1'709'644'029.25, location());
+        const plist::Data photo = jpeg::encode(Bitmap(8, 6), 0.8).valueOr({});
+        for (int run = 0; run < 2; ++run) {
+            store.setAddGroupFlag(true);
+            for (int shot = 0; shot < 2; ++shot)
+                if (!store.addPhoto(photo, metadata, run == 0 ? plist::Data{'I', 'I', 42, 0} : plist::Data{})) {
+                    std::fprintf(stderr, "make_seeds: the photo store did not take a photo\n");
+                    ++s_failures;
+                }
+        }
+    }
+    saveTree("photo_store_tree", "two-runs", root);
+    // What a write cut short leaves: a photo's folder without its photo, a temporary file beside a photo.
+    fs::create_directories(root / "0002/0003");
+    if (!files::writeAtomically(root / "0002/0003" / photofiles::kMetadata, textBytes("<plist/>"))
+        || !files::writeAtomically(root / "0001/0001/.p.im.tmp-a1b2c3", textBytes("half a photo")))
+        ++s_failures;
+    saveTree("photo_store_tree", "writes-cut-short", root);
+    fs::remove_all(root);
+    save("photo_store_tree", "crafted",
+         fuzzsupport::writeEntries({{"0001/0001/p.im", EntryKind::File, "photo"},
+                                    {"0001/0001/m.dt", EntryKind::LinkOut, "notes.txt"},
+                                    {"0001/0002", EntryKind::LinkOut, "trip/0001/0001"},
+                                    {"0002", EntryKind::LinkOut, "trip/0001"},
+                                    {"0003/0001/p.im", EntryKind::HardLinkOut, "IMG_0030.JPG"},
+                                    {"0003/0002/p.im", EntryKind::Pipe, {}},
+                                    {"0003/0003/p.im", EntryKind::Huge, {}},
+                                    {"0003/0004/p.im", EntryKind::Link, "0001/0001/p.im"},
+                                    {"0004", EntryKind::File, "a file where a run should be"},
+                                    {"00005/0001/p.im", EntryKind::File, "a name the store never gives"}}));
+}
+
+static void libraryJournalSeeds()
+{
+    const fs::path folder = s_seeds / "library";
+    const fs::path cutShort = s_seeds / "library-cut-short";
+    auto asset = [](const std::string& extension, std::optional<std::string> movie) {
+        photos::PreparedAsset prepared;
+        prepared.localIdentifier = photos::libraryindex::newLocalIdentifier();
+        prepared.creationDate = 1'709'644'029.25;
+        prepared.source = "photo 0001/0001 as unfiltered";
+        prepared.files.push_back({photos::ResourceType::Photo, extension, jpeg::encode(Bitmap(8, 6), 0.8).valueOr({})});
+        if (movie)
+            prepared.files.push_back({photos::ResourceType::PairedVideo, *movie, textBytes("a movie")});
+        return prepared;
+    };
+    // A change killed before each of its files and before its index is written: the folder then, journal and all.
+    for (const auto& [name, cutAt] : {std::pair<const char*, int>{"before-its-movie", 2}, {"before-its-index", 3}}) {
+        const int step = cutAt;
+        fs::remove_all(folder);
+        fs::remove_all(cutShort);
+        fs::create_directories(folder);
+        photos::LibraryFolder library(folder);
+        std::vector<photos::PreparedAsset> first;
+        first.push_back(asset("JPG", std::nullopt));
+        (void)library.add(std::move(first));
+        int steps = 0;
+        std::vector<photos::PreparedAsset> live;
+        live.push_back(asset("JPG", "MOV"));
+        (void)library.add(std::move(live), [&](const fs::path&) -> Result<void> {
+            if (++steps == step) {
+                fs::copy(folder, cutShort, fs::copy_options::recursive);
+                fs::remove(cutShort / ".library.lock");
+                return makeError("cut short");
+            }
+            return {};
+        });
+        if (fs::exists(cutShort))
+            saveTree("library_journal", std::string("cut-short-") + name, cutShort);
+        else
+            ++s_failures;
+    }
+    fs::remove_all(folder);
+    fs::remove_all(cutShort);
+    const std::string journal =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array><dict>"
+        "<key>localIdentifier</key><string>D1/L0/001</string><key>mediaType</key><string>image</string>"
+        "<key>creationDate</key><real>17</real><key>resources</key><array>"
+        "<dict><key>type</key><string>photo</string><key>file</key><string>IMG_0030.JPG</string></dict>"
+        "<dict><key>type</key><string>pairedVideo</string><key>file</key><string>IMG_0030.MOV</string></dict>"
+        "</array></dict></array></plist>\n";
+    save("library_journal", "crafted",
+         fuzzsupport::writeEntries({{".library-change.plist", EntryKind::File, journal},
+                                    {"IMG_0030.JPG", EntryKind::HardLinkOut, "IMG_0030.JPG"},
+                                    {"IMG_0031.JPG", EntryKind::LinkOut, "IMG_0030.JPG"},
+                                    {"IMG_0032.MOV", EntryKind::Pipe, {}},
+                                    {"IMG_0033.JPG", EntryKind::Huge, {}},
+                                    {"notes.txt", EntryKind::File, "a person's notes"}}));
+    save("library_journal", "journal-out-of-the-folder",
+         fuzzsupport::writeEntries({{".library-change.plist", EntryKind::LinkOut, "notes.txt"},
+                                    {".library.lock", EntryKind::LinkOut, "notes.txt"},
+                                    {".library-additions", EntryKind::Pipe, {}}}));
+}
+
+static void saveRecordSeeds()
+{
+    const fs::path record = s_seeds / "record.plist";
+    fs::remove(record);
+    if (!photolibraryrecord::handed(record, photolibraryrecord::kUnfiltered, "A1/L0/001")
+        || !photolibraryrecord::handed(record, photolibraryrecord::stamped(photolibraryrecord::kAsCaptured),
+                                       "B2/L0/001"))
+        ++s_failures;
+    if (auto bytes = files::readFile(record, kSeedBytes))
+        save("photo_library_record", "two-variants", fuzzsupport::storedFileInput(*bytes));
+    // An earlier version's form: the identifier alone.
+    save(
+        "photo_library_record", "earlier-form",
+        fuzzsupport::storedFileInput(*plist::serialize(plist::Dict{{"as captured", "C3/L0/001"}}, plist::Format::Xml)));
+    fs::remove(record);
+    if (!photolibraryrecord::handed(record, "frame 12 0123456789abcdef", "D4/L0/001")
+        || !photolibraryrecord::handed(record, "frame 13 fedcba9876543210", "E5/L0/001"))
+        ++s_failures;
+    if (auto bytes = files::readFile(record, kSeedBytes))
+        save("turbo_saved_record", "two-frames", fuzzsupport::storedFileInput(*bytes));
+    fs::remove(record);
+    for (const char* harness : {"photo_library_record", "turbo_saved_record"}) {
+        save(harness, "link-out", linkOutOfTheHome());
+        save(harness, "named-pipe", plist::Data{uint8_t(EntryKind::Pipe)});
+    }
+}
+
+static void pendingAutoSaveSeeds()
+{
+    const fs::path log = s_seeds / "PendingAutoSave.log";
+    fs::remove(log);
+    {
+        PendingAutoSave pending(log);
+        pending.runStarted(3, {{2, 5}});
+        for (const char* photo :
+             {"Library/photos/0002/0006/p.im", "Library/photos/0004/0001/p.im", "Library/photos/0004/0002/p.im"})
+            pending.queued(photo);
+        pending.handed("Library/photos/0002/0006/p.im", "A1/L0/001");
+        pending.done("Library/photos/0002/0006/p.im");
+        pending.handed("Library/photos/0004/0001/p.im", "B2/L0/001");
+    }
+    if (auto bytes = files::readFile(log, kSeedBytes)) {
+        save("pending_auto_save", "a-run-cut-short", fuzzsupport::storedFileInput(*bytes));
+        // The process killed in the middle of a line.
+        bytes->resize(bytes->size() - 9);
+        save("pending_auto_save", "a-line-cut-short", fuzzsupport::storedFileInput(*bytes));
+    } else {
+        ++s_failures;
+    }
+    fs::remove(log);
+    save("pending_auto_save", "link-out", linkOutOfTheHome());
+}
+
+static void lockScreenLedgerSeeds()
+{
+    const fs::path path = s_seeds / "LockScreenImports.plist";
+    fs::remove(path);
+    {
+        LockScreenImportLedger ledger(path);
+        LockScreenImportLedger::Session& session = ledger.session("session");
+        session.group = 2;
+        session.done = {"0003"};
+        session.adding = "0001";
+        if (!ledger.save())
+            ++s_failures;
+    }
+    if (auto bytes = files::readFile(path, kSeedBytes)) {
+        // The first shot cut short after its photo was moved, the others whole.
+        plist::Data seed{0b00'00'01};
+        const plist::Data file = fuzzsupport::storedFileInput(*bytes);
+        seed.insert(seed.end(), file.begin(), file.end());
+        save("lock_screen_ledger", "adding-the-first-shot", seed);
+        seed[0] = 0b11'10'00;
+        save("lock_screen_ledger", "whole-photo-and-empty-shots", seed);
+    } else {
+        ++s_failures;
+    }
+    fs::remove(path);
+    plist::Data linkOut{0};
+    const plist::Data file = linkOutOfTheHome();
+    linkOut.insert(linkOut.end(), file.begin(), file.end());
+    save("lock_screen_ledger", "link-out", linkOut);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -510,7 +723,7 @@ int main(int argc, char** argv)
     live.contentIdentifier = "seed";
     auto written = av::writeLivePhotoMovie(live);
     if (written) {
-        for (const char* harness : {"movie_open", "movie_export"})
+        for (const char* harness : {"movie_open", "movie_export", "live_movie_check"})
             save(harness, "live.mov", files::readFile(movie, kSeedBytes));
         fs::remove(movie);
     } else {
@@ -521,5 +734,10 @@ int main(int argc, char** argv)
     lockScreenSeeds();
     linkSeeds();
     storedListSeeds();
+    photoStoreSeeds();
+    libraryJournalSeeds();
+    saveRecordSeeds();
+    pendingAutoSaveSeeds();
+    lockScreenLedgerSeeds();
     return s_failures == 0 ? 0 : 1;
 }

@@ -236,6 +236,19 @@ Result<std::vector<uint8_t>> readFile(const fs::path& path, uint64_t limit)
     return readOpenFile(fd->get(), limit, path);
 }
 
+Result<std::vector<uint8_t>> readFileWithoutFollowing(const fs::path& path, uint64_t limit)
+{
+    Result<FileDescriptor> fd = openWithoutFollowing(AT_FDCWD, path);
+    if (!fd) {
+        if (fd.error().code == ELOOP)
+            return makeError(path.string() + " is a symbolic link, not a regular file", ELOOP);
+        return fd.error();
+    }
+    if (Result<void> regular = refuseAllButARegularFile(fd->get(), path); !regular)
+        return regular.error();
+    return readOpenFile(fd->get(), limit, path);
+}
+
 Result<uint64_t> fileSize(const fs::path& path)
 {
     Result<FileDescriptor> fd = beneath::open(path, O_RDONLY | O_NONBLOCK);

@@ -57,6 +57,10 @@ Result<FileDescriptor> openRegularFile(const std::filesystem::path& path);
 // fits what it reads, since a stored or handed-over file can be of any size, holes included.
 Result<std::vector<uint8_t>> readFile(const std::filesystem::path& path, uint64_t limit);
 
+// As readFile, for a file the application keeps in its home or library: a symbolic link at `path` is refused (ELOOP)
+// rather than followed, so that a link put in a stored file's place never brings in a file elsewhere.
+Result<std::vector<uint8_t>> readFileWithoutFollowing(const std::filesystem::path& path, uint64_t limit);
+
 Result<uint64_t> fileSize(const std::filesystem::path& path);
 
 // Files handed over by someone else, read as what was opened rather than as whatever a name points to by the

@@ -18,15 +18,28 @@ Result<Data> serialize(const Value& value, Format format)
     return format == Format::Binary ? binary::serialize(value) : xml::serialize(value);
 }
 
-Result<Value> readFile(const std::filesystem::path& path, uint64_t limit)
+namespace {
+
+Result<Value> parseFile(const std::filesystem::path& path, const Result<std::vector<uint8_t>>& bytes)
 {
-    auto bytes = files::readFile(path, limit);
     if (!bytes)
         return bytes.error();
     auto value = parse(*bytes);
     if (!value)
         return makeError(path.string() + ": " + value.error().message);
     return value;
+}
+
+}
+
+Result<Value> readFile(const std::filesystem::path& path, uint64_t limit)
+{
+    return parseFile(path, files::readFile(path, limit));
+}
+
+Result<Value> readFileWithoutFollowing(const std::filesystem::path& path, uint64_t limit)
+{
+    return parseFile(path, files::readFileWithoutFollowing(path, limit));
 }
 
 Result<void> writeFile(const std::filesystem::path& path, const Value& value, Format format)

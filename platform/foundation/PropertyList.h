@@ -22,6 +22,8 @@ Result<Data> serialize(const Value& value, Format format);
 // The file at `path`, parsed, when it holds at most `limit` bytes; a larger one is refused unread
 // (files::readFile).
 Result<Value> readFile(const std::filesystem::path& path, uint64_t limit);
+// As readFile, a symbolic link at `path` refused rather than followed (files::readFileWithoutFollowing).
+Result<Value> readFileWithoutFollowing(const std::filesystem::path& path, uint64_t limit);
 // The bound of a file of a few records (a part's settings, a ledger, a photo's metadata, a bundle's list): many
 // times what any of them holds.
 inline constexpr uint64_t kRecordFileBytes = uint64_t(1) << 20;

@@ -36,7 +36,8 @@ constexpr int kMaxNumberDigits = 9;
 // Names taken meanwhile by something that does not take the lock (a user copying files in) are skipped.
 constexpr int kMaxClashes = 100;
 
-// Held while the folder is written; released when the file is closed.
+// Held while the folder is written; released when the file is closed. Never opened through a link put in its place,
+// which could name (or make) a file elsewhere, nor waiting on a named pipe there.
 class FolderLock {
 public:
     explicit FolderLock(const fs::path& file) : m_fd(openLockFile(file))
@@ -63,7 +64,7 @@ private:
     // The lock file, never through a link in its place: errno tells why there is none.
     static int openLockFile(const fs::path& file)
     {
-        Result<files::FileDescriptor> fd = beneath::open(file, O_RDWR | O_CREAT, 0644);
+        Result<files::FileDescriptor> fd = beneath::open(file, O_RDWR | O_CREAT | O_NONBLOCK, 0644);
         if (!fd) {
             errno = fd.error().code;
             return -1;
@@ -497,7 +498,8 @@ Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
     const fs::path journal = m_folder / kJournalFileName;
     if (!beneath::exists(journal))
         return false;
-    auto written = plist::readFile(journal, libraryindex::kLargestFileBytes);
+    // Never through a link: a link in the journal's place names no change of the library's.
+    auto written = plist::readFileWithoutFollowing(journal, libraryindex::kLargestFileBytes);
     const plist::Array* cutShort = written ? written->arrayPtr() : nullptr;
     // An asset is listed already when the index was written before the journal could be removed, or when an
     // index made again from the folder's files took its files.
@@ -704,7 +706,7 @@ std::vector<Asset> LibraryFolder::assets() const
     std::vector<Asset> recorded = assetsOfRecords(m_folder, records);
     // The files a change under way is putting in place are its own until it records them.
     std::vector<Asset> named = recorded;
-    if (auto journal = plist::readFile(m_folder / kJournalFileName, libraryindex::kLargestFileBytes);
+    if (auto journal = plist::readFileWithoutFollowing(m_folder / kJournalFileName, libraryindex::kLargestFileBytes);
         journal && journal->arrayPtr())
         for (Asset& asset : assetsOfRecords(m_folder, *journal->arrayPtr()))
             named.push_back(std::move(asset));

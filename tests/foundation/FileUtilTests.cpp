@@ -104,6 +104,27 @@ TEST_F(FileUtil, AnythingButARegularFileIsRefusedWithoutWaiting)
     fs::remove_all(links);
 }
 
+// A stored file of the application's own is read only as it stands: a link in its place is refused, named, and not
+// followed, even to a regular file; a named pipe is refused without waiting, as readFile refuses it.
+TEST_F(FileUtil, AStoredFileIsReadWithoutFollowingALinkInItsPlace)
+{
+    write(home() / "elsewhere", "someone's");
+    write(home() / "own", "own");
+    fs::create_symlink(home() / "elsewhere", home() / "link");
+    const fs::path pipe = home() / "pipe";
+    ASSERT_TRUE(pipeinplace::make(pipe));
+    EXPECT_EQ(files::readFileWithoutFollowing(home() / "own", 64).value(), (std::vector<uint8_t>{'o', 'w', 'n'}));
+    const auto link = files::readFileWithoutFollowing(home() / "link", 64);
+    ASSERT_FALSE(link);
+    EXPECT_EQ(link.error().code, ELOOP);
+    EXPECT_NE(link.error().message.find((home() / "link").string() + " is a symbolic link"), std::string::npos);
+    Result<std::vector<uint8_t>> read = makeError("not read");
+    ASSERT_TRUE(pipeinplace::returnsWithoutWaiting(pipe, [&] { read = files::readFileWithoutFollowing(pipe, 64); }));
+    EXPECT_EQ(read.error().code, files::kNotARegularFile);
+    EXPECT_EQ(files::readFileWithoutFollowing(home() / "absent", 64).error().code, ENOENT);
+    EXPECT_EQ(files::readFileWithoutFollowing(home() / "own", 2).error().code, EFBIG);
+}
+
 TEST_F(FileUtil, WriteWithoutReplacingCreatesWholeButNeverOverwrites)
 {
     fs::path file = home() / "IMG_0001.JPG";

@@ -617,6 +617,31 @@ TEST_F(LibraryIndex, AJournalTakesInOrRemovesOnlyFilesTheLibraryNames)
     EXPECT_FALSE(fs::exists(folder() / ".library-change.plist"));
 }
 
+// The journal and the lock are the library's own files: a link in the place of either is not followed, so that a file
+// elsewhere is never read as a change of the library's (whose files it would remove) nor made as its lock.
+TEST_F(LibraryIndex, NeitherTheJournalNorTheLockIsOpenedThroughALink)
+{
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    writeFile(folder() / "IMG_0002.JPG", photosamples::jpeg());
+    const fs::path elsewhere = home() / "elsewhere";
+    Asset cutShort{"X/2", MediaType::Image, 1.0e9, std::nullopt, {}};
+    cutShort.resources = {{ResourceType::Photo, "IMG_0002.JPG", {}}, {ResourceType::PairedVideo, "IMG_0002.MOV", {}}};
+    fs::create_directories(elsewhere);
+    ASSERT_TRUE(plist::writeFile(elsewhere / "change.plist",
+                                 plist::Value(plist::Array{libraryindex::recordOf(cutShort)}), plist::Format::Xml));
+    fs::create_symlink(elsewhere / "change.plist", folder() / ".library-change.plist");
+
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    EXPECT_EQ(contentsOf(folder() / "IMG_0002.JPG"), photosamples::jpeg());
+    EXPECT_EQ(library().fetchAssets().size(), 2u);
+    EXPECT_TRUE(fs::exists(elsewhere / "change.plist"));
+
+    fs::remove(folder() / ".library.lock");
+    fs::create_symlink(elsewhere / "lock", folder() / ".library.lock");
+    (void)library().recoverInterruptedChanges();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "lock")));
+}
+
 // The highest number the additions' last line notes is taken without reading the index only when a name can carry
 // the number after it; any other is no line this library wrote, and the index is read whole.
 TEST_F(LibraryIndex, AHighestNumberNoNameCanFollowIsNotTaken)

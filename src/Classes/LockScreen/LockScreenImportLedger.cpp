@@ -20,7 +20,8 @@ LockScreenImportLedger::LockScreenImportLedger(std::filesystem::path path) : m_p
 {
     if (!beneath::exists(m_path))
         return;
-    Result<plist::Value> stored = plist::readFile(m_path, plist::kRecordFileBytes);
+    // A link in the file's place is no record of the import's, and is not followed.
+    Result<plist::Value> stored = plist::readFileWithoutFollowing(m_path, plist::kRecordFileBytes);
     const plist::Dict* sessions = stored ? stored->dictPtr() : nullptr;
     if (!sessions) {
         // Whatever stands in the file's place (damaged records, a folder, a pipe) is moved out of the way once, so

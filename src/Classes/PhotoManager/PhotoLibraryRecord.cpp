@@ -31,7 +31,7 @@ void tellOnce(const std::filesystem::path& file, const std::string& message)
 }
 
 // The entries as stored: none when there is no record; `damage` says why a record there cannot be read (told once),
-// and the photo then counts as not saved.
+// and the photo then counts as not saved. A link in the record's place is none of the photo's, and is not followed.
 struct Stored {
     plist::Dict entries;
     std::string damage;
@@ -39,7 +39,7 @@ struct Stored {
 
 Stored readEntries(const std::filesystem::path& file)
 {
-    Result<plist::Value> value = plist::readFile(file, plist::kRecordFileBytes);
+    Result<plist::Value> value = plist::readFileWithoutFollowing(file, plist::kRecordFileBytes);
     if (!value) {
         if (value.error().code == ENOENT)
             return {};

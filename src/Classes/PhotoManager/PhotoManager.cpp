@@ -102,7 +102,8 @@ bool holdsARun(const fs::path& groupFolder, const FolderEntry& entry)
 void warnOfUnreadableMetadata(const fs::path& photoFolder)
 {
     const fs::path path = photoFolder / photofiles::kMetadata;
-    Result<plist::Value> metadata = plist::readFile(path, plist::kRecordFileBytes);
+    // Never through a link: a link in its place names a file elsewhere, which the store has no business opening.
+    Result<plist::Value> metadata = plist::readFileWithoutFollowing(path, plist::kRecordFileBytes);
     if (!metadata)
         zlog::warning("photo store keeps ", photoFolder.string(), " without its metadata: ", metadata.error().message);
     else if (!metadata->dictPtr())

@@ -558,6 +558,42 @@ TEST_F(LockScreenImportTest, AnImportStoppedAfterAnyStepAndRunAgainStoresEachSho
     }
 }
 
+// The record of the imports is read as it stands, never through a link put in its place (whose file, elsewhere, could
+// say the shots are done); and whatever group and shot it names, a companion never takes the place of a stored
+// photo's own.
+TEST_F(LockScreenImportTest, TheRecordIsNotReadThroughALinkAndNeverMakesACompanionReplaceAStoredOne)
+{
+    fs::path ownMovie;
+    {
+        PhotoManager store(photosRoot());
+        auto photo = store.addPhoto(photoBytes(9), {});
+        ASSERT_TRUE(photo);
+        ownMovie = (*photo)->livePhotoPath();
+        std::ofstream(ownMovie) << "the photo's own movie";
+        LockScreenImportLedger elsewhere(home() / "elsewhere" / "imports.plist");
+        elsewhere.session(session.filename().string()).done = {"0001", "0002"};
+        ASSERT_TRUE(elsewhere.save());
+        fs::create_directories(ledgerPath().parent_path());
+        fs::create_symlink(home() / "elsewhere" / "imports.plist", ledgerPath());
+    }
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(photoBytes(1), 1));
+    EXPECT_TRUE(importOnce());
+    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(9), photoBytes(1)}));
+
+    // An import cut short after the shot's photo was moved, as a record naming the stored photo's group tells it.
+    fs::remove(ledgerPath());
+    LockScreenImportLedger ledger(ledgerPath());
+    ledger.session("session-B") = {1, {}, "0001"};
+    ASSERT_TRUE(ledger.save());
+    session = home() / "content" / "session-B";
+    fs::create_directories(session / "0001");
+    std::ofstream(session / "0001" / photofiles::kLive) << "another shot's movie";
+    EXPECT_TRUE(importOnce());
+    const std::vector<uint8_t> movie = files::readFile(ownMovie, 64).value();
+    EXPECT_EQ(std::string(movie.begin(), movie.end()), "the photo's own movie");
+}
+
 TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
 {
     LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();

@@ -326,13 +326,17 @@ TEST_F(PhotoManagerTest, AStartSaysOnceWhatItSkipsOrKeepsInPartAndWhere)
     writeText(photoFolder(1, 1) / photofiles::kMetadata, std::string("\x9f\x03\xd1random\x00\xfe bytes", 17));
     writeText(root() / "0001" / "0002", "a file");
     writeText(root() / "0000-notes.txt", "a stray file");
+    // Metadata that is a link to a file elsewhere is none of the photo's, and is not read.
+    leavePhoto("0001", "0003", "photo");
+    ASSERT_TRUE(plist::writeFile(home() / "elsewhere.plist", metadataAt(2.5), plist::Format::Xml));
+    fs::create_symlink(home() / "elsewhere.plist", photoFolder(1, 3) / photofiles::kMetadata);
     ASSERT_TRUE(add("whole", nullptr));   // 0002/0001, with its metadata
 
     LogCapture log;
     store().clearInterruptedWrites();
     store().reloadData();
     store().reloadData();
-    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
+    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}, {1, 3}, {2, 1}}));
     EXPECT_TRUE(store().allPhotos().front()->photoFullData());
     auto linesNaming = [&](const fs::path& path, const std::string& what) {
         const std::vector<std::string> lines = log.lines();
@@ -341,6 +345,7 @@ TEST_F(PhotoManagerTest, AStartSaysOnceWhatItSkipsOrKeepsInPartAndWhere)
         });
     };
     EXPECT_EQ(linesNaming(photoFolder(1, 1), "without its metadata"), 1);
+    EXPECT_EQ(linesNaming(photoFolder(1, 3), "is a symbolic link"), 1);
     EXPECT_EQ(linesNaming(root() / "0001" / "0002", "a file where a photo's folder should be"), 1);
     EXPECT_EQ(linesNaming(root() / "0000-notes.txt", "not a name it gives a run's folder"), 1);
     EXPECT_EQ(linesNaming(photoFolder(2, 1), ""), 0);

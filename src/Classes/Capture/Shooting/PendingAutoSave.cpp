@@ -1,11 +1,13 @@
 #include "src/Classes/Capture/Shooting/PendingAutoSave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +57,25 @@ std::optional<RunRecord> runRecord(std::string_view line)
     return record;
 }
 
+// The length of the file open as `fd`, of `size` bytes, up to the end of its last whole line; the file as it is when
+// it is longer than any record this reads (it is then read as none anyway) or cannot be read.
+off_t lengthOfWholeLines(int fd, off_t size)
+{
+    char buffer[4096];
+    for (off_t end = size; end > 0;) {
+        if (uint64_t(size - end) >= largestFileBytes)
+            return size;
+        const off_t start = std::max<off_t>(0, end - off_t(sizeof buffer));
+        if (::pread(fd, buffer, size_t(end - start), start) != end - start)
+            return size;
+        for (off_t at = end; at > start; --at)
+            if (buffer[at - start - 1] == '\n')
+                return at;
+        end = start;
+    }
+    return 0;
+}
+
 std::string queuedLine(const fs::path& photo) { return "+ " + photo.string() + "\n"; }
 
 std::string handedLine(const fs::path& photo, const std::string& localIdentifier)
@@ -69,18 +90,32 @@ void PendingAutoSave::append(const std::string& line)
     if (m_file.empty())
         return;
     keepForReadLocked();
-    // Never waits on a pipe put in the file's place (no reader: the open fails at once), and never appends through
-    // a link put there to a file elsewhere.
+    // Never waits on a pipe put in the file's place, and never appends through a link put there to a file elsewhere.
     Result<files::FileDescriptor> opened =
-        beneath::open(m_file, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW, 0644);
-    const int fd = opened ? opened->release() : -1;
-    if (!opened)
-        errno = opened.error().code;
+        beneath::open(m_file, O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW, 0644);
+    files::FileDescriptor fd = opened ? std::move(*opened) : files::FileDescriptor();
+    const std::string cause = opened ? std::string() : opened.error().message;
+    const char* refused = opened ? nullptr : cause.c_str();
+    struct stat status {};
+    if (!refused && (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)))
+        refused = "not a regular file";
+    // A file of the record has no other name: one that has is someone else's, written through it.
+    if (!refused && status.st_nlink != 1)
+        refused = "the file has a second name (a hard link)";
+    if (refused) {
+        zlog::error("the list of photos to auto-save cannot be kept: ", m_file.string(), ": ", refused);
+        return;
+    }
+    // What the last process left of a line it was cut short in is no record, and one appended after it would be
+    // read as part of it: it goes first.
+    if (const off_t whole = lengthOfWholeLines(fd.get(), status.st_size);
+        whole < status.st_size && ::ftruncate(fd.get(), whole) != 0) {
+        zlog::error("the list of photos to auto-save cannot be kept: ", m_file.string(), ": ", std::strerror(errno));
+        return;
+    }
     // One write a record: a process killed meanwhile leaves the line whole or cut short, never mixed.
-    const ssize_t written = fd < 0 ? -1 : ::write(fd, line.data(), line.size());
+    const ssize_t written = ::write(fd.get(), line.data(), line.size());
     const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
     if (written != ssize_t(line.size()))
         zlog::error("the list of photos to auto-save cannot be kept: ", m_file.string(), ": ",
                     written < 0 ? std::strerror(error) : "written in part");
@@ -156,7 +191,8 @@ std::optional<std::string> PendingAutoSave::leftTextLocked() const
         return std::nullopt;
     if (!beneath::exists(m_file))
         return std::nullopt;
-    Result<std::vector<uint8_t>> bytes = files::readFile(m_file, largestFileBytes);
+    // A link in the file's place is no record of the auto-save's, and is not followed (nor appended through).
+    Result<std::vector<uint8_t>> bytes = files::readFileWithoutFollowing(m_file, largestFileBytes);
     if (!bytes) {
         zlog::error("the unfinished auto-save cannot be read: ", bytes.error().message);
         return std::nullopt;

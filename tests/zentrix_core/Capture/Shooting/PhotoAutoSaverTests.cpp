@@ -620,6 +620,49 @@ TEST_F(PhotoAutoSaverTest, RecordsWrittenBeforeTheResumeReadsAreNotTakenForTheLa
     EXPECT_EQ(both.queued.size(), 2u);
 }
 
+// A process killed in the middle of a record leaves a line cut short, which is none: the next start's records go after
+// the last whole line, so that neither is the first of them read as part of the cut one nor the cut one completed into
+// another record ("run 12" of "run 123" would save another run's photos).
+TEST_F(PhotoAutoSaverTest, RecordsAfterALineCutShortReadBackAndTheCutLineIsNone)
+{
+    const std::filesystem::path file = home() / "PendingAutoSave.log";
+    for (const std::string& cut : {std::string("run 12"), std::string("+ /photos/0004/0002/p."), std::string("-")}) {
+        SCOPED_TRACE(cut);
+        const std::string before = "run 3\n+ /photos/0004/0001/p.im\n" + cut;
+        ASSERT_TRUE(files::writeAtomically(file, plist::Data(before.begin(), before.end())));
+        PendingAutoSave pending(file);
+        pending.queued("/photos/0004/0003/p.im");
+        const PendingAutoSave::Left left = pending.read();
+        EXPECT_EQ(left.runAfterGroup, 3);
+        EXPECT_EQ(left.queued,
+                  (std::vector<std::filesystem::path>{"/photos/0004/0001/p.im", "/photos/0004/0003/p.im"}));
+    }
+}
+
+// The record is the auto-save's own file: a link in its place is neither read nor written through, and a file with
+// another name (someone's file linked in) is not written to; the records are then lost, and told, not the person's
+// file changed.
+TEST_F(PhotoAutoSaverTest, TheRecordIsNeverReadNorWrittenThroughALinkOrAnotherName)
+{
+    const std::filesystem::path file = home() / "PendingAutoSave.log", someones = home() / "outside" / "notes.txt";
+    const std::string notes = "run 3\n+ /photos/0004/0001/p.im\n";
+    std::filesystem::create_directories(someones.parent_path());
+    ASSERT_TRUE(files::writeAtomically(someones, plist::Data(notes.begin(), notes.end())));
+    for (const bool hardLink : {false, true}) {
+        SCOPED_TRACE(hardLink ? "a second name" : "a link");
+        std::filesystem::remove(file);
+        hardLink ? std::filesystem::create_hard_link(someones, file) : std::filesystem::create_symlink(someones, file);
+        LogCapture log;
+        PendingAutoSave pending(file);
+        if (!hardLink) {
+            EXPECT_FALSE(pending.read().runAfterGroup);
+        }
+        pending.queued("/photos/0004/0003/p.im");
+        EXPECT_EQ(files::readFile(someones, 1024).value(), plist::Data(notes.begin(), notes.end()));
+        EXPECT_TRUE(log.containsPart("the list of photos to auto-save cannot be kept"));
+    }
+}
+
 // A RAW photo is saved as its DNG with the metadata every saved photo carries, the date-stamp setting or not.
 TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndModel)
 {

@@ -1,0 +1,65 @@
+// A photo's record of its saves to the photo library ("library.dt" in its folder of the store; the input's first byte
+// picks what stands there, a file, a folder, a link or a named pipe, CraftedTree.h, and the rest is its content), read
+// as a save asks it and written as a save records one. Nothing outside the home is opened or changed and no named
+// pipe holds it; an asset of the library counts for a variant only when it was made from the photo in that variant;
+// recording one variant keeps the entries read for the others and reads back (SaveRecordSupport.h).
+#include "CraftedTree.h"
+#include "SaveRecordSupport.h"
+#include "platform/photos/Asset.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+
+namespace fs = std::filesystem;
+namespace record = photolibraryrecord;
+using fuzzsupport::Entry;
+using fuzzsupport::EntryKind;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::quietLog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string metadata = [] {
+        auto xml = plist::serialize(plist::Dict{{photofiles::kMetadataTimeKey, 1'709'644'029.25}}, plist::Format::Xml);
+        return std::string(xml->begin(), xml->end());
+    }();
+    const fs::path photo = fs::path("0001") / "0001";
+    fuzzsupport::OutsideFolder& outside = fuzzsupport::OutsideFolder::shared();
+    const fs::path root = fuzzsupport::fastScratchFolder() / "home/Library" / photofiles::kPhotosFolder;
+    fuzzsupport::buildTree(root,
+                           {{photo / photofiles::kPhoto, EntryKind::File,
+                             std::string(fuzzsupport::smallPhoto().begin(), fuzzsupport::smallPhoto().end())},
+                            {photo / photofiles::kMetadata, EntryKind::File, metadata},
+                            fuzzsupport::storedFile(photo / photofiles::kSavedToLibrary, {data, size})});
+    PhotoManager store(root);
+    store.reloadData();
+    FUZZ_CHECK(store.allPhotos().size() == 1, "the photo is not in the store");
+    const PhotoItem& item = *store.allPhotos().front();
+    outside.forget();
+
+    // Only the library's own word counts: an asset made from the photo unfiltered, whatever identifier the record
+    // names.
+    const std::vector<photos::Asset> library{{"C0FFEE00-0000-4000-8000-000000000002/L0/001",
+                                              photos::MediaType::Image,
+                                              0,
+                                              std::nullopt,
+                                              {},
+                                              record::sourceOf(item, record::kUnfiltered)}};
+    const std::vector<std::string> variants{record::kAsCaptured, record::kUnfiltered,
+                                            record::stamped(record::kAsCaptured), record::stamped(record::kUnfiltered)};
+    for (const std::string& variant : variants) {
+        const bool handed = record::handedAs(item, variant).has_value();
+        FUZZ_CHECK(record::inLibrary(item, variant, library) == (handed && variant == record::kUnfiltered),
+                   "the library counts as holding the photo \"" + variant + "\" by an asset of another variant");
+    }
+    fuzzsupport::checkRecording(
+        variants, [&](const std::string& variant) { return record::handedAs(item, variant); },
+        [&](const std::string& variant, const std::string& asset) { return record::handed(item, variant, asset); });
+    const std::string touched = outside.touched();
+    FUZZ_CHECK(touched.empty(), "the record: " + touched);
+    return 0;
+}
