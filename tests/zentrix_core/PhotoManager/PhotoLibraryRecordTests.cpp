@@ -15,12 +15,12 @@ TEST_F(PhotoLibraryRecordTest, ALinkInTheRecordsPlaceIsNeitherReadNorWrittenThro
 {
     const fs::path elsewhere = home() / "elsewhere.plist";
     const fs::path record = home() / "Documents" / "HighResRecordedFile_SavedToLibrary.plist";
-    ASSERT_TRUE(photolibraryrecord::handed(elsewhere, "frame 1 0123456789abcdef", "A1/L0/001"));
+    ASSERT_TRUE(photolibraryrecord::handed(elsewhere, "frame 1 0123456789abcdef", "A1/L0/001", "frame 1"));
     fs::create_directories(record.parent_path());
     fs::create_symlink(elsewhere, record);
 
     EXPECT_FALSE(photolibraryrecord::handedAs(record, "frame 1 0123456789abcdef"));
-    ASSERT_TRUE(photolibraryrecord::handed(record, "frame 2 0123456789abcdef", "B2/L0/001"));
+    ASSERT_TRUE(photolibraryrecord::handed(record, "frame 2 0123456789abcdef", "B2/L0/001", "frame 2"));
     EXPECT_EQ(photolibraryrecord::handedAs(record, "frame 2 0123456789abcdef"), "B2/L0/001");
     EXPECT_FALSE(fs::is_symlink(record));
     EXPECT_FALSE(photolibraryrecord::handedAs(elsewhere, "frame 2 0123456789abcdef"));
