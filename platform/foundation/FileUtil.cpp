@@ -407,7 +407,7 @@ bool isTheFile(int folder, const char* name, const struct stat& status)
 struct Ends {
     beneath::Place target;
     std::optional<beneath::Place> source;
-    int folder;               // where `source` is none: the open folder holding `name`
+    int folder;   // where `source` is none: the open folder holding `name`
     const fs::path* name;
 
     int fromFolder() const { return source ? source->folder.get() : folder; }

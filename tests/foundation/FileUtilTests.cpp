@@ -231,7 +231,7 @@ TEST_F(FileUtil, SizesAreSixtyFourBit)
     write(big, "");
     fs::resize_file(big, 5'000'000'000ULL);   // sparse: no disk space used
     write(home() / "movies/thumbnails_folder/0.jpg", "12345");
-    fs::create_symlink("/usr", home() / "movies/link");   // not followed
+    fs::create_symlink("/usr", home() / "movies/link");             // not followed
     fs::create_hard_link(big, home() / "movies/second name.mov");   // the same file, counted once
 
     EXPECT_EQ(files::fileSize(big).valueOr(0), 5'000'000'000ULL);

@@ -34,10 +34,10 @@
 //                                    least $ZENTRIX_WAIT_LIMIT where set; on the run loop's manual clock the
 //                                    clock runs meanwhile, as `wait` lets it):
 //                                    camera (running, its frames on the screen, no camera switch under way, a
-//                                    finger reaching the shutter), run-ended, photos <N> (in the store), live-photos <N> (in the
-//                                    store with their movie), library <N>,
-//                                    thumbnails <grid> (every cell shown has its picture), turbo-recorded (the
-//                                    Turbo recording finished, its movie holding every frame counted)
+//                                    finger reaching the shutter), run-ended, photos <N> (in the store), live-photos
+//                                    <N> (in the store with their movie), library <N>, thumbnails <grid> (every cell
+//                                    shown has its picture), turbo-recorded (the Turbo recording finished, its movie
+//                                    holding every frame counted)
 // Times are at most a day and counts at most 10^9: a number out of range stops the script like a malformed one.
 //   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
 //                                    face-up, face-down

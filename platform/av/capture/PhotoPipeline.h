@@ -46,8 +46,8 @@ private:
     std::mutex m_mutex;   // guards the members below
     uint64_t m_nextSubmitted = 0;
     uint64_t m_nextDelivered = 0;
-    uint64_t m_capturedCount = 0;                        // photos whose capture has been reported, in order
-    std::map<uint64_t, Ready> m_ready;                   // processed photos waiting for an earlier one
+    uint64_t m_capturedCount = 0;        // photos whose capture has been reported, in order
+    std::map<uint64_t, Ready> m_ready;   // processed photos waiting for an earlier one
 };
 
 }
