@@ -464,6 +464,8 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
     // no change of its own and stands in the way of every change to come.
     if (const Result<struct stat> journal = beneath::status(m_folder / kJournalFileName);
         journal && !S_ISREG(journal->st_mode)) {
+        if (S_ISLNK(journal->st_mode))
+            (void)beneath::refuseLink(m_folder / kJournalFileName);   // told once, as every link met here is
         if (auto setAside = setAsideDamaged(kJournalFileName, "it is no file the library writes"); !setAside)
             return setAside.error();
     }

@@ -26,6 +26,10 @@ LockScreenImportLedger::LockScreenImportLedger(std::filesystem::path path) : m_p
     if (!sessions) {
         // Whatever stands in the file's place (damaged records, a folder, a pipe) is moved out of the way once, so
         // that the import's progress can be kept again: left there, it would stop every import for good.
+        // A link there was told as it was met, and the first record written sets it aside as the application's
+        // own files' links are.
+        if (const Result<struct stat> status = beneath::status(m_path); status && S_ISLNK(status->st_mode))
+            return;
         const std::string why = stored ? "not a dictionary" : stored.error().message;
         Result<std::filesystem::path> aside = files::setAside(m_path);
         if (aside)

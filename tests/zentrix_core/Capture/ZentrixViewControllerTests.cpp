@@ -1458,7 +1458,8 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchUnderASheetOrFromTheBackgroundS
             advance(1);
             ASSERT_EQ(screen->presentedViewController(), nullptr);
         }
-        ASSERT_TRUE(screen->shooting().photos().takingPhoto() || store.allPhotos().size() > stored);
+        // The run is under way: its photo asked for, on its way to the store, or stored already.
+        ASSERT_TRUE(!screen->shooting().isIdle() || store.allPhotos().size() > stored);
         ASSERT_TRUE(
             runClockUntil([&] { return screen->shooting().isIdle() && store.allPhotos().size() == stored + 1; }));
         EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());

@@ -1,5 +1,7 @@
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
+#include "platform/foundation/Beneath.h"
+
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -345,7 +347,9 @@ TEST_F(PhotoManagerTest, AStartSaysOnceWhatItSkipsOrKeepsInPartAndWhere)
         });
     };
     EXPECT_EQ(linesNaming(photoFolder(1, 1), "without its metadata"), 1);
-    EXPECT_EQ(linesNaming(photoFolder(1, 3), "is a symbolic link"), 1);
+    // The link is told once as every link met is, and the photo kept without its metadata once.
+    EXPECT_EQ(linesNaming(photoFolder(1, 3) / photofiles::kMetadata, beneath::kLinkLeftAlone), 1);
+    EXPECT_EQ(linesNaming(photoFolder(1, 3), "without its metadata"), 1);
     EXPECT_EQ(linesNaming(root() / "0001" / "0002", "a file where a photo's folder should be"), 1);
     EXPECT_EQ(linesNaming(root() / "0000-notes.txt", "not a name it gives a run's folder"), 1);
     EXPECT_EQ(linesNaming(photoFolder(2, 1), ""), 0);
