@@ -247,13 +247,17 @@ bool RunLoop::runClockUntil(const std::function<bool()>& done, double realTimeou
     if (!usesManualClock())
         return runUntil(done, realTimeout);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeout);
-    while (!done()) {
+    // Each answer of `done` counts once: a condition that answers only now and then (one polled at most so often)
+    // may say yes within the slice and no when asked again straight after.
+    if (done())
+        return true;
+    for (;;) {
         if (std::chrono::steady_clock::now() > giveUp)
             return false;
         advance(clockStep);
-        runUntil(done, realSlice);
+        if (runUntil(done, realSlice))
+            return true;
     }
-    return true;
 }
 
 bool RunLoop::runPostedUntil(const std::function<bool()>& done, double realTimeout)

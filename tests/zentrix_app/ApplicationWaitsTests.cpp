@@ -58,7 +58,7 @@ TEST_F(ApplicationWaits, ATurboRecordingGoesOnWhileAScriptWaitsForItsFrames)
 {
     ASSERT_TRUE(launchFor(screenroutes::ScreenRoute{.setup = {"Key_IsTurboModeOn true"}}));
     ASSERT_TRUE(act({"tap captureButton", ""}));
-    ASSERT_TRUE(act({"waitfor turbo-frames 30 600", ""}));
+    ASSERT_TRUE(act({"waitfor turbo-frames 300 600", ""}));
     ASSERT_TRUE(act({"tap captureButton", "run-ended"}));
 }
 

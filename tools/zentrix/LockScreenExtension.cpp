@@ -87,11 +87,10 @@ Result<std::unique_ptr<LockScreenExtension>> LockScreenExtension::open()
     extension->m_window->makeKeyAndVisible();
     ZTCaptureExtViewController& screen = *extension->m_screen;
     // The settings are read from the stored context on another thread, which on a busy machine may take a while:
-    // the screen builds itself once they come, and only a hang ends the wait. Nothing timed has a part in it, so a
-    // test's clock is held meanwhile: run, its timers were seen to keep the settings from ever arriving.
+    // the screen builds itself once they come, and only a hang ends the wait.
     if (Result<void> built = scriptwaits::waitUntil(
             [&screen] { return screen.appContext().has_value(); }, scriptwaits::defaultLimitSeconds,
-            [] { return std::string("the lock-screen capture got no settings"); }, scriptwaits::Clock::Held);
+            [] { return std::string("the lock-screen capture got no settings"); });
         !built) {
         extension->close();
         return built.error();

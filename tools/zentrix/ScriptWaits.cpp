@@ -54,7 +54,7 @@ Result<int64_t> scriptwaits::count(const std::string& text, const std::string& w
 }
 
 Result<void> scriptwaits::waitUntil(std::function<bool()> condition, double limit,
-                                    const std::function<std::string()>& seen, Clock clock)
+                                    const std::function<std::string()>& seen)
 {
     if (!condition)
         return makeError("the application cannot tell this state");
@@ -66,9 +66,7 @@ Result<void> scriptwaits::waitUntil(std::function<bool()> condition, double limi
     }
     // On the manual clock (an application run by a test) nothing timed on the run loop's clock would come while the
     // wait ran the loop alone, the camera's frames among them: the clock runs meanwhile, as `wait` lets it.
-    dispatch::RunLoop& loop = dispatch::RunLoop::main();
-    if (clock == Clock::Held ? loop.runUntil(throttled(std::move(condition)), limit)
-                             : loop.runClockUntil(throttled(std::move(condition)), limit, 0.05, 0.02))
+    if (dispatch::RunLoop::main().runClockUntil(throttled(std::move(condition)), limit, 0.05, 0.02))
         return {};
     std::ostringstream message;
     message << "gave up after " << limit << " s: " << seen();

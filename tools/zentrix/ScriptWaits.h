@@ -47,13 +47,9 @@ inline constexpr double largestCount = 1e9;
 // [seconds]` (a grid's cells on the screen all show their pictures): runs the application until the state holds;
 // past the limit, an error that says what was seen.
 Result<void> waitFor(const ScriptWaits& waits, const std::string& argument);
-// Whether the run loop's clock runs while a wait runs the application (on the manual clock of a test; the real
-// clock runs anyway): what comes from another thread alone, as a screen's stored settings, is met with it held.
-enum class Clock { Runs, Held };
 // Runs the application until `condition` holds; past `limit` seconds (or the least limit the environment sets, when
 // longer), an error ending with what `seen` says.
-Result<void> waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen,
-                       Clock clock = Clock::Runs);
+Result<void> waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen);
 // A number of seconds, or of anything else named by `what`, from `least` to `most`; text that is no number, or
 // a number outside the range (infinite ones too), is an error that says so.
 Result<double> number(const std::string& text, const std::string& what, double least = 0, double most = longestSeconds);
