@@ -692,6 +692,20 @@ TEST_F(LibraryIndex, NumbersUsedUpAboveFallBackToTheLowestFree)
         << testing::PrintToString(lines);
 }
 
+// A change of several photos that reaches the last number a name can carry takes it for one photo and falls back to
+// the lowest free number for the next: the change is saved whole, none of its photos refused.
+TEST_F(LibraryIndex, AChangeReachingTheLastNumberFallsBackForItsNextPhoto)
+{
+    writeFile(folder() / "IMG_999999998.JPG", photosamples::jpeg());
+    ASSERT_TRUE(library().performChangesAndWait([] {
+        for (int i = 0; i < 2; ++i)
+            AssetCreationRequest::creationRequestForAsset()->addResourceWithType(ResourceType::Photo,
+                                                                                 photosamples::jpeg());
+    }));
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_999999998.JPG", "IMG_999999999.JPG"}));
+    EXPECT_EQ(library().fetchAssets().size(), 3u);
+}
+
 // The index or its additions turned into a folder cannot be written over: it is moved aside, as any damaged
 // index is kept aside, and saving goes on.
 TEST_F(LibraryIndex, AnIndexOrAdditionsThatAreAFolderAreMovedAside)

@@ -2153,6 +2153,31 @@ TEST_F(ReviewImagesTest, TheLayoutWithoutActionModeLeadsIntoItAndCancelGivesTheB
     EXPECT_TRUE(review->picker()->pickerView().isUserInteractionEnabled());
 }
 
+// The bars of action mode show the mode the grid is in whatever bars stood before them: filter mode, entered before
+// the layout without action mode, has Back and the dice once the layout leads into action mode, folders on or off.
+TEST_F(ReviewImagesTest, FilterModeHasBackAndTheDiceAfterTheLayoutWithoutActionMode)
+{
+    storeRun(2);
+    for (const bool folders : {false, true}) {
+        SCOPED_TRACE(folders ? "folders on" : "folders off");
+        defaults().setBool(folders, keys::createFoldersIsOn);
+        if (navigation)
+            presenter->dismissViewController(false);
+        review.reset();
+        open();
+        select({1});
+        ASSERT_TRUE(tapView("pickerCorner.0.1"));
+        advance(1);
+        ASSERT_FALSE(review->selectingPhotos());
+        review->setupNavBarAndToolBarForActionMode(false);
+        ASSERT_NE(barButton("review-preview-images"), nullptr);
+        ASSERT_TRUE(ui::EventInjector::tap(*barButton("review-preview-images")).ok());
+        EXPECT_NE(barButton("review-back"), nullptr);
+        EXPECT_NE(barButton("review-dice"), nullptr);
+        EXPECT_EQ(barButton("review-preview-images"), nullptr);
+    }
+}
+
 // A screen made for the current folder picks the nib of the idiom and comes filled with its photos.
 TEST_F(ReviewImagesTest, AScreenMadeWithTheFolderContentsComesFilled)
 {
