@@ -524,9 +524,11 @@ static void saveRecordSeeds()
 {
     const fs::path record = s_seeds / "record.plist";
     fs::remove(record);
-    if (!photolibraryrecord::handed(record, photolibraryrecord::kUnfiltered, "A1/L0/001")
-        || !photolibraryrecord::handed(record, photolibraryrecord::stamped(photolibraryrecord::kAsCaptured),
-                                       "B2/L0/001"))
+    if (!photolibraryrecord::handed(record, photolibraryrecord::kUnfiltered, "A1/L0/001",
+                                    photolibraryrecord::sourceOf(record, photolibraryrecord::kUnfiltered))
+        || !photolibraryrecord::handed(
+            record, photolibraryrecord::stamped(photolibraryrecord::kAsCaptured), "B2/L0/001",
+            photolibraryrecord::sourceOf(record, photolibraryrecord::stamped(photolibraryrecord::kAsCaptured))))
         ++s_failures;
     if (auto bytes = files::readFile(record, kSeedBytes))
         save("photo_library_record", "two-variants", fuzzsupport::storedFileInput(*bytes));
@@ -535,8 +537,10 @@ static void saveRecordSeeds()
         "photo_library_record", "earlier-form",
         fuzzsupport::storedFileInput(*plist::serialize(plist::Dict{{"as captured", "C3/L0/001"}}, plist::Format::Xml)));
     fs::remove(record);
-    if (!photolibraryrecord::handed(record, "frame 12 0123456789abcdef", "D4/L0/001")
-        || !photolibraryrecord::handed(record, "frame 13 fedcba9876543210", "E5/L0/001"))
+    if (!photolibraryrecord::handed(record, "frame 12 0123456789abcdef", "D4/L0/001",
+                                    photolibraryrecord::sourceOf(record, "frame 12 0123456789abcdef"))
+        || !photolibraryrecord::handed(record, "frame 13 fedcba9876543210", "E5/L0/001",
+                                       photolibraryrecord::sourceOf(record, "frame 13 fedcba9876543210")))
         ++s_failures;
     if (auto bytes = files::readFile(record, kSeedBytes))
         save("turbo_saved_record", "two-frames", fuzzsupport::storedFileInput(*bytes));

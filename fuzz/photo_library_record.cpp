@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     fuzzsupport::checkRecording(
         variants, [&](const std::string& variant) { return record::handedAs(item, variant); },
-        [&](const std::string& variant, const std::string& asset) { return record::handed(item, variant, asset); });
+        [&](const std::string& variant, const std::string& asset) {
+            return record::handed(item, variant, asset, record::sourceOf(item, variant));
+        });
     const std::string touched = outside.touched();
     FUZZ_CHECK(touched.empty(), "the record: " + touched);
     return 0;

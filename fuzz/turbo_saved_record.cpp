@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                             "frame 12 0123456789abcdef", "frame 4095 ffffffffffffffff"};
     fuzzsupport::checkRecording(
         variants, [&](const std::string& variant) { return record::handedAs(file, variant); },
-        [&](const std::string& variant, const std::string& asset) { return record::handed(file, variant, asset); });
+        [&](const std::string& variant, const std::string& asset) {
+            return record::handed(file, variant, asset, record::sourceOf(file, variant));
+        });
     const std::string touched = outside.touched();
     FUZZ_CHECK(touched.empty(), "the record: " + touched);
     return 0;

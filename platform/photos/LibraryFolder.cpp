@@ -61,10 +61,11 @@ public:
     int error() const { return m_error; }
 
 private:
-    // The lock file, never through a link in its place: errno tells why there is none.
+    // The lock file, never through a link in its place (wherever the library is kept, beneath a root or not):
+    // errno tells why there is none.
     static int openLockFile(const fs::path& file)
     {
-        Result<files::FileDescriptor> fd = beneath::open(file, O_RDWR | O_CREAT | O_NONBLOCK, 0644);
+        Result<files::FileDescriptor> fd = beneath::open(file, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (!fd) {
             errno = fd.error().code;
             return -1;
