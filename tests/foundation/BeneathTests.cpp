@@ -4,11 +4,11 @@
 #include "platform/foundation/Paths.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -18,28 +18,8 @@
 namespace beneathtests {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void write(const fs::path& file, const std::string& text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::span<const uint8_t> bytesOf(const std::string& s)
-{
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
-size_t linesNaming(const LogCapture& log, const std::string& part)
-{
-    const std::vector<std::string> lines = log.lines();
-    return size_t(std::count_if(lines.begin(), lines.end(),
-                                [&](const std::string& line) { return line.find(part) != std::string::npos; }));
-}
-
-}
+using testfiles::bytesOf;
+using testfiles::write;
 
 // A person's folder beside the home, holding a file of theirs, and the home with a link to it in the place of the
 // folder "Library/store" (or of its file "Library/store/file").
@@ -127,7 +107,7 @@ TEST_F(Beneath, NoOperationReachesThroughALinkBeneathTheHome)
         EXPECT_EQ(done.error().code, ELOOP) << done.error().message;
         EXPECT_NE(done.error().message.find(link.string() + " is a symbolic link"), std::string::npos)
             << done.error().message;
-        EXPECT_EQ(linesNaming(log, link.string() + beneath::kLinkLeftAlone), 1u);
+        EXPECT_EQ(log.linesHolding(link.string() + beneath::kLinkLeftAlone), 1u);
         EXPECT_TRUE(fs::is_symlink(link));
     }
 }
@@ -148,8 +128,8 @@ TEST_F(Beneath, TheApplicationsOwnFolderSetsALinkOrAFileInItsPlaceAside)
     EXPECT_EQ(fs::read_symlink(home() / "Library/store.set-aside"), outside);
     std::ifstream aside(home() / "Library/Caches.set-aside");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "a file where a folder belongs");
-    EXPECT_EQ(linesNaming(log, (home() / "Library/store").string() + " was a symbolic link"), 1u);
-    EXPECT_EQ(linesNaming(log, (home() / "Library/Caches").string() + " was a file"), 1u);
+    EXPECT_EQ(log.linesHolding((home() / "Library/store").string() + " was a symbolic link"), 1u);
+    EXPECT_EQ(log.linesHolding((home() / "Library/Caches").string() + " was a file"), 1u);
 
     // A second link in the same place takes the next name, and the first stays.
     fs::remove_all(home() / "Library/store");
@@ -173,7 +153,7 @@ TEST_F(Beneath, AFileReplacedOrRemovedWhereALinkIsSetsTheLinkAsideAndNeverWrites
     const std::vector<uint8_t> written = files::readFile(file, 100).value();
     EXPECT_EQ(std::string(written.begin(), written.end()), "written again");
     EXPECT_EQ(fs::read_symlink(home() / "Library/settings.plist.set-aside"), outside / "notes.txt");
-    EXPECT_EQ(linesNaming(log, file.string() + " was a symbolic link"), 1u);
+    EXPECT_EQ(log.linesHolding(file.string() + " was a symbolic link"), 1u);
     // A name taken by a link is taken for a write that never replaces.
     fs::create_symlink(outside / "notes.txt", home() / "Library/IMG_0001.JPG");
     EXPECT_EQ(files::writeAtomicallyWithoutReplacing(home() / "Library/IMG_0001.JPG", bytesOf("x")).error().code,

@@ -2,6 +2,7 @@
 
 #include "tests/support/PipeInPlace.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,14 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 
 namespace fileutiltests {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void write(const fs::path& file, const std::string& text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::span<const uint8_t> bytesOf(const std::string& s)
-{
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
-}
+using testfiles::bytesOf;
+using testfiles::write;
 
 using FileUtil = TempHome;
 

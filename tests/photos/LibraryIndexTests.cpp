@@ -531,11 +531,7 @@ TEST_F(LibraryIndex, NothingStoredInTheFolderStopsItsSavesForGood)
         ASSERT_EQ(after.size(), files.size());
         EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 2), before);
         if (told) {
-            const std::vector<std::string> lines = log.lines();
-            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                    [&](const std::string& line) { return line.find(told) != std::string::npos; }),
-                      1)
-                << testing::PrintToString(lines);
+            EXPECT_EQ(log.linesHolding(told), 1u) << testing::PrintToString(log.lines());
         }
         if (fs::exists(outside)) {
             EXPECT_EQ(contentsOf(outside), notes);
@@ -684,12 +680,7 @@ TEST_F(LibraryIndex, NumbersUsedUpAboveFallBackToTheLowestFree)
               (std::vector<std::string>{"IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG", "IMG_999999998.JPG",
                                         "IMG_999999999.JPG"}));
     EXPECT_EQ(library().fetchAssets().size(), 5u);
-    const std::vector<std::string> lines = log.lines();
-    EXPECT_EQ(
-        std::count_if(lines.begin(), lines.end(),
-                      [](const std::string& line) { return line.find("no file number left") != std::string::npos; }),
-        1)
-        << testing::PrintToString(lines);
+    EXPECT_EQ(log.linesHolding("no file number left"), 1u) << testing::PrintToString(log.lines());
 }
 
 // A change of several photos that reaches the last number a name can carry takes it for one photo and falls back to

@@ -41,6 +41,13 @@ public:
         return std::any_of(m_lines.begin(), m_lines.end(),
                            [&](const std::string& line) { return line.find(part) != std::string::npos; });
     }
+    // How many lines hold `part`: a message told once shows in one line.
+    size_t linesHolding(const std::string& part) const
+    {
+        std::lock_guard lock(m_mutex);
+        return size_t(std::count_if(m_lines.begin(), m_lines.end(),
+                                    [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+    }
 
 private:
     zlog::Sink m_previous;

@@ -6,6 +6,7 @@
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/ImageEncoding.h"
+#include "tests/support/LinesHolding.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TreeSnapshot.h"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -34,15 +34,6 @@ std::string photo()
     Result<plist::Data> jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(64, 48)), 0.9);
     EXPECT_TRUE(jpeg.ok());
     return jpeg.ok() ? std::string(jpeg->begin(), jpeg->end()) : std::string();
-}
-
-size_t linesHolding(const std::string& text, const std::string& part)
-{
-    std::istringstream lines(text);
-    size_t count = 0;
-    for (std::string line; std::getline(lines, line);)
-        count += line.find(part) != std::string::npos ? 1 : 0;
-    return count;
 }
 
 // A single photo with auto-save on: the store, the pending auto-save list, the live-photo movies' folder and the

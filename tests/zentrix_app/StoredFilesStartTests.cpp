@@ -6,6 +6,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/app/Application.h"
+#include "tests/support/LinesHolding.h"
 #include "tests/support/PipeInPlace.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace storedfilesstarttests {
 
@@ -33,16 +33,6 @@ void writeBytes(const fs::path& path, const plist::Data& bytes)
 {
     fs::create_directories(path.parent_path());
     ASSERT_TRUE(files::writeAtomically(path, bytes));
-}
-
-// The lines of `text` that hold `part`.
-size_t linesHolding(const std::string& text, const std::string& part)
-{
-    std::istringstream lines(text);
-    size_t count = 0;
-    for (std::string line; std::getline(lines, line);)
-        count += line.find(part) != std::string::npos ? 1 : 0;
-    return count;
 }
 
 class StoredFilesStartTest : public TempHome {

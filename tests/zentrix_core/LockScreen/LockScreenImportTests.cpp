@@ -461,12 +461,7 @@ TEST_F(LockScreenImportTest, RecordsThatCannotBeKeptAreSetAsideAndTheShotsComeIn
         EXPECT_EQ(stored().photos.size(), size_t(start));
         EXPECT_FALSE(fs::exists(session));
     }
-    const std::vector<std::string> lines = log.lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) {
-                                return line.find("set aside as imports.plist.corrupt-") != std::string::npos;
-                            }),
-              1);
+    EXPECT_EQ(log.linesHolding("set aside as imports.plist.corrupt-"), 1u);
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(ledgerPath().parent_path()))
         if (entry.path().filename().string().starts_with("imports.plist.corrupt-"))

@@ -274,15 +274,10 @@ TEST_F(LockScreenShootingTest, ALiveShotWhoseMovieNeverLandsIsToldOnce)
         ASSERT_TRUE(importContent(store));
         ASSERT_EQ(store.allPhotos().size(), 1u);
         EXPECT_FALSE(fs::exists(store.allPhotos()[0]->livePhotoPath()));
-        const std::vector<std::string> lines = log.lines();
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& line) {
-                                    return line.find("The lock screen ended before everything on its way had landed: "
-                                                     + storefailure::lostShotsText(0, 1))
-                                        != std::string::npos;
-                                }),
-                  closed ? 0 : 1)
-            << testing::PrintToString(lines);
+        EXPECT_EQ(log.linesHolding("The lock screen ended before everything on its way had landed: "
+                                   + storefailure::lostShotsText(0, 1)),
+                  closed ? 0u : 1u)
+            << testing::PrintToString(log.lines());
     }
 }
 

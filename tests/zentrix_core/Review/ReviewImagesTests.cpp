@@ -1273,11 +1273,7 @@ TEST_F(ReviewSavingAgainTest, ARecordThatCannotBeReadIsSetAsideAndThePhotoSaved)
         EXPECT_EQ(libraryCount(), 2u);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(record)));
         EXPECT_TRUE(fs::exists(fs::symlink_status(record.parent_path() / "library-damaged.dt")));
-        const std::vector<std::string> lines = log.lines();
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& line) { return line.find("kept as") != std::string::npos; }),
-                  1)
-            << testing::PrintToString(lines);
+        EXPECT_EQ(log.linesHolding("kept as"), 1u) << testing::PrintToString(log.lines());
         if (fs::exists(outside)) {
             EXPECT_EQ(files::readFile(outside, kTestFileBytes).valueOr({}), notes);
         }
