@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/av/capture/DngExifDirectory.h"
 #include "platform/av/capture/TiffMemoryFile.h"
+#include "platform/av/capture/TiffNumbers.h"
 
 namespace av::dng {
 
@@ -44,6 +46,36 @@ Result<void> writePreview(TIFF* tiff, const Bitmap& preview)
     if (!TIFFWriteDirectory(tiff))
         return makeError("DNG: libtiff could not finish the preview directory");
     return {};
+}
+
+// What libtiff leaves to do in the first directory. It writes the SubIFDs and ExifIFD offsets in the IFD type, where
+// readers expect LONG, as the TIFF and EXIF specifications give them (the DNG specification allows either), and
+// exiftool warns of the other. And it would write the EXIF directory's fractions rounded to floats (1/60 s as
+// 8947849/536870912): that directory is appended here as exiv2 codes the processed photo's, its offset in the
+// entry whose room was kept for it.
+void finishFirstDirectory(plist::Data& file, const plist::Dict& exif)
+{
+    constexpr uint16_t subIFDsTag = 330, exifIFDTag = 34665, longType = 4, ifdType = 13;
+    TiffNumbers numbers{file};
+    if (!numbers.holds(0, 8))
+        return;
+    const size_t directory = numbers.read(4, 4);
+    if (!numbers.holds(directory, 2))
+        return;
+    const size_t entries = numbers.read(directory, 2);
+    for (size_t i = 0; i < entries && numbers.holds(directory + 2 + i * 12, 12); ++i) {
+        const size_t entry = directory + 2 + i * 12;
+        const uint32_t tag = numbers.read(entry, 2);
+        if ((tag == subIFDsTag || tag == exifIFDTag) && numbers.read(entry + 2, 2) == ifdType)
+            numbers.write(entry + 2, longType, 2);
+        if (tag == exifIFDTag) {
+            file.resize((file.size() + 1) & ~size_t(1));
+            const uint32_t offset = uint32_t(file.size());
+            const plist::Data exifBytes = exifDirectory(exif, offset, numbers.bigEndian);
+            file.insert(file.end(), exifBytes.begin(), exifBytes.end());
+            numbers.write(entry + 8, offset, 4);
+        }
+    }
 }
 
 // The preview of the TIFF file libtiff has open as `tiff`: its first reduced 8-bit RGB sub-directory.
@@ -150,6 +182,8 @@ Result<plist::Data> write(const RawPicture& picture)
         toff_t previewOffset = 0;
         TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(1), &previewOffset);
     }
+    if (!picture.exif.empty())
+        TIFFSetField(tiff, TIFFTAG_EXIFIFD, uint64_t(0));   // its room kept for the EXIF directory's offset
 
     // Uncompressed samples in the machine's own order, which the file is written in: each strip goes to the file as
     // it was filled, without libtiff's copy of it.
@@ -175,6 +209,7 @@ Result<plist::Data> write(const RawPicture& picture)
     TIFFClose(tiff);
     if (!flushed)
         return makeError("DNG: libtiff could not finish the file");
+    finishFirstDirectory(file.bytes, picture.exif);
     return std::move(file.bytes);
 }
 

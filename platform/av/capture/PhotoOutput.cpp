@@ -295,17 +295,24 @@ std::shared_ptr<PixelBufferPool> PhotoOutput::picturePoolLocked(Dimensions size)
     return m_picturePool;
 }
 
-int PhotoOutput::pipelinePlaces(Dimensions size)
+int PhotoOutput::pipelinePlaces(Dimensions size) { return pipelinePlaces(size, PhotoPipeline::defaultMaxInFlight()); }
+
+int PhotoOutput::pipelinePlaces(Dimensions size, int places)
 {
-    const size_t places = size_t(PhotoPipeline::defaultMaxInFlight());
+    const size_t all = size_t(std::max(1, places));
     const size_t pictureBytes = size_t(std::max(1, size.width)) * size_t(std::max(1, size.height)) * 4;
-    const size_t fitting = std::clamp<size_t>(picturesMemory / pictureBytes, 1, places);
-    return int((places + fitting - 1) / fitting);
+    const size_t fitting = std::clamp<size_t>(picturesMemory / pictureBytes, 1, all);
+    return int((all + fitting - 1) / fitting);
 }
 
 int PhotoOutput::picturesInFlight(Dimensions size)
 {
-    return PhotoPipeline::defaultMaxInFlight() / pipelinePlaces(size);
+    return picturesInFlight(size, PhotoPipeline::defaultMaxInFlight());
+}
+
+int PhotoOutput::picturesInFlight(Dimensions size, int places)
+{
+    return std::max(1, places) / pipelinePlaces(size, places);
 }
 
 bool PhotoOutput::picturePoolPrepared() const

@@ -90,11 +90,13 @@ public:
     // The sensor pictures' memory the photos in flight may hold: room for five 12 MP pictures, or for one at 48 MP.
     static constexpr size_t picturesMemory = size_t(256) << 20;
     // The places of the photo pipeline a photo of `size` takes: as many as keep the pictures of the photos in
-    // flight within picturesMemory (all of them at most).
+    // flight within picturesMemory (all of them at most). Of the machine's pipeline, or of one of `places`.
     static int pipelinePlaces(Dimensions size);
+    static int pipelinePlaces(Dimensions size, int places);
     // How many photos of `size` may be between capture and hand-back at once, each in a sensor picture of its own:
     // at least one.
     static int picturesInFlight(Dimensions size);
+    static int picturesInFlight(Dimensions size, int places);
 
     // Simulation: the next request fails with this error: its photo has no data, and its movie and its
     // finish carry the error.

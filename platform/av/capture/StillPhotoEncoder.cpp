@@ -24,16 +24,12 @@ std::string exifDateTime(double secondsSince1970)
     return text;
 }
 
-// Large enough for a phone's screen-size copy, small next to the RAW samples.
-constexpr int kPreviewLongSide = 1024;
-
 // The processed picture made small straight from the sensor's buffer, no full-size copy of it made: each pixel the
-// average of a square of the picture's (the square's side the smallest whole reduction that reaches the preview's
-// size), which reads the picture once.
+// average of a square of the picture's (the square's side the reduction rawPreviewReduction gives), which reads the
+// picture once.
 Bitmap rawPreview(const PixelBuffer& sensorPicture)
 {
-    const int longSide = std::max(sensorPicture.width(), sensorPicture.height());
-    const int side = (longSide + kPreviewLongSide - 1) / kPreviewLongSide;
+    const int side = rawPreviewReduction({sensorPicture.width(), sensorPicture.height()});
     const int width = std::max(1, sensorPicture.width() / side), height = std::max(1, sensorPicture.height() / side);
     const int across = std::min(side, sensorPicture.width()), down = std::min(side, sensorPicture.height());
     const uint32_t count = uint32_t(across * down);
@@ -79,6 +75,12 @@ struct SensorSamples {
 };
 }
 
+int rawPreviewReduction(Dimensions picture)
+{
+    const int longSide = std::max({1, picture.width, picture.height});
+    return (longSide + kRawPreviewLongSide - 1) / kRawPreviewLongSide;
+}
+
 plist::Dict stillMetadata(const StillDescription& still, int pixelWidth, int pixelHeight)
 {
     using namespace ImageProperty;
@@ -118,6 +120,19 @@ Result<plist::Data> encodeProcessedPhoto(const PixelBuffer& sensorPicture, const
     return encodeImage(image, ImageFormat::Heic, 0.75, properties);
 }
 
+namespace {
+
+// What the processed photo of the shot says of its exposure, lens and times, but for the size of its picture,
+// which a RAW file's own directory gives.
+plist::Dict rawExif(const StillDescription& still)
+{
+    plist::Dict exif = *stillMetadata(still, 0, 0).at(ImageProperty::ExifDictionary).dictPtr();
+    exif.erase(ImageProperty::ExifPixelXDimension);
+    exif.erase(ImageProperty::ExifPixelYDimension);
+    return exif;
+}
+}
+
 Result<plist::Data> encodeRawPhoto(const PixelBuffer& sensorPicture, const StillDescription& still)
 {
     if (sensorPicture.pixelFormat() != PixelFormat::BGRA32)
@@ -131,6 +146,7 @@ Result<plist::Data> encodeRawPhoto(const PixelBuffer& sensorPicture, const Still
     raw.make = still.make;
     raw.model = still.model;
     raw.dateTime = exifDateTime(still.captureTime);
+    raw.exif = rawExif(still);
     raw.preview = rawPreview(sensorPicture);
     const SensorSamples samples(still.gains, raw.whiteLevel);
     // Red-green over green-blue: each pixel keeps the one channel its filter lets through.

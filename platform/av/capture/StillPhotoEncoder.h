@@ -32,6 +32,13 @@ plist::Dict stillMetadata(const StillDescription& still, int pixelWidth, int pix
 Result<plist::Data> encodeProcessedPhoto(const PixelBuffer& sensorPicture, const StillDescription& still,
                                          PhotoCodec codec);
 
+// The longest side of a RAW photo's preview: large enough for a phone's screen-size copy, small next to the RAW
+// samples.
+inline constexpr int kRawPreviewLongSide = 1024;
+// The whole factor a RAW photo's preview is the picture of `picture`'s size reduced by: the smallest that brings its
+// long side within kRawPreviewLongSide.
+int rawPreviewReduction(Dimensions picture);
+
 // A RAW photo as DNG: the picture taken back to the sensor's linear values before white balance, as its Bayer
 // mosaic, with a small copy of the processed picture as its preview. Beside the picture it takes only the file's
 // own memory (a sample a pixel) and the preview's.

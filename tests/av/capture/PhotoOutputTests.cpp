@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -304,8 +305,67 @@ TEST_F(PhotoOutputTest, ARawPhotoDevelopsIntoThePictureOfItsProcessedTwin)
                 }
         EXPECT_LE(worst, 12) << "a block of the developed RAW differs from the processed photo's by " << worst;
         EXPECT_LE(double(total) / blocks, 1.0) << "the developed RAW differs from the processed photo throughout";
+
+        // The preview shown in its place is the processed photo, channel by channel (laid out as the sensor saw it,
+        // as the processed photo's pixels are).
+        Result<Image> preview = dng::readPreview(*recorder->photos[0].fileDataRepresentation());
+        ASSERT_TRUE(preview) << preview.error().message;
+        const BitmapRef small = preview->bitmap().value();
+        ASSERT_EQ(small->width, 640);
+        ASSERT_EQ(small->height, 480);
+        for (int channel = 0; channel < 3; ++channel) {
+            long difference = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    difference += std::abs(int(small->pixel(x, y)[channel]) - int(twin->pixel(x, y)[channel]));
+            EXPECT_LE(double(difference) / (640 * 480), 2.0) << "channel " << channel << " of the preview";
+        }
         running.session->stopRunning();
     }
+}
+
+// A RAW photo names its exposure, lens and time as the processed photo of the same shot does, as exiftool and libraw
+// read them, and exiftool finds nothing to warn of in it.
+TEST_F(PhotoOutputTest, ARawPhotoCarriesTheExifOfItsProcessedTwinAndValidates)
+{
+    usePhone("iPhone15,2");
+    start();
+    auto recorder = capture(PhotoSettings::photoSettingsWithRawPixelFormatType(
+        output->availableRawPhotoPixelFormatTypes().front(), PhotoCodec::JPEG));
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    ASSERT_EQ(recorder->photos.size(), 2u);
+    const std::filesystem::path dng = home() / "shot.dng", jpeg = home() / "shot.jpg";
+    writeFile(dng, *recorder->photos[0].fileDataRepresentation());
+    writeFile(jpeg, *recorder->photos[1].fileDataRepresentation());
+
+    const std::string tags = "-ExifIFD:ExposureTime -ExifIFD:FNumber -ExifIFD:ISO -ExifIFD:FocalLength "
+                             "-ExifIFD:DateTimeOriginal -ExifIFD:CreateDate -ExifIFD:SubSecTimeOriginal "
+                             "-ExifIFD:ExposureCompensation -ExifIFD:Flash -ExifIFD:LensModel";
+    const auto [twinRead, twinTags] = run("exiftool -s -n " + tags + " '" + jpeg.string() + "'");
+    ASSERT_TRUE(twinRead) << twinTags;
+    EXPECT_EQ(std::count(twinTags.begin(), twinTags.end(), '\n'), 10) << twinTags;
+    const auto [rawRead, rawTags] = run("exiftool -s -n " + tags + " '" + dng.string() + "'");
+    EXPECT_EQ(rawTags, twinTags);
+
+    const auto [validated, warnings] = run("exiftool -s3 -validate -warning -a '" + dng.string() + "'");
+    EXPECT_EQ(warnings, "OK\n");
+
+    // libraw's account of the shot: what a RAW developer shows beside the picture.
+    auto exif = [&](const char* tag) {
+        return run("exiftool -s3 -n -ExifIFD:" + std::string(tag) + " '" + jpeg.string() + "'").second;
+    };
+    const double exposure = std::stod(exif("ExposureTime")), fNumber = std::stod(exif("FNumber"));
+    const double focalLength = std::stod(exif("FocalLength")), iso = std::stod(exif("ISO"));
+    const auto [identified, libraw] = run("raw-identify -v '" + dng.string() + "'");
+    ASSERT_TRUE(identified) << libraw;
+    auto field = [&](const std::string& name, const std::string& prefix = "") {
+        const size_t at = libraw.find("\n" + name + ": " + prefix);
+        return at == std::string::npos ? -1.0 : std::atof(libraw.c_str() + at + name.size() + 3 + prefix.size());
+    };
+    EXPECT_DOUBLE_EQ(field("ISO speed"), iso) << libraw;
+    EXPECT_NEAR(field("Shutter", "1/"), 1 / exposure, 0.05) << libraw;
+    EXPECT_NEAR(field("Aperture", "f/"), fNumber, 0.05) << libraw;
+    EXPECT_NEAR(field("Focal length"), focalLength, 0.05) << libraw;
 }
 
 TEST_F(PhotoOutputTest, RawPlusProcessedDeliversBothPhotos)
@@ -573,6 +633,27 @@ TEST_F(PhotoOutputTest, APhotoSizeReplacedWhileItsPoolFillsStopsThere)
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
     EXPECT_LT(output->pictureBufferAllocations(), size_t(PhotoOutput::picturesInFlight(small)) + first)
         << "the first size's pool went on after its size was replaced";
+}
+
+// However many places the machine's pipeline has, the photos of a size in flight at once hold no more than the
+// pictures' memory aim (one photo whose picture alone is larger goes by itself), and a small photo takes one place.
+TEST(PhotoOutputPictures, PhotosInFlightStayWithinThePicturesMemory)
+{
+    const Dimensions sizes[] = {{640, 480},   {1440, 1080}, {1920, 1440}, {2016, 1512}, {3088, 2316},
+                                {3264, 2448}, {4032, 3024}, {4032, 2268}, {8064, 6048}, {12000, 9000}};
+    for (int places : {1, 2, 3, 4, 6, 8, 12, 16, 24, 64})
+        for (Dimensions size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " on "
+                         + std::to_string(places) + " places");
+            const size_t pictureBytes = size_t(size.width) * size_t(size.height) * 4;
+            const int inFlight = PhotoOutput::picturesInFlight(size, places);
+            EXPECT_GE(inFlight, 1);
+            EXPECT_LE(size_t(inFlight) * pictureBytes, std::max(PhotoOutput::picturesMemory, pictureBytes));
+            EXPECT_LE(inFlight * PhotoOutput::pipelinePlaces(size, places), places);
+            if (pictureBytes * size_t(places) <= PhotoOutput::picturesMemory) {
+                EXPECT_EQ(inFlight, places);
+            }
+        }
 }
 
 // A 48 MP picture is nearly 200 MB: its photos take one buffer, made ahead once and reused, however many are asked
