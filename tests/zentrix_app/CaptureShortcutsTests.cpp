@@ -1,4 +1,5 @@
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/AlertPanelView.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -171,6 +172,51 @@ TEST_F(FortyEightMPOverSettings, TheShortcutShowsInSettingsAndTheNextPhotoIs48MP
     ASSERT_TRUE(act({"tap settings-done", "camera"}));
     EXPECT_EQ(shootOne(), (Photo{"DNG", 8064, 6048}));
 }
+
+// A device and the kind of photo its cameras shoot with RAW Photos stored on.
+struct StoredRaw {
+    std::string machine;
+    std::string type;
+};
+
+std::ostream& operator<<(std::ostream& out, const StoredRaw& device) { return out << device.machine; }
+
+class StoredRawSetting : public CaptureShortcuts, public testing::WithParamInterface<StoredRaw> {
+protected:
+    std::string machine() const override { return GetParam().machine; }
+};
+
+// RAW Photos stored on counts only where Settings offers RAW photos, as the 48MP Mode shortcut's RAW does: there
+// each shot at the back and at the front is a DNG; elsewhere, whether or not the camera takes RAW, a processed
+// photo, never a press that stores nothing.
+TEST_P(StoredRawSetting, ShootsRawOnlyWhereSettingsOffersIt)
+{
+    UserDefaults::standardUserDefaults().setInteger(1, "Key_IsRawPhotosOn");   // stored before the launch
+    ASSERT_TRUE(launchForSingleShots());
+    for (const bool back : {true, false}) {
+        SCOPED_TRACE(back ? "back" : "front");
+        if (screen().isBackCamera() != back) {
+            ASSERT_TRUE(act({"tap switchCameraButton", ""}));
+            ASSERT_EQ(backCameraAfterTheSwitch(), back);
+            ASSERT_TRUE(waitFor("camera"));
+        }
+        const std::optional<Photo> photo = shootOne();
+        ASSERT_TRUE(photo) << "no photo stored";
+        EXPECT_EQ(photo->type, GetParam().type);
+        EXPECT_EQ(alerts(), std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, StoredRawSetting,
+                         testing::Values(StoredRaw{"iPhone4,1", "JPEG"}, StoredRaw{"iPad7,5", "JPEG"},
+                                         // Their cameras take RAW, but Settings offers none.
+                                         StoredRaw{"iPhone10,4", "JPEG"}, StoredRaw{"iPad13,8", "JPEG"},
+                                         StoredRaw{"iPhone12,1", "DNG"}, StoredRaw{"iPhone16,1", "DNG"}),
+                         [](const testing::TestParamInfo<StoredRaw>& info) {
+                             std::string name = info.param.machine;
+                             std::erase(name, ',');
+                             return name;
+                         });
 
 class FrontCameraShortcut : public CaptureShortcuts, public testing::WithParamInterface<std::string> {
 protected:

@@ -293,7 +293,7 @@ void ZentrixViewController::performViewWillAppearOps()
     else
         m_parts->session().setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn),
                                            settings::readBool(defaults(), keys::isLivePhotosOn),
-                                           settings::readBool(defaults(), keys::isRawPhotosOn));
+                                           m_parts->session().rawPhotosSetting());
     m_parts->controls().setShowsTeleWideButton(true);
     setCaptureMode();
     m_parts->session().setupCaptureDeviceAndInput();

@@ -85,11 +85,17 @@ bool CaptureSessionManager::launchForcesRAW() const
     return m_flags.launchIn48MP && deviceclass::takesRAW(deviceClassForMachine(m_screen.currentDevice));
 }
 
+bool CaptureSessionManager::rawPhotosSetting() const
+{
+    return settings::readBool(defaults(), keys::isRawPhotosOn)
+        && deviceclass::takesRAW(deviceClassForMachine(m_screen.currentDevice));
+}
+
 void CaptureSessionManager::setCaptureMode()
 {
-    m_flags.currentCaptureMode = capturerules::captureMode(
-        launchForcesRAW(), settings::readBool(defaults(), keys::isPortraitModeOn),
-        settings::readBool(defaults(), keys::isLivePhotosOn), settings::readBool(defaults(), keys::isRawPhotosOn));
+    m_flags.currentCaptureMode =
+        capturerules::captureMode(launchForcesRAW(), settings::readBool(defaults(), keys::isPortraitModeOn),
+                                  settings::readBool(defaults(), keys::isLivePhotosOn), rawPhotosSetting());
 }
 
 std::vector<std::shared_ptr<av::CaptureDevice>>

@@ -76,6 +76,11 @@ public:
     // A 48 MP launch forces RAW only where Settings offers RAW photos: elsewhere the camera takes none, and the
     // launch asks only for the device's largest size, in the mode the settings give.
     bool launchForcesRAW() const;
+    // The RAW Photos setting as this device takes it: on only where Settings offers RAW photos, as a 48 MP launch
+    // forces RAW only there. Stored on elsewhere (carried over from another phone), it would shoot RAW photos that
+    // Settings gives no way to turn off, or, where the camera takes none, have every shot ask for one and store
+    // nothing.
+    bool rawPhotosSetting() const;
     // The cameras to offer at a position for the current mode, in discovery order; the back or front
     // wide-angle camera when the mode's own types give none (portrait without a dual camera).
     std::vector<std::shared_ptr<av::CaptureDevice>>
