@@ -71,7 +71,7 @@ const Tag kTags[] = {
     {ExifDictionary, "CameraOwnerName", "Exif.Photo.CameraOwnerName", Kind::Text},
     {ExifDictionary, "BodySerialNumber", "Exif.Photo.BodySerialNumber", Kind::Text},
     {ExifDictionary, "LensSpecification", "Exif.Photo.LensSpecification", Kind::RealArray},
-    {ExifDictionary, "LensMake", "Exif.Photo.LensMake", Kind::Text},
+    {ExifDictionary, ExifLensMake, "Exif.Photo.LensMake", Kind::Text},
     {ExifDictionary, ExifLensModel, "Exif.Photo.LensModel", Kind::Text},
     {ExifDictionary, "LensSerialNumber", "Exif.Photo.LensSerialNumber", Kind::Text},
 

@@ -31,6 +31,7 @@ inline constexpr char ExifISOSpeedRatings[] = "ISOSpeedRatings";
 inline constexpr char ExifFocalLength[] = "FocalLength";
 inline constexpr char ExifPixelXDimension[] = "PixelXDimension";
 inline constexpr char ExifPixelYDimension[] = "PixelYDimension";
+inline constexpr char ExifLensMake[] = "LensMake";
 inline constexpr char ExifLensModel[] = "LensModel";
 
 // {GPS}

@@ -99,6 +99,7 @@ plist::Dict stillMetadata(const StillDescription& still, int pixelWidth, int pix
         {"Flash", still.flashFired ? 0x19 : 0x10},   // auto mode, fired or not
         {ExifPixelXDimension, pixelWidth},
         {ExifPixelYDimension, pixelHeight},
+        {ExifLensMake, still.make},   // the phone's own lenses
         {ExifLensModel, still.lensModel},
     };
     const int orientation = exifOrientationNumber(still.orientation);

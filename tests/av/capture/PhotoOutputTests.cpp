@@ -340,10 +340,10 @@ TEST_F(PhotoOutputTest, ARawPhotoCarriesTheExifOfItsProcessedTwinAndValidates)
 
     const std::string tags = "-ExifIFD:ExposureTime -ExifIFD:FNumber -ExifIFD:ISO -ExifIFD:FocalLength "
                              "-ExifIFD:DateTimeOriginal -ExifIFD:CreateDate -ExifIFD:SubSecTimeOriginal "
-                             "-ExifIFD:ExposureCompensation -ExifIFD:Flash -ExifIFD:LensModel";
+                             "-ExifIFD:ExposureCompensation -ExifIFD:Flash -ExifIFD:LensMake -ExifIFD:LensModel";
     const auto [twinRead, twinTags] = run("exiftool -s -n " + tags + " '" + jpeg.string() + "'");
     ASSERT_TRUE(twinRead) << twinTags;
-    EXPECT_EQ(std::count(twinTags.begin(), twinTags.end(), '\n'), 10) << twinTags;
+    EXPECT_EQ(std::count(twinTags.begin(), twinTags.end(), '\n'), 11) << twinTags;
     const auto [rawRead, rawTags] = run("exiftool -s -n " + tags + " '" + dng.string() + "'");
     EXPECT_EQ(rawTags, twinTags);
 
