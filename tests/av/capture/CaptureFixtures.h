@@ -5,6 +5,7 @@
 #include "platform/av/capture/device/CaptureDeviceInput.h"
 #include "platform/av/simulation/CaptureSystem.h"
 #include "platform/dispatch/Dispatch.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <memory>
@@ -14,12 +15,6 @@
 
 // Capture tests run one simulated phone on the manual clock, with camera access granted.
 namespace capturefixtures {
-
-// Waits for the camera give up after a real time, so that a state that is not coming fails the test instead of
-// holding the binary. The limit only guards against hangs: a 12-megapixel photo coded as JPEG and HEIC under the
-// thread sanitizer beside other suites has taken over 10 s, and a live photo's movie (90 frames encoded for real)
-// over 20 s.
-inline constexpr double waitSeconds = 120;
 
 std::shared_ptr<av::CaptureDevice> camera(av::DeviceType type, av::DevicePosition position = av::DevicePosition::Back);
 // The camera's '420v' format of that size.
@@ -64,8 +59,8 @@ public:
                 return true;
         return false;
     }
-    // Runs the main queue until `call` has come.
-    bool waitFor(const std::string& call, double seconds = waitSeconds) const
+    // Runs the main queue until `call` has come; the limit only guards against a hang.
+    bool waitFor(const std::string& call, double seconds = hangLimit) const
     {
         return dispatch::RunLoop::main().runUntil([&] { return contains(call); }, seconds);
     }

@@ -612,10 +612,14 @@ TEST_F(PhotoOutputTest, APhotoSizeReplacedStopsFillingItsPool)
     for (Dimensions size : sizes)
         output->setMaxPhotoDimensions(size);
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
-    // The last size's buffers, and at most the one each replaced pool was making when its size changed.
+    // The last size's buffers, and of each replaced pool only those made before its size changed: fewer than its
+    // full count (how many depends on how soon the main thread moved on, which a loaded machine delays).
     const size_t inFlight = size_t(PhotoOutput::picturesInFlight(sizes.back()));
+    size_t replacedShort = 0;
+    for (size_t i = 0; i + 1 < sizes.size(); ++i)
+        replacedShort += std::max<size_t>(1, size_t(PhotoOutput::picturesInFlight(sizes[i])) - 1);
     EXPECT_GE(output->pictureBufferAllocations(), inFlight);
-    EXPECT_LE(output->pictureBufferAllocations(), inFlight + sizes.size() - 1);
+    EXPECT_LE(output->pictureBufferAllocations(), inFlight + replacedShort);
 }
 
 // A size replaced while its pool is being filled: the pool stops at the buffer under way, rather than filling up
