@@ -70,8 +70,12 @@
 //                                    ask for it)
 //   report                           print where the newest movie and the last sent mail are, what the Turbo
 //                                    recording holds with the pace it was shot at, what the alerts on screen say
-//                                    ("alert: <title>: <message>"), and last where the photo store and the photo
-//                                    library are and how many photos each holds
+//                                    (every one shown, the system's, alert controllers' and the maker's, back to
+//                                    front: "alert: <title>: <message>"), and last where the photo store and the
+//                                    photo library are and how many photos each holds
+//   controls                         print the controls a finger reaches now, back to front, as the commands name
+//                                    them and what each is, a line each: control: <identifier> (<what>); a button
+//                                    without an identifier by its title in quotes, as `press` takes it
 //   mail send                        press Send in the open mail composer (`waitfor mail` waits for one)
 // What a person does with the camera controls:
 //   tapat <identifier> <x> <y> [taps]  tap (once, twice or three times) at a point of the view's own coordinates
