@@ -56,11 +56,12 @@
 //   socialnetwork waitfor uploads <N> [seconds]  run until the network holds N photos
 //   install <scheme>                 an application with this URL scheme is installed beside this one
 //   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
-//                                    run starts by itself when the settings ask for it
+//                                    run starts by itself when the settings ask for it. It needs system 18 or later
+//                                    (--device iPhone16,1): the default phone runs 17.5
 //   lockscreen shutter|switch|torch|lens|library|settings  press that button of the lock-screen capture
 //   lockscreen camerabutton          press the phone's hardware camera button while the lock screen shows
 //   lockscreen waitfor <state> [seconds]  run until the lock-screen capture is in a state: camera, shots <N>,
-//                                    countdown <N>, run-ended
+//                                    countdown <N>, run-ended, thumbnail (its library button shows the last shot)
 //   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
 //                                    (each shot folder's files and photo size are printed)
 //   widget bundle|timeline           print what the widget extension offers, or its widget's timeline
