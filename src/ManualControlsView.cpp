@@ -12,6 +12,7 @@
 #include "src/Classes/ManualControls/NormalizedGains.h"
 #include "src/Classes/ValuePrompt/ValuePromptAlert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,10 +69,16 @@ Color titleColour(const Color& colour)
 
 constexpr double firstRowY = 35;
 constexpr double rowGap = 15;
+// A panel lower than the usual height: the rows closer together and nearer its top.
+constexpr double compactFirstRowY = 10;
+constexpr double compactRowGap = 10;
 constexpr double labelWidth = 90;
 constexpr double sliderX = 100;
-constexpr double sliderWidth = 205;
 constexpr double rowHeight = 20;
+constexpr double narrowButtonWidth = 50;
+constexpr double wideButtonWidth = 55;
+// Beyond the widest value button: the panel's 370 points leave a 205-point slider.
+constexpr double rightMargin = 10;
 constexpr double numberFieldWidth = 260;
 constexpr double numberFieldHeight = 32;
 // The shutter's typed value is the denominator of 1/v seconds.
@@ -170,14 +177,17 @@ void ManualControlsView::build()
 void ManualControlsView::layoutSubviews()
 {
     ui::View::layoutSubviews();
-    double y = firstRowY;
+    const bool compact = bounds().height() < height;
+    const double sliderWidth = std::max(0.0, bounds().width() - sliderX - wideButtonWidth - rightMargin);
+    double y = compact ? compactFirstRowY : firstRowY;
     for (int i = 0; i < controlCount; ++i) {
         Row& row = m_rows[size_t(i)];
         row.label->setFrame({10, y, labelWidth, rowHeight});
         row.slider->setFrame({sliderX, y, sliderWidth, rowHeight});
         const bool wide = i >= Bias;
-        row.button->setFrame({sliderX + sliderWidth, y, wide ? 55.0 : 50.0, wide ? 25.0 : 20.0});
-        y = row.slider->frame().maxY() + rowGap;
+        row.button->setFrame(
+            {sliderX + sliderWidth, y, wide ? wideButtonWidth : narrowButtonWidth, wide ? 25.0 : 20.0});
+        y = row.slider->frame().maxY() + (compact ? compactRowGap : rowGap);
     }
     const Rect tint = m_rows[Tint].slider->frame();
     const double switchY = tint.maxY() + 5;

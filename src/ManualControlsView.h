@@ -45,6 +45,9 @@ public:
     static constexpr int panelTag = 2351;
     static constexpr double width = 370;
     static constexpr double height = 300;
+    // A panel lower than `height` lays its rows out closer together, down to this height; one narrower than
+    // `width` shortens its sliders, so that every title shows whole (a 320-point phone).
+    static constexpr double compactHeight = 226;
     static constexpr int32_t exposureTimescale = 1000000000;
 
     static std::shared_ptr<ManualControlsView> create(const Rect& frame);

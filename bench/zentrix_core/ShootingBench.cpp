@@ -72,6 +72,7 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     bool photoInFlight() const override { return false; }
     bool cameraSwitchRunning() const override { return false; }
     int64_t savedPhotosCount() const override { return 0; }
+    int64_t photosOnTheirWay() const override { return photos ? photos->photosOnTheirWay() : 0; }
     void openNewPhotoGroup() override { PhotoManager::instance().setAddGroupFlag(true); }
     void joinNewestPhotoGroup() override {}
     bool canStartCapture() const override { return true; }

@@ -19,6 +19,7 @@
 #include "platform/ui/views/IndexedCells.h"
 #include "platform/ui/views/ScrollView.h"
 #include "src/ZTAppShortcuts.h"
+#include "tools/zentrix/ScreenReport.h"
 #include "tools/zentrix/ScriptFiles.h"
 #include "tools/zentrix/StorageReport.h"
 
@@ -505,15 +506,15 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
             std::printf("%s\n", turbo.c_str());
         if (m_socialNetwork && !m_socialNetwork->uploads().empty())
             std::printf("social network photos: %zu\n", m_socialNetwork->uploads().size());
-        // What the alerts on screen say, oldest first, a line each.
-        for (const auto& alert : ui::AlertPanelView::visibleAlerts()) {
-            std::string message = alert->message();
-            std::replace(message.begin(), message.end(), '\n', ' ');
-            std::printf("alert: %s: %s\n", alert->title().c_str(), message.c_str());
-        }
+        std::printf("%s", screenreport::alertLines().c_str());
         // The photo library's line ends the report.
         std::printf("%s", storageReport().c_str());
         // Whoever feeds the script through a pipe reads the report as the sign that the commands before it are done.
+        std::fflush(stdout);
+    } else if (command == "controls") {
+        if (!argument.empty())
+            return makeError("controls takes no argument");
+        std::printf("%s", screenreport::controlLines().c_str());
         std::fflush(stdout);
     } else {
         bool handled = false;

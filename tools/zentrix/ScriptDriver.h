@@ -56,11 +56,12 @@
 //   socialnetwork waitfor uploads <N> [seconds]  run until the network holds N photos
 //   install <scheme>                 an application with this URL scheme is installed beside this one
 //   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
-//                                    run starts by itself when the settings ask for it
+//                                    run starts by itself when the settings ask for it. It needs system 18 or later
+//                                    (--device iPhone16,1): the default phone runs 17.5
 //   lockscreen shutter|switch|torch|lens|library|settings  press that button of the lock-screen capture
 //   lockscreen camerabutton          press the phone's hardware camera button while the lock screen shows
 //   lockscreen waitfor <state> [seconds]  run until the lock-screen capture is in a state: camera, shots <N>,
-//                                    countdown <N>, run-ended
+//                                    countdown <N>, run-ended, thumbnail (its library button shows the last shot)
 //   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
 //                                    (each shot folder's files and photo size are printed)
 //   widget bundle|timeline           print what the widget extension offers, or its widget's timeline
@@ -70,8 +71,12 @@
 //                                    ask for it)
 //   report                           print where the newest movie and the last sent mail are, what the Turbo
 //                                    recording holds with the pace it was shot at, what the alerts on screen say
-//                                    ("alert: <title>: <message>"), and last where the photo store and the photo
-//                                    library are and how many photos each holds
+//                                    (every one shown, the system's, alert controllers' and the maker's, back to
+//                                    front: "alert: <title>: <message>"), and last where the photo store and the
+//                                    photo library are and how many photos each holds
+//   controls                         print the controls a finger reaches now, back to front, as the commands name
+//                                    them and what each is, a line each: control: <identifier> (<what>); a button
+//                                    without an identifier by its title in quotes, as `press` takes it
 //   mail send                        press Send in the open mail composer (`waitfor mail` waits for one)
 // What a person does with the camera controls:
 //   tapat <identifier> <x> <y> [taps]  tap (once, twice or three times) at a point of the view's own coordinates

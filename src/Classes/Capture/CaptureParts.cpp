@@ -83,6 +83,7 @@ void CaptureParts::makePointBoxes(ui::View& root)
     auto boxes = CapturePointBoxes::create(root, *m_preview->mconHolder(), *m_nib.vholder, pointBoxesHost());
     boxes->buildHiddenBoxes();
     m_manual = std::make_shared<CaptureManualControls>(root, *m_controls, boxes, currentCaptureDevice());
+    m_manual->setMoreButton(m_nib.moreButton);
     m_manual->schedulePanelCreation();
 }
 

@@ -48,7 +48,6 @@
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewScreen.h"
-#include "src/ManualControlsView.h"
 
 #include <filesystem>
 #include <utility>
@@ -525,8 +524,7 @@ void ZentrixViewController::didRotate(const Notification&)
     zlog::info("did rotate start = ", 0);
     const Rect bounds = view().bounds();
     const Point centre{bounds.midX(), bounds.midY()};
-    if (ui::View* panel = view().viewWithTag(ManualControlsView::panelTag))
-        panel->setCenter(centre);
+    m_parts->manualControls().placePanel();
     if (const auto& spinner = m_parts->controls().spinner())
         spinner->setCenter(centre);
 }

@@ -10,6 +10,9 @@
 #include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/Keys.h"
 
+#include <algorithm>
+#include <vector>
+
 CaptureManualControls::CaptureManualControls(ui::View& root, CaptureControls& controls,
                                              std::shared_ptr<CapturePointBoxes> boxes,
                                              std::function<std::shared_ptr<av::CaptureDevice>()> currentCaptureDevice)
@@ -35,10 +38,48 @@ void CaptureManualControls::schedulePanelCreation()
 void CaptureManualControls::makePanel(bool centredHigher)
 {
     m_panel = ManualControlsView::create({0, 0, ManualControlsView::width, ManualControlsView::height});
-    const Rect bounds = m_root.bounds();
-    m_panel->setCenter({bounds.width() / 2, bounds.height() / 2 - (centredHigher ? panelLift : 0)});
+    placePanel(centredHigher);
     m_panel->setDelegate(weak_from_this());
     m_root.addSubview(m_panel);
+}
+
+std::pair<double, double> CaptureManualControls::roomBetweenControls() const
+{
+    const Rect bounds = m_root.bounds();
+    auto onRoot = [&](const ui::View& view) { return view.convertRectTo(view.bounds(), &m_root); };
+    double top = bounds.minY();
+    double bottom = bounds.maxY();
+    std::vector<ui::View*> topRow = {m_controls.infoButton().get()};
+    for (const auto& button : m_controls.topButtons())
+        topRow.push_back(button.get());
+    for (const ui::View* view : topRow)
+        if (view)
+            top = std::max(top, onRoot(*view).maxY());
+    const std::vector<const ui::View*> bottomRow = {m_controls.captureButton().get(), m_controls.libraryButton().get(),
+                                                    m_moreButton.get()};
+    for (const ui::View* view : bottomRow)
+        if (view)
+            bottom = std::min(bottom, onRoot(*view).minY());
+    if (bottom - top < ManualControlsView::compactHeight)
+        return {bounds.minY(), bounds.maxY()};
+    return {top, bottom};
+}
+
+void CaptureManualControls::placePanel(bool lifted)
+{
+    if (!m_panel)
+        return;
+    const Rect bounds = m_root.bounds();
+    const auto [top, bottom] = roomBetweenControls();
+    const double room = bottom - top - 2 * panelMargin;
+    const Size size{std::min(ManualControlsView::width, bounds.width() - 2 * panelMargin),
+                    room >= ManualControlsView::height ? ManualControlsView::height
+                                                       : ManualControlsView::compactHeight};
+    Point centre{bounds.midX(), bounds.midY() - (lifted ? panelLift : 0)};
+    if (centre.y - size.height / 2 < top + panelMargin || centre.y + size.height / 2 > bottom - panelMargin)
+        centre.y = (top + bottom) / 2;
+    m_panel->setBounds({0, 0, size.width, size.height});
+    m_panel->setCenter(centre);
 }
 
 void CaptureManualControls::manualControlButtonPressed()

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CaptureControls;
 
@@ -15,11 +16,16 @@ class CaptureManualControls : public ManualControlsViewDelegate,
 public:
     static constexpr double panelLift = 10;
     static constexpr double panelCreationDelay = 2.0;
+    // Kept between the panel and the screen's edges and controls where it has to give way to them.
+    static constexpr double panelMargin = 5;
 
     // `root` is the screen's view, which holds the panel.
     CaptureManualControls(ui::View& root, CaptureControls& controls, std::shared_ptr<CapturePointBoxes> boxes,
                           std::function<std::shared_ptr<av::CaptureDevice>()> currentCaptureDevice);
 
+    // The screen's own More button beside the controls' buttons (from its interface file): the panel leaves it in
+    // reach as it does the shutter and the library button.
+    void setMoreButton(std::shared_ptr<ui::View> moreButton) { m_moreButton = std::move(moreButton); }
     // The panel made hidden a while after the button, unless the button made it first.
     void schedulePanelCreation();
     void manualControlButtonPressed();
@@ -27,6 +33,10 @@ public:
     void resetManualCameraControlstoAuto();
     void showManualControls();
     void hideManualControls();
+    // Puts the panel in the middle of the screen (`lifted`: 10 points higher), narrower and lower where the screen
+    // leaves too little room between the buttons along its top and the shutter, the library and More at its bottom,
+    // so that those stay in reach and every title shows whole.
+    void placePanel(bool lifted = false);
 
     // ManualControlsViewDelegate
     void manualContrlDidUpdateValues(ManualControlsView& panel) override;
@@ -37,6 +47,8 @@ public:
 
 private:
     void makePanel(bool centredHigher);
+    // The room the screen's controls leave for the panel, top to bottom; the whole screen before they are laid out.
+    std::pair<double, double> roomBetweenControls() const;
     void setButtonSymbol(const char* symbol, double padSize, double phoneSize);
 
     ui::View& m_root;
@@ -44,4 +56,5 @@ private:
     std::shared_ptr<CapturePointBoxes> m_boxes;
     std::function<std::shared_ptr<av::CaptureDevice>()> m_currentCaptureDevice;
     std::shared_ptr<ManualControlsView> m_panel;
+    std::shared_ptr<ui::View> m_moreButton;
 };

@@ -129,7 +129,14 @@ bool CaptureShooting::cameraReady() const
     return !session || (session->isRunning() && !m_parts.session.flags().isSessionUnderConfiguration);
 }
 
-int64_t CaptureShooting::savedPhotosCount() const { return m_parts.host.savedPhotosCount(); }
+int64_t CaptureShooting::savedPhotosCount() const
+{
+    // A run in Turbo mode that takes photos (on the front camera) counts them as any other run does, not the frames
+    // of the recording kept.
+    if (m_run.sessionRunning() && !m_turboRecording)
+        return int64_t(PhotoManager::instance().photoCount());
+    return m_parts.host.savedPhotosCount();
+}
 
 void CaptureShooting::openNewPhotoGroup()
 {

@@ -92,6 +92,7 @@ public:
     bool cameraSwitchRunning() const override { return m_parts.host.cameraSwitchRunning(); }
     bool cameraReady() const override;
     int64_t savedPhotosCount() const override;
+    int64_t photosOnTheirWay() const override { return m_photos->photosOnTheirWay(); }
     void openNewPhotoGroup() override;
     void joinNewestPhotoGroup() override;
     bool canStartCapture() const override;

@@ -43,10 +43,12 @@ void PhotoCaptureProcessor::capturePhoto(av::PhotoOutput& output)
     }
     m_takingPhoto = true;
     m_handOffs.enter();
+    m_photosOnTheirWay += 1;
     m_captures.enter();
     try {
         output.capturePhoto(settings, weak_from_this());
     } catch (...) {
+        m_photosOnTheirWay -= 1;
         m_handOffs.leave();
         m_captures.leave();
         m_takingPhoto = false;
@@ -113,6 +115,7 @@ void PhotoCaptureProcessor::captureOutputDidFinishProcessingPhoto(av::PhotoOutpu
         const Error failure = error ? *error : makeError("the photo output delivered a photo without data");
         markFailed(settingsID);
         m_livePhotos.requestFailed(settingsID);
+        m_photosOnTheirWay -= 1;
         m_handOffs.leave();
         onMain([failure](PhotoCaptureProcessor& self) {
             self.m_takingPhoto = false;
@@ -146,6 +149,7 @@ void PhotoCaptureProcessor::photoCapturedWithSampleBuffer(const std::shared_ptr<
     if (m_closed)
         return;
     m_handOffs.enter();
+    m_photosOnTheirWay += 1;
     processPhoto(0, Shot{StillPhotoKind::Standard, false, false, m_run.photoGroupRun()},
                  std::make_shared<const plist::Data>(std::move(*jpeg)));
 }
@@ -192,6 +196,8 @@ void PhotoCaptureProcessor::handOff(int64_t settingsID, const Shot& shot, std::s
         shot.kind == StillPhotoKind::RAW ? std::span<const uint8_t>(*data) : std::span<const uint8_t>();
     Result<PhotoManager::ItemPtr> item =
         m_store.addPhoto(*data, metadata, raw, {}, shot.kind == StillPhotoKind::Portrait, groupForRun(shot.groupRun));
+    // Stored or lost: either way no longer on its way, the store's count having taken it if it was stored.
+    m_photosOnTheirWay -= 1;
     if (!item) {
         zlog::error("photo not stored: ", item.error().message);
         {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,6 +65,10 @@ public:
     // Every photo asked for so far is stored (or failed) and its capture finished: a live photo's movie has
     // come too, so that quitting waits for it as for the photo.
     bool idle() { return m_handOffs.wait(0) && m_captures.wait(0); }
+    // Any thread: photos asked for and not yet in the store nor failed. Read before the store's count, a photo
+    // stored in between counts twice for that moment at worst, never not at all: it leaves this count only once
+    // the store counts it.
+    int64_t photosOnTheirWay() const { return m_photosOnTheirWay.load(); }
     // Waits (real time) until every photo asked for so far is stored (or failed) and its movie paired.
     bool waitForStore(double timeoutSeconds);
 
@@ -108,6 +113,7 @@ private:
     LivePhotoPairing m_livePhotos;
     std::shared_ptr<dispatch::SerialQueue> m_storeQueue;
     dispatch::Group m_handOffs;
+    std::atomic<int64_t> m_photosOnTheirWay{0};   // as m_handOffs, left as soon as the store has answered
     dispatch::Group m_captures;   // shots asked for whose capture has not finished (a live photo's movie)
     dispatch::Group m_writes;     // photo files being written
     bool m_closed = false;        // main thread

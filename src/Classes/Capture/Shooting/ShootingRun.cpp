@@ -195,7 +195,6 @@ void ShootingRun::loadDelaySetting()
 
 void ShootingRun::startCapturingPhotos()
 {
-    startCountingPhotos();
     loadDelaySetting();
     if (defaults().boolForKey(keys::stealthModeIsOn))
         m_host.addStealthModeView();
@@ -245,10 +244,8 @@ void ShootingRun::captureStillImage()
     m_shotHeld = false;
     std::string cause;
     try {
-        if (m_host.requestPhoto()) {
-            m_photosAsked += 1;
+        if (m_host.requestPhoto())
             return;
-        }
         cause = "the camera has no photo output";
     } catch (const PlatformException& exception) {
         m_host.logEvent(eventCaptureException);
@@ -372,11 +369,7 @@ void ShootingRun::updateCurrentFramesCountTo(int64_t count)
     setICount(count);
 }
 
-void ShootingRun::photoNotStored(const Error& error)
-{
-    m_photosLost += 1;
-    shotLost(files::isOutOfSpace(error), false);
-}
+void ShootingRun::photoNotStored(const Error& error) { shotLost(files::isOutOfSpace(error), false); }
 
 void ShootingRun::movieNotWritten(const Error& error)
 {
@@ -460,17 +453,12 @@ void ShootingRun::beginRunFailureCount()
     m_runMoviesLost = 0;
 }
 
-void ShootingRun::startCountingPhotos()
-{
-    m_photosAtStart = m_host.savedPhotosCount();
-    m_photosAsked = 0;
-    m_photosLost = 0;
-}
-
 int64_t ShootingRun::photosCounted() const
 {
-    // The store's own count covers Turbo frames and photos stored before the counting started.
-    return std::max(m_host.savedPhotosCount(), m_photosAtStart + m_photosAsked - m_photosLost);
+    // The photos on their way first: one stored between the two readings then counts twice for that moment, where
+    // the other order could miss it. Earlier runs' photos still being stored count as this run's do.
+    const int64_t onTheirWay = m_host.photosOnTheirWay();
+    return m_host.savedPhotosCount() + onTheirWay;
 }
 
 void ShootingRun::setICount(int64_t count)
@@ -499,8 +487,6 @@ void ShootingRun::warnIfLowOnSpace()
 
 bool ShootingRun::checkForPhotosLimit()
 {
-    if (!m_sessionRunning)
-        startCountingPhotos();
     if (photosCounted() < m_maxPhotosCount) {
         m_photosLimitReached = false;
         return false;
@@ -548,7 +534,6 @@ void ShootingRun::stopRun()
 void ShootingRun::handleCaptureError(const Error& error)
 {
     zlog::warning("Trying to handle error ", error.message);
-    m_photosLost += 1;
     m_host.setCaptureError(true);
     if (m_sessionRunning)
         stopRun();

@@ -96,8 +96,8 @@ public:
     void checkIfLaunchedFromLockOrControlWidget();
     void checkIfNeedToStartCapture();
 
-    // YES, with the limit alert, when the photo limit is reached. Photos asked for and still being processed
-    // count, so a run stops at the limit rather than past it.
+    // YES, with the limit alert, when the photo limit is reached. Every photo taken counts, stored or still on
+    // its way to the store, whichever run took it, so no run passes the limit.
     bool checkForPhotosLimit();
     void setDiskSpaceValues();
 
@@ -146,7 +146,6 @@ private:
     void warnIfLowOnSpace();
     static int64_t timerSeconds(int64_t timerKey);
     int64_t photosCounted() const;
-    void startCountingPhotos();
     // A shot of the run is lost (its photo, or only its movie; `count` of them, none when they are counted later):
     // the run stops at a full disk or at a lost photo, and once every shot in flight has settled the user is told
     // once, with what the run lost.
@@ -176,10 +175,6 @@ private:
     double m_diskSpaceMeasuredAt = 0;
     bool m_memoryAlertShown = false;
     int m_captureErrorRetries = 0;
-    // Since the shooting started: the photos in the store then, the photos asked for and those lost since.
-    int64_t m_photosAtStart = 0;
-    int64_t m_photosAsked = 0;
-    int64_t m_photosLost = 0;
     bool m_storeFailureShown = false;   // in this run: its alert is shown or waits for the shots in flight
     bool m_storeFailureOutOfSpace = false;
     int64_t m_runPhotosLost = 0;   // photos and live-photo movies of this run that could not be written

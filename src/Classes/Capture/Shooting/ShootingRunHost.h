@@ -29,6 +29,10 @@ public:
 
     // Photos counted against the limit (the Turbo frame count in Turbo mode, else all stored photos).
     virtual int64_t savedPhotosCount() const = 0;
+    // Photos asked of the camera, by any run, that are neither in the store nor failed yet: they count against
+    // the limit too. One leaves this count only once the store counts it, so reading this first and the stored
+    // photos second never misses a photo.
+    virtual int64_t photosOnTheirWay() const = 0;
     // The next stored photo opens a new photo group.
     virtual void openNewPhotoGroup() = 0;
     // A run started without the shutter: its photos join the group the store files them in (the newest), which

@@ -75,6 +75,7 @@ protected:
         run = std::make_unique<ShootingRun>(host, state);
         photos = PhotoCaptureProcessor::create(*run, client, PhotoManager::instance());
         host.onRequest = [this] { photos->capturePhoto(*output); };
+        host.onTheirWay = [this] { return photos->photosOnTheirWay(); };
         host.settle = [this](std::function<void()> block) { photos->whenSettled(std::move(block)); };
     }
     void TearDown() override
@@ -126,6 +127,25 @@ TEST_F(PhotoCaptureProcessorTest, CountedRunStoresEachPhotoWithItsTimeInOneGroup
     EXPECT_EQ(run->iCount(), 5);
     for (const auto& item : client.stored)
         EXPECT_TRUE(item->photoMetadata().value_or(plist::Dict{}).count("time"));
+}
+
+// A photo leaves the count of those on their way only once the store counts it: read in that order, the two never
+// miss a photo asked for, however the store's queue and the camera interleave with the reading.
+TEST_F(PhotoCaptureProcessorTest, APhotoOnItsWayIsCountedUntilTheStoreCountsIt)
+{
+    defaults().setInteger(ShootingRun::modeRunOf25, keys::shootingMode);
+    run->Stop();
+    int64_t fewestCounted = 0;   // below the photos asked for
+    ASSERT_TRUE(shootUntil([&] {
+        const int64_t onTheirWay = photos->photosOnTheirWay();
+        const int64_t counted = onTheirWay + int64_t(PhotoManager::instance().photoCount());
+        fewestCounted = std::min(fewestCounted, counted - host.requests);
+        return !run->sessionRunning();
+    }));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    EXPECT_EQ(fewestCounted, 0);
+    EXPECT_EQ(photos->photosOnTheirWay(), 0);
+    EXPECT_EQ(PhotoManager::instance().photoCount(), 25u);
 }
 
 TEST_F(PhotoCaptureProcessorTest, ALivePhotoIsInFlightUntilItsMovieHasComeSoQuittingWaitsForIt)

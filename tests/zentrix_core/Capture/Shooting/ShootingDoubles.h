@@ -33,6 +33,7 @@ struct RecordingHost : ShootingRunHost {
         if (withoutOutput)
             return false;
         ++requests;
+        ++inFlight;
         requestTimes.push_back(dispatch::RunLoop::main().now());
         if (onRequest)
             onRequest();
@@ -48,6 +49,9 @@ struct RecordingHost : ShootingRunHost {
     bool ready = true;
     bool cameraReady() const override { return ready; }
     int64_t savedPhotosCount() const override { return storedPhotos; }
+    int64_t inFlight = 0;                  // asked for, and not yet stored or failed as the test says
+    std::function<int64_t()> onTheirWay;   // the real photo path's count, where a test has one
+    int64_t photosOnTheirWay() const override { return onTheirWay ? onTheirWay() : inFlight; }
     void openNewPhotoGroup() override
     {
         ++groupsOpened;

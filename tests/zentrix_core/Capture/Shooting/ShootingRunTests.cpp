@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -52,8 +53,21 @@ protected:
     {
         run->photoCaptured();
         run->checkForStopAndResume();
+        --host.inFlight;
         ++host.storedPhotos;
         run->photoStored();
+    }
+    // The photo output captures each request as it is made while the run lasts, and the store keeps none yet.
+    void captureWithoutStoring()
+    {
+        for (int step = 0; step < 100 && run->sessionRunning(); ++step) {
+            while (host.requests > captured) {
+                ++captured;
+                run->photoCaptured();
+                run->checkForStopAndResume();
+            }
+            dispatch::RunLoop::main().advance(0.01);
+        }
     }
     // Captures every request as it is made, advancing the clock in small steps, until nothing is pending.
     void shootUntilIdle(double seconds)
@@ -273,17 +287,53 @@ TEST_F(ShootingRunTest, PhotosStillBeingProcessedCountAgainstTheLimit)
         host = RecordingHost{};
         makeRun();
         run->Stop();
-        for (int step = 0; step < 100 && run->sessionRunning(); ++step) {
-            while (host.requests > captured) {
-                ++captured;
-                run->photoCaptured();
-                run->checkForStopAndResume();
-            }
-            dispatch::RunLoop::main().advance(0.01);
-        }
+        captureWithoutStoring();
         EXPECT_FALSE(run->sessionRunning());
         EXPECT_EQ(host.requests, 3);
         captured = 0;
+    }
+}
+
+// Photos of earlier runs still on their way to the store count as stored ones: with a limit of 9, runs stopped at
+// once and then another never take more than 9 photos between them, however the runs were started.
+TEST_F(ShootingRunTest, PhotosOfEarlierRunsStillOnTheirWayCountAgainstTheLimit)
+{
+    set(keys::photosLimit, 9);
+    // Each run's first photo is asked for as it starts, and none is stored before the last run ends.
+    auto startByShutter = [&](int64_t mode) {
+        set(keys::shootingMode, mode);
+        run->Stop();
+    };
+    auto startByItself = [&](int64_t mode) {
+        set(keys::shootingMode, mode);
+        run->setStartWhenSessionReady(true);
+        run->checkIfNeedToStartCapture();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> lastStart;
+    };
+    for (const Case& order : std::initializer_list<Case>{
+             {"burst by the shutter", [&] { startByShutter(ShootingRun::modeBurst); }},
+             {"run of 25 by the shutter", [&] { startByShutter(ShootingRun::modeRunOf25); }},
+             {"continuous, started by itself", [&] { startByItself(ShootingRun::modeContinuousWithDelay); }},
+         }) {
+        SCOPED_TRACE(order.name);
+        host = RecordingHost{};
+        captured = 0;
+        makeRun();
+        // Two runs stopped at once, their photos still on their way.
+        for (int64_t mode : {ShootingRun::modeBurst, ShootingRun::modeContinuousWithDelay}) {
+            startByShutter(mode);
+            run->Stop();
+        }
+        ASSERT_EQ(host.requests, 2);
+        order.lastStart();
+        captureWithoutStoring();
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_EQ(host.requests, 9);
+        ASSERT_FALSE(host.limitAlerts.empty());   // the screen shows it once, however often it is asked
+        EXPECT_EQ(std::count(host.limitAlerts.begin(), host.limitAlerts.end(), true), 0);
     }
 }
 
