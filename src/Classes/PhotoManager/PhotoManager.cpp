@@ -95,11 +95,13 @@ void finishErasing(const fs::path& folder)
         zlog::warning("photo store finished erasing ", (folder / name).string(), ", cut short before");
 }
 
-// A RAW photo's file under its second name, "raw.dng", which a process killed before it was made (by an earlier
-// version, which made it after the photo) left out.
+// A RAW photo's file under its second name, "raw.dng", when the folder lacks it: an earlier version made that name
+// after the photo, and a process killed in between left it out (as may a hand). A file that has a name elsewhere
+// already is none the store wrote as it writes a photo, and is neither opened nor given another.
 void restoreRawName(const fs::path& photoFolder)
 {
-    if (!rawphoto::isRawFile(photoFolder / photofiles::kPhoto))
+    const Result<struct stat> photo = beneath::status(photoFolder / photofiles::kPhoto);
+    if (!photo || photo->st_nlink != 1 || !rawphoto::isRawFile(photoFolder / photofiles::kPhoto))
         return;
     if (Result<void> linked = beneath::link(photoFolder / photofiles::kPhoto, photoFolder / photofiles::kRaw); !linked)
         zlog::error("photo store cannot give a RAW photo its name ", photofiles::kRaw, ": ", linked.error().message);
