@@ -29,6 +29,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/ViewOnScreen.h"
+#include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
 #include "tests/zentrix_core/PhotoManager/TestDng.h"
 #include "tests/zentrix_core/PhotoManager/TestLiveMovie.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
@@ -1214,6 +1215,34 @@ TEST_F(ReviewSavingAgainTest, PhotosSavedFromTheReviewAreNotAutoSavedAgain)
     ASSERT_EQ(libraryCount(), 2u);
     ASSERT_NO_FATAL_FAILURE(autoSave({}));
     EXPECT_EQ(autoSaver.waitingForRetry(), 0u);
+    EXPECT_EQ(libraryCount(), 2u);
+}
+
+// The auto-save's last photo is still with the library (whose answer has not come) when the person saves the run
+// from the review: the review leaves it out as the library's, and each photo ends in the library once.
+TEST_F(ReviewSavingAgainTest, APhotoTheAutoSaveHasHandedOverIsNotSavedAgainFromTheReviewMeanwhile)
+{
+    const auto run = storeRun(2);
+    ASSERT_NO_FATAL_FAILURE(autoSave({run[0]}));
+    open();
+    {
+        HeldPhotoLibrary held;
+        autoSaveEnded = false;
+        autoSaver.enqueue(run[1]);
+        autoSaver.start();
+        ASSERT_TRUE(held.waitUntilHeld());
+        std::vector<PreviewEntry> entries;
+        for (const auto& photo : run)
+            entries.push_back({photo, nullptr, true});
+        review->populateSelection(&entries);
+        review->savePhotos();
+        EXPECT_FALSE(review->saveRunning());
+        EXPECT_EQ(review->savedInLastRun(), 0u);
+        ASSERT_NE(visibleAlert(), nullptr);
+        EXPECT_EQ(visibleAlert()->title(), "Already Saved");
+        held.release();
+        ASSERT_TRUE(runUntil([&] { return autoSaveEnded && !review->saveRunning(); }));
+    }
     EXPECT_EQ(libraryCount(), 2u);
 }
 
