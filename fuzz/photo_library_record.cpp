@@ -1,7 +1,7 @@
 // A photo's record of its saves to the photo library ("library.dt" in its folder of the store; the input's first byte
 // picks what stands there, a file, a folder, a link or a named pipe, CraftedTree.h, and the rest is its content), read
 // as a save asks it and written as a save records one. Nothing outside the home is opened or changed and no named
-// pipe holds it; an asset of the library counts for a variant only when it was made from the photo in that variant;
+// pipe holds it; the photo is in the library in a variant exactly when the library holds an asset made from it so;
 // recording one variant keeps the entries read for the others and reads back (SaveRecordSupport.h).
 #include "CraftedTree.h"
 #include "SaveRecordSupport.h"
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const PhotoItem& item = *store.allPhotos().front();
     outside.forget();
 
-    // Only the library's own word counts: an asset made from the photo unfiltered, whatever identifier the record
-    // names.
+    // Only the library's own word counts: an asset made from the photo unfiltered, whatever the record names or
+    // whether it reads at all.
     const std::vector<photos::Asset> library{{"C0FFEE00-0000-4000-8000-000000000002/L0/001",
                                               photos::MediaType::Image,
                                               0,
@@ -51,11 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                               record::sourceOf(item, record::kUnfiltered)}};
     const std::vector<std::string> variants{record::kAsCaptured, record::kUnfiltered,
                                             record::stamped(record::kAsCaptured), record::stamped(record::kUnfiltered)};
-    for (const std::string& variant : variants) {
-        const bool handed = record::handedAs(item, variant).has_value();
-        FUZZ_CHECK(record::inLibrary(item, variant, library) == (handed && variant == record::kUnfiltered),
-                   "the library counts as holding the photo \"" + variant + "\" by an asset of another variant");
-    }
+    const record::Holdings held(library);
+    for (const std::string& variant : variants)
+        FUZZ_CHECK(record::inLibrary(item, variant, held) == (variant == record::kUnfiltered),
+                   "the library's word on the photo \"" + variant + "\" is not what it holds");
     fuzzsupport::checkRecording(
         variants, [&](const std::string& variant) { return record::handedAs(item, variant); },
         [&](const std::string& variant, const std::string& asset) {

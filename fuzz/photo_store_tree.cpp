@@ -1,10 +1,12 @@
 // The photo store's listing of a crafted tree under its folder (the input is the tree's entries, CraftedTree.h, below
 // Library/photos): the start's clearing of what a write cut short left, the load, and a new run with a photo. Nothing
 // outside the home is opened or changed and no named pipe holds it; what goes is only what a write cut short leaves (a
-// hidden temporary file in a photo's folder, a photo's folder without a "p.im" file of its own), every other entry
+// hidden temporary file in a photo's folder, a photo's folder without a "p.im" file of its own) and what an erase cut
+// short left (an entry under an erased name among the runs or in a run's folder, never a link), every other entry
 // stays as it was; the load lists every photo whose folders are folders of the store's names holding a "p.im" file of
 // its own, once and in order, and nothing else; a new run takes a name nothing held, and its photo is listed.
 #include "CraftedTree.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -37,14 +39,18 @@ std::optional<int> storeNumber(const std::string& name)
 // their own as "p.im".
 struct Shape {
     std::set<std::string> topNames;
+    std::set<fs::path> links;
     std::set<int> groups;
     std::set<std::pair<int, int>> photoFolders, wholePhotos;
 
     explicit Shape(const std::vector<Entry>& made)
     {
         std::map<fs::path, EntryKind> kinds;
-        for (const Entry& entry : made)
+        for (const Entry& entry : made) {
             kinds[entry.path] = entry.kind;
+            if (entry.kind == EntryKind::Link || entry.kind == EntryKind::LinkOut)
+                links.insert(entry.path);
+        }
         for (const Entry& entry : made) {
             std::vector<std::string> parts(entry.path.begin(), entry.path.end());
             if (parts.size() == 1)
@@ -66,11 +72,17 @@ struct Shape {
         }
     }
 
-    // What the start may remove: a photo's folder without its photo and all it holds, and a hidden temporary file
-    // directly in a photo's folder.
+    // What the start may remove: a photo's folder without its photo and all it holds, a hidden temporary file
+    // directly in a photo's folder, and an entry under an erased name (not a link) among the runs or in a run's
+    // folder, with all it holds.
     bool mayGo(const fs::path& path) const
     {
         std::vector<std::string> parts(path.begin(), path.end());
+        if (beneath::isErasedName(parts[0]) && !links.count(parts[0]))
+            return true;
+        if (parts.size() >= 2 && groups.count(storeNumber(parts[0]).value_or(0)) && beneath::isErasedName(parts[1])
+            && !links.count(fs::path(parts[0]) / parts[1]))
+            return true;
         if (parts.size() < 2)
             return false;
         const auto group = storeNumber(parts[0]), photo = storeNumber(parts[1]);

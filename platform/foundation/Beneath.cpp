@@ -4,12 +4,15 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <sys/syscall.h>
 #include <system_error>
 #include <unistd.h>
@@ -195,11 +198,17 @@ Result<FileDescriptor> openFolderOf(const fs::path& path, Missing missing)
     return openPlainFolder(path, missing);
 }
 
-Result<void> removeEntry(int folder, const std::string& name, const fs::path& path, int depth)
+// Said before each removal of an erase: a test's kill at every step.
+using StepHook = std::function<void(const fs::path&)>;
+
+Result<void> removeEntry(int folder, const std::string& name, const fs::path& path, int depth,
+                         const StepHook* step = nullptr)
 {
     constexpr int deepestTree = 256;
     int error = 0;
     for (int pass = 0; pass < 20; ++pass) {
+        if (step && *step)
+            (*step)(path);
         if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT)
             return {};
         if (errno != EISDIR && errno != EPERM)
@@ -219,8 +228,10 @@ Result<void> removeEntry(int folder, const std::string& name, const fs::path& pa
         if (!names)
             return systemError("cannot list", path, names.error().code);
         for (const std::string& entry : *names)
-            if (Result<void> removed = removeEntry(inner.get(), entry, path / entry, depth + 1); !removed)
+            if (Result<void> removed = removeEntry(inner.get(), entry, path / entry, depth + 1, step); !removed)
                 return removed;
+        if (step && *step)
+            (*step)(path);
         if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
             return {};
         error = errno;
@@ -410,6 +421,98 @@ Result<void> removeTreeIn(int folder, const std::string& name, const fs::path& p
         return removed;
     ::fsync(folder);
     return {};
+}
+
+namespace {
+
+constexpr char kErasedSuffix[] = ".erased";
+
+std::mutex s_eraseHookMutex;   // guards s_eraseHook
+StepHook s_eraseHook;
+
+StepHook eraseHook()
+{
+    std::lock_guard lock(s_eraseHookMutex);
+    return s_eraseHook;
+}
+
+}
+
+bool isErasedName(const std::string& name)
+{
+    if (!name.starts_with('.'))
+        return false;
+    const size_t suffix = name.rfind(kErasedSuffix);
+    if (suffix == std::string::npos || suffix < 2)
+        return false;
+    const std::string_view rest = std::string_view(name).substr(suffix + std::strlen(kErasedSuffix));
+    if (rest.empty())
+        return true;
+    return rest.size() >= 2 && rest[0] == '-'
+        && std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Result<void> erase(const fs::path& path)
+{
+    Result<Place> place = placeOf(path);
+    if (!place)
+        return place.error().code == ENOENT ? Result<void>() : Result<void>(place.error());
+    struct stat status;
+    if (::fstatat(place->folder.get(), place->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Result<void>() : systemError("cannot erase", path);
+    if (S_ISLNK(status.st_mode))
+        return place->confined ? setAsideLink(*place) : systemError("cannot erase", path, ELOOP);
+    const StepHook step = eraseHook();
+    std::string erased;
+    for (int attempt = 1;; ++attempt) {
+        if (attempt > 100)
+            return makeError("cannot erase " + path.string() + ": every erased name beside it is taken", EEXIST);
+        erased = "." + place->name + kErasedSuffix + (attempt == 1 ? "" : "-" + std::to_string(attempt));
+        if (step)
+            step(path);
+        if (::renameat2(place->folder.get(), place->name.c_str(), place->folder.get(), erased.c_str(), RENAME_NOREPLACE)
+            == 0)
+            break;
+        if (errno == ENOENT)
+            return {};
+        if (errno != EEXIST)
+            return systemError("cannot erase", path);
+    }
+    // The rename lasts before anything is removed: a power cut never brings back part of what was erased.
+    ::fsync(place->folder.get());
+    const fs::path erasedPath = path.parent_path() / erased;
+    if (Result<void> removed = removeEntry(place->folder.get(), erased, erasedPath, 0, &step); !removed)
+        zlog::error("erased ", path.string(),
+                    ", but cannot remove it yet (the next start will): ", removed.error().message);
+    return {};
+}
+
+Result<std::vector<std::string>> finishErasing(const fs::path& folder)
+{
+    Result<FileDescriptor> opened = openFolderOf(folder, Missing::Fail);
+    if (!opened)
+        return opened.error();
+    Result<std::vector<Entry>> entries = listOpen(opened->get(), folder);
+    if (!entries)
+        return entries.error();
+    std::vector<std::string> removed;
+    for (const Entry& entry : *entries) {
+        if (!isErasedName(entry.name) || entry.isLink())
+            continue;
+        if (Result<void> gone = removeEntry(opened->get(), entry.name, folder / entry.name, 0); !gone)
+            zlog::error("cannot finish erasing ", (folder / entry.name).string(), ": ", gone.error().message);
+        else
+            removed.push_back(entry.name);
+    }
+    if (!removed.empty())
+        ::fsync(opened->get());
+    return removed;
+}
+
+void setEraseStepHookForTesting(std::function<void(const fs::path&)> hook)
+{
+    std::lock_guard lock(s_eraseHookMutex);
+    s_eraseHook = std::move(hook);
 }
 
 Result<void> chmod(const fs::path& path, mode_t mode)

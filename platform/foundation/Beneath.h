@@ -3,6 +3,7 @@
 #include "platform/foundation/Result.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -91,6 +92,24 @@ Result<void> removeTree(const std::filesystem::path& path);
 
 // The same for the entry `name` of the folder open as `folder`; `path` is for messages.
 Result<void> removeTreeIn(int folder, const std::string& name, const std::filesystem::path& path);
+
+// Removes the file or folder `path`, everything under it included, all or nothing for whoever looks at its name:
+// first renamed in one step to a hidden name beside it (".<name>.erased", with "-2"… when taken), which readers that
+// pass over hidden entries never list and finishErasing() knows, and that rename made lasting; then removed as
+// removeTree() removes. A process killed at any moment leaves it whole under its own name or, all of it, under the
+// erased name. A missing one is no error; a link there is set aside as remove() does. Once renamed it is erased: a
+// removal that fails then is logged and left to finishErasing().
+Result<void> erase(const std::filesystem::path& path);
+
+// Removes what erases cut short left in the folder `folder` (entries under an erased name, never a link); answers
+// the names of those it removed (one that cannot be removed is logged and left for the next time).
+Result<std::vector<std::string>> finishErasing(const std::filesystem::path& folder);
+
+// Whether `name` is one that erase() gives what it is removing.
+bool isErasedName(const std::string& name);
+
+// Tests: called before each step of an erase (its rename, then each removal), with the path the step acts on.
+void setEraseStepHookForTesting(std::function<void(const std::filesystem::path& step)> hook);
 
 // Sets the mode of `path` (never through a link beneath a root).
 Result<void> chmod(const std::filesystem::path& path, mode_t mode);

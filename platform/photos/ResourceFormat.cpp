@@ -1,6 +1,8 @@
 #include "platform/photos/ResourceFormat.h"
 
 #include <cstring>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/graphics/ImageCodec.h"
 
@@ -15,19 +17,25 @@ bool startsWith(std::span<const uint8_t> data, size_t offset, const char* text)
 }
 
 // A TIFF file: true when its first directory has the DNGVersion tag, false when not, nullopt when it is not
-// a TIFF file that can be read that far.
-std::optional<bool> tiffHasDngVersion(std::span<const uint8_t> data)
+// a TIFF file that can be read that far. `readBytes(offset, into, count)` copies `count` bytes from `offset`, false
+// past the end; the directory's entries are read at once.
+template<typename Read>
+std::optional<bool> tiffHasDngVersion(const uint8_t (&head)[4], const Read& readBytes)
 {
-    bool little = startsWith(data, 0, "II*");
-    if (!little && !startsWith(data, 0, "MM"))
+    const bool little = std::memcmp(head, "II*", 3) == 0;
+    if (!little && std::memcmp(head, "MM", 2) != 0)
         return std::nullopt;
-    auto read = [&](size_t offset, int bytes) -> std::optional<uint32_t> {
-        if (offset + size_t(bytes) > data.size())
-            return std::nullopt;
+    auto number = [&](const uint8_t* raw, int bytes) {
         uint32_t value = 0;
         for (int i = 0; i < bytes; ++i)
-            value |= uint32_t(data[offset + size_t(little ? i : bytes - 1 - i)]) << (8 * i);
+            value |= uint32_t(raw[little ? i : bytes - 1 - i]) << (8 * i);
         return value;
+    };
+    auto read = [&](size_t offset, int bytes) -> std::optional<uint32_t> {
+        uint8_t raw[4];
+        if (!readBytes(offset, raw, size_t(bytes)))
+            return std::nullopt;
+        return number(raw, bytes);
     };
     if (read(2, 2) != 42u)
         return std::nullopt;
@@ -35,15 +43,28 @@ std::optional<bool> tiffHasDngVersion(std::span<const uint8_t> data)
     auto entries = directory ? read(*directory, 2) : std::nullopt;
     if (!entries)
         return std::nullopt;
+    constexpr size_t kEntryBytes = 12;
+    std::vector<uint8_t> table(size_t(*entries) * kEntryBytes);
+    if (!readBytes(size_t(*directory) + 2, table.data(), table.size()))
+        return std::nullopt;
     constexpr uint32_t kDngVersionTag = 50706;
-    for (uint32_t i = 0; i < *entries; ++i) {
-        auto tag = read(size_t(*directory) + 2 + size_t(i) * 12, 2);
-        if (!tag)
-            return std::nullopt;
-        if (*tag == kDngVersionTag)
+    for (size_t entry = 0; entry < *entries; ++entry)
+        if (number(table.data() + entry * kEntryBytes, 2) == kDngVersionTag)
             return true;
-    }
     return false;
+}
+
+std::optional<bool> tiffHasDngVersion(std::span<const uint8_t> data)
+{
+    if (data.size() < 4)
+        return std::nullopt;
+    const uint8_t head[4] = {data[0], data[1], data[2], data[3]};
+    return tiffHasDngVersion(head, [&](size_t offset, uint8_t* into, size_t bytes) {
+        if (offset + bytes > data.size())
+            return false;
+        std::memcpy(into, data.data() + offset, bytes);
+        return true;
+    });
 }
 
 std::optional<ResourceFormat> movieFormat(std::span<const uint8_t> data)
@@ -70,6 +91,17 @@ std::optional<ResourceFormat> resourceFormatOfData(std::span<const uint8_t> data
     if (auto dng = tiffHasDngVersion(data))
         return ResourceFormat{MediaType::Image, *dng ? "DNG" : "TIF"};
     return movieFormat(data);
+}
+
+bool isDngFile(int fd)
+{
+    uint8_t head[4];
+    if (::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head))
+        return false;
+    const std::optional<bool> dng = tiffHasDngVersion(head, [&](size_t offset, uint8_t* into, size_t bytes) {
+        return ::pread(fd, into, bytes, off_t(offset)) == ssize_t(bytes);
+    });
+    return dng.value_or(false);
 }
 
 }

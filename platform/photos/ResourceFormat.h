@@ -18,4 +18,8 @@ struct ResourceFormat {
 // as QuickTime or MPEG-4 files by their first box; nullopt for anything else.
 std::optional<ResourceFormat> resourceFormatOfData(std::span<const uint8_t> data);
 
+// The file open as `fd` is a RAW DNG, told as above from its header and first directory alone (a 48 MP RAW photo's
+// 100 MB are not read); false for anything else, or a file that cannot be read that far.
+bool isDngFile(int fd);
+
 }

@@ -77,6 +77,10 @@ TEST_F(Beneath, NoOperationReachesThroughALinkBeneathTheHome)
          [&](const fs::path& h) { return beneath::remove(h / "Library/store/notes.txt"); }},
         {"remove a tree in it", "Library/store",
          [&](const fs::path& h) { return beneath::removeTree(h / "Library/store/0001"); }},
+        {"erase a tree in it", "Library/store",
+         [&](const fs::path& h) { return beneath::erase(h / "Library/store/0001"); }},
+        {"finish erasing in it", "Library/store",
+         [&](const fs::path& h) { return asVoid(beneath::finishErasing(h / "Library/store/0001")); }},
         {"remove a tree within", "Library/store",
          [&](const fs::path& h) { return files::removeTreeWithin(h / "Library/store/0001/0001", h / "Library"); }},
         {"chmod a folder", "Library/store",
@@ -158,10 +162,14 @@ TEST_F(Beneath, AFileReplacedOrRemovedWhereALinkIsSetsTheLinkAsideAndNeverWrites
     fs::create_symlink(outside / "notes.txt", home() / "Library/IMG_0001.JPG");
     EXPECT_EQ(files::writeAtomicallyWithoutReplacing(home() / "Library/IMG_0001.JPG", bytesOf("x")).error().code,
               EEXIST);
-    // Removing the file whose place a link took sets the link aside: it is not the application's to remove.
+    // Removing or erasing the file whose place a link took sets the link aside: it is not the application's to
+    // remove.
     ASSERT_TRUE(beneath::remove(home() / "Library/IMG_0001.JPG"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(home() / "Library/IMG_0001.JPG")));
     EXPECT_TRUE(fs::is_symlink(home() / "Library/IMG_0001.JPG.set-aside"));
+    fs::create_symlink(outside, home() / "Library/0001");
+    ASSERT_TRUE(beneath::erase(home() / "Library/0001"));
+    EXPECT_TRUE(fs::is_symlink(home() / "Library/0001.set-aside"));
     EXPECT_EQ(treeSnapshot(outside), before);
 }
 

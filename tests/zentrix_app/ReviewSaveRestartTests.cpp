@@ -3,15 +3,19 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/photos/LibraryFolder.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_app/ApplicationProcess.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <optional>
+#include <poll.h>
 #include <set>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace reviewsaverestarttests {
@@ -143,6 +147,73 @@ TEST_F(ReviewSaveRestartTest, AutoSavedPhotosStayOnceInALibraryWhoseRecordsWereD
         ASSERT_TRUE(next.waitForEnd()) << next.errors();
         EXPECT_EQ(libraryCount(), 5u) << next.errors();
         EXPECT_EQ(duplicateFiles(library(), "IMG_"), 0u);
+    }
+}
+
+// Five photos auto-saved, then erased from the review, by Done or by Delete, and the process killed at the first change
+// the erase makes in the photo store (seen as the person's system sees it, through inotify), wherever that lands:
+// after the next start each photo is whole or gone, nothing of an erase is left, and the review's save of what
+// stayed adds nothing to the library (before, a photo part-removed came back without its record and was saved
+// again).
+TEST_F(ReviewSaveRestartTest, AnEraseKilledMidWayLeavesEachPhotoWholeOrGoneAndSavedOnce)
+{
+    const fs::path photos = home() / "home" / "Library" / "photos";
+    for (const char* erase : {"tap review-done\n", "tap review-select-all\ntap review-delete\n"}) {
+        SCOPED_TRACE(erase);
+        for (const char* folder : {"home", "library", "user"})
+            fs::remove_all(home() / folder);
+        std::map<std::string, std::set<std::string>> whole;   // photo folder -> its files (but the screen copies)
+        auto photoFolders = [&] {
+            std::map<std::string, std::set<std::string>> found;
+            std::vector<std::string> hidden;
+            for (auto it = fs::recursive_directory_iterator(photos); it != fs::recursive_directory_iterator(); ++it) {
+                const fs::path relative = it->path().lexically_relative(photos);
+                const std::string name = it->path().filename().string();
+                if (name.starts_with('.'))
+                    hidden.push_back(relative.string());
+                else if (std::distance(relative.begin(), relative.end()) == 3 && name != "s.im" && name != "t.im")
+                    found[relative.parent_path().string()].insert(name);
+            }
+            EXPECT_TRUE(hidden.empty()) << testing::PrintToString(hidden);
+            return found;
+        };
+        {
+            std::optional<ApplicationProcess> application(std::in_place, home());
+            ASSERT_TRUE(application->act("waitfor camera\nset TIMERKEY 0\nset AUTOSAVE true\n"
+                                         "set CREATE_FOLDERS_IS_ON false\nset hasShownLongPressAlert true\n"
+                                         "set SHOOTING_MODE 3\ntap captureButton\nwaitfor run-ended 600\n"
+                                         "waitfor library 5 600\ntap libraryButton\nwaitfor view review-done 600\n"
+                                         + std::string(erase) + "waitfor view alert.Yes\n"))
+                << application->errors();
+            whole = photoFolders();
+            ASSERT_EQ(whole.size(), 5u);
+            const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            std::vector<fs::path> watched{photos, photos / "0001"};
+            for (const auto& [photo, files] : whole)
+                watched.push_back(photos / photo);
+            for (const fs::path& folder : watched)
+                ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_FROM | IN_DELETE), 0);
+            application->send("press Yes\n");
+            pollfd changed{watch, POLLIN, 0};
+            ASSERT_EQ(::poll(&changed, 1, int(applicationWaitLimitHere() * 1000)), 1);
+            application.reset();   // killed (SIGKILL), mid-erase
+            ::close(watch);
+        }
+        ApplicationProcess next(home());
+        const std::optional<std::string> started = next.act("waitfor camera\n");
+        ASSERT_TRUE(started) << next.errors();
+        const auto left = photoFolders();
+        for (const auto& [photo, files] : left)
+            EXPECT_EQ(files, whole[photo]) << photo << " is not whole";
+        if (!left.empty()) {
+            ASSERT_TRUE(next.act("tap libraryButton\nwaitfor view review-select-all 600\ntap review-select-all\n"
+                                 + std::string(saveTheSelection) + "waitfor view review-share 600\n"))
+                << next.errors();
+        }
+        next.endScript();
+        ASSERT_TRUE(next.waitForEnd()) << next.errors();
+        EXPECT_EQ(libraryCount(), 5u) << next.errors();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/photos/PhotosError.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
+#include "src/Classes/PhotoManager/RawPhoto.h"
 
 namespace photolibraryrecord {
 
@@ -31,7 +32,7 @@ void tellOnce(const std::filesystem::path& file, const std::string& message)
 }
 
 // The entries as stored: none when there is no record; `damage` says why a record there cannot be read (told once),
-// and the photo then counts as not saved. A link in the record's place is none of the photo's, and is not followed.
+// which then holds no entry. A link in the record's place is none of the photo's, and is not followed.
 struct Stored {
     plist::Dict entries;
     std::string damage;
@@ -43,14 +44,17 @@ Stored readEntries(const std::filesystem::path& file)
     if (!value) {
         if (value.error().code == ENOENT)
             return {};
-        tellOnce(file,
-                 "the record of a photo's saves cannot be read; the photo counts as not saved: "
-                     + value.error().message);
+        // A link is told once, where it is met, by the reader that refuses it.
+        if (value.error().code != ELOOP)
+            tellOnce(file,
+                     "the record of a photo's saves cannot be read; the photo library's own word is taken: "
+                         + value.error().message);
         return {{}, value.error().message};
     }
     if (!value->isDict()) {
         tellOnce(file,
-                 "the record of a photo's saves is not a dictionary; the photo counts as not saved: " + file.string());
+                 "the record of a photo's saves is not a dictionary; the photo library's own word is taken: "
+                     + file.string());
         return {{}, "it is not a dictionary"};
     }
     return {*value->dictPtr(), {}};
@@ -145,14 +149,23 @@ std::string handedSource(const PhotoItem& photo, const std::string& variant, con
     return sourceOf(photo, variant);
 }
 
+// The sources handed to the library in changes it has yet to answer: counted as held, so that another save asking
+// meanwhile (the review's, while the auto-save's last photo is with the library) does not hand the same photo again.
+std::mutex s_handingMutex;   // guards s_handing
+std::multiset<std::string> s_handing;
+
 // The change that hands the library an asset made from `source`, `record` writing its record first.
 void handToLibraryRecorded(std::function<Result<void>(const std::string& asset)> record, std::string source,
                            std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
                            std::function<void(Result<void>)> done)
 {
     auto unrecorded = std::make_shared<std::optional<Error>>();
+    {
+        std::lock_guard lock(s_handingMutex);
+        s_handing.insert(source);
+    }
     photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-        [record = std::move(record), source = std::move(source), addResources = std::move(addResources), unrecorded] {
+        [record = std::move(record), source, addResources = std::move(addResources), unrecorded] {
             auto request = photos::AssetCreationRequest::creationRequestForAsset();
             const std::string asset = request->placeholderForCreatedAsset().localIdentifier;
             request->setSource(source);
@@ -163,7 +176,12 @@ void handToLibraryRecorded(std::function<Result<void>(const std::string& asset)>
             }
             addResources(*request, asset);
         },
-        [unrecorded, done = std::move(done)](Result<void> saved) {
+        [unrecorded, source, done = std::move(done)](Result<void> saved) {
+            {
+                std::lock_guard lock(s_handingMutex);
+                if (auto handing = s_handing.find(source); handing != s_handing.end())
+                    s_handing.erase(handing);
+            }
             if (const std::optional<Error>& failure = *unrecorded)
                 saved =
                     photos::photosError(files::isOutOfSpace(*failure) ? photos::WriteDiskSpace : photos::WriteFailed,
@@ -178,7 +196,7 @@ std::string stamped(const std::string& variant) { return variant + " stamped"; }
 
 bool savedAsCaptured(const PhotoItem& photo)
 {
-    return beneath::exists(photo.rawPhotoPath()) || beneath::exists(photo.livePhotoPath())
+    return rawphoto::isRaw(photo) || beneath::exists(photo.livePhotoPath())
         || beneath::exists(photo.portraitPhotoPath());
 }
 
@@ -255,18 +273,35 @@ std::string sourceOf(const PhotoItem& photo, const std::string& variant)
     return source + " as " + variant;
 }
 
-bool inLibrary(const PhotoItem& photo, const std::string& variant)
+Holdings::Holdings(const std::vector<photos::Asset>& assets)
 {
-    const std::optional<Entry> entry = entryOf(photo, variant);
-    if (!entry)
-        return false;
-    return heldIn(entry, handedSource(photo, variant, entry), photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets());
+    for (const photos::Asset& asset : assets) {
+        if (asset.source.empty())
+            m_unsourced.insert(asset.localIdentifier);
+        else
+            m_sources.insert(asset.source);
+    }
 }
 
-bool inLibrary(const PhotoItem& photo, const std::string& variant, const std::vector<photos::Asset>& held)
+Holdings Holdings::ofLibrary()
+{
+    Holdings held(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets());
+    std::lock_guard lock(s_handingMutex);
+    held.m_sources.insert(s_handing.begin(), s_handing.end());
+    return held;
+}
+
+bool inLibrary(const PhotoItem& photo, const std::string& variant, const Holdings& held)
 {
     const std::optional<Entry> entry = entryOf(photo, variant);
-    return heldIn(entry, handedSource(photo, variant, entry), held);
+    if (entry && entry->earlierForm && held.holdsUnsourced(entry->asset))
+        return true;
+    // The library's word, asked by what the photo is made from, whatever its record says or whether it has one.
+    const std::string current = sourceOf(photo, variant);
+    if (held.holdsSource(current))
+        return true;
+    const std::string recorded = handedSource(photo, variant, entry);
+    return recorded != current && held.holdsSource(recorded);
 }
 
 std::string sourceOf(const std::filesystem::path& record, const std::string& variant)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/foundation/Result.h"
@@ -14,27 +15,27 @@ namespace photos {
 class AssetCreationRequest;
 }
 
-// What the photo library was handed of a stored photo, kept in the photo's own folder, so that a save done again
-// (in this process, or after a restart or a kill) saves only what the library lacks, whichever saved it first: the
-// review's save or the auto-save at capture. The file is an XML property list {"<variant>": {"asset":
-// "<localIdentifier>", "source": "<source>"}}: for each way the photo was saved (as captured, or through a filter,
-// with or without the date stamp), the library asset it became and what the library was told it is made from
-// (earlier versions wrote no source, or the identifier alone, {"<variant>": "<localIdentifier>"}, which still
-// reads). An entry is written, atomically, before the library writes the asset: a save that then fails or is cut
-// short leaves an entry whose asset the library does not hold, which counts as not saved, as does an asset removed
-// from the library since. A record that cannot be read (damaged, or a folder in its place) counts as none, is told
-// once, and is moved aside within the photo's folder by the photo's next save, which goes on.
+// What the photo library was handed of a stored photo, kept in the photo's own folder as a cache of what the library
+// holds: whichever saved it first, the review's save or the auto-save at capture, a save done again (in this
+// process, or after a restart or a kill) saves only what the library lacks. The file is an XML property list
+// {"<variant>": {"asset": "<localIdentifier>", "source": "<source>"}}: for each way the photo was saved (as
+// captured, or through a filter, with or without the date stamp), the library asset it became and what the library
+// was told it is made from (earlier versions wrote no source, or the identifier alone, {"<variant>":
+// "<localIdentifier>"}, which still reads). An entry is written, atomically, before the library writes the asset. A
+// record that cannot be read (damaged, or a folder in its place) is told once and moved aside within the photo's
+// folder by the photo's next save, which goes on.
 //
-// The library keeps with each asset handed over what it was made from (its source: "photo <group>/<photo> taken
-// <capture time> as <variant>", the photo's folder in the store, the capture time its metadata held when it was
-// handed over, and the variant), and only the library's own word counts: the photo is in the library in a variant
-// when the library holds an asset made from it in that variant, whatever identifier the entry names. The source is
-// the one the entry recorded when that names the photo's own folder and the variant, so that a capture time edited
-// in the photo's metadata since changes nothing, while a later photo stored in the same folder records its own. A
-// record copied from another photo, or an asset of another photo under the entry's identifier, saves nothing. An
-// asset an earlier version saved carries no source: it counts for the entry that names it in the earlier form.
-// The file goes with the photo's folder when the photo is removed. Any thread; one save of a photo at a time (the
-// library's changes run one after another).
+// Whether the photo is in the library is the library's own word, never the record's: the library keeps with each
+// asset handed over what it was made from (its source: "photo <group>/<photo> taken <capture time> as <variant>",
+// the photo's folder in the store, the capture time its metadata held when it was handed over, and the variant),
+// and the photo is in the library in a variant when the library holds an asset made from it in that variant,
+// whatever the record says, or whether there is one: a save cut short or failed, or an asset removed from the
+// library since, leaves it unsaved; a lost, damaged or copied record leaves it saved. The source is also the one the
+// entry recorded when that names the photo's own folder and the variant, so that a capture time edited in the
+// photo's metadata since changes nothing, while a later photo stored in the same folder has its own. An asset an
+// earlier version saved carries no source: it counts for the entry that names it in the earlier form. The file
+// goes with the photo's folder when the photo is removed. Any thread; one save of a photo at a time (the library's
+// changes run one after another).
 namespace photolibraryrecord {
 
 // The variants a save without a filter gives the library: a RAW, live or portrait photo goes as captured, a plain
@@ -43,7 +44,8 @@ inline constexpr const char* kAsCaptured = "as captured";
 inline constexpr const char* kUnfiltered = "unfiltered";
 std::string stamped(const std::string& variant);
 
-// The photo has a RAW, live or portrait companion, with which it goes to the library as captured.
+// The photo is a RAW one (its file a DNG, rawphoto::isRaw) or has a live or portrait companion: it goes to the
+// library as captured.
 bool savedAsCaptured(const PhotoItem& photo);
 
 // Before the library writes it: this variant of the photo becomes the asset `localIdentifier`, made from `source`.
@@ -63,13 +65,30 @@ void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
 std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& variant);
 // What the library is told this variant of the photo is made from (photos::Asset::source).
 std::string sourceOf(const PhotoItem& photo, const std::string& variant);
-// The library holds this variant of the photo: it was handed over, and the library holds an asset made from it.
-bool inLibrary(const PhotoItem& photo, const std::string& variant);
-// As above, against the assets `held` (PhotoLibrary::fetchAssets), for a batch of photos read once.
-bool inLibrary(const PhotoItem& photo, const std::string& variant, const std::vector<photos::Asset>& held);
+
+// What the photo library holds, asked once for a whole batch of photos (a save of thousands reads the library once):
+// what its assets are made from, the identifiers of those an earlier version handed over without saying, and what
+// this process has handed over in changes the library has yet to answer.
+class Holdings {
+public:
+    static Holdings ofLibrary();
+    explicit Holdings(const std::vector<photos::Asset>& assets);
+
+    bool holdsSource(const std::string& source) const { return m_sources.count(source) > 0; }
+    bool holdsUnsourced(const std::string& localIdentifier) const { return m_unsourced.count(localIdentifier) > 0; }
+
+private:
+    std::unordered_set<std::string> m_sources;
+    std::unordered_set<std::string> m_unsourced;
+};
+
+// The library holds this variant of the photo: an asset made from it, whether or not the photo's record (a cache,
+// which may be lost, damaged, or another photo's) says it was handed over.
+bool inLibrary(const PhotoItem& photo, const std::string& variant, const Holdings& held);
 
 // The same for a picture that is no photo of the store (a frame of the Turbo recording), whose record is the file
-// `record`: its owner keeps it beside what the pictures come from and removes it with that.
+// `record`: its owner keeps it beside what the pictures come from and removes it with that. Its inLibrary asks the
+// library about what the record says was handed over.
 Result<void> handed(const std::filesystem::path& record, const std::string& variant, const std::string& localIdentifier,
                     const std::string& source);
 void handToLibrary(std::filesystem::path record, std::string variant,

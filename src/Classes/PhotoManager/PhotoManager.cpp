@@ -17,6 +17,7 @@
 #include "platform/foundation/SecondName.h"
 #include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/Classes/PhotoManager/RawPhoto.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,33 @@ bool holdsPhotoFile(const fs::path& photoFolder)
 {
     Result<struct stat> status = beneath::status(photoFolder / photofiles::kPhoto);
     return status && S_ISREG(status->st_mode);
+}
+
+// Ends the erases a process killed mid-way left in `folder`: what they renamed aside goes.
+void finishErasing(const fs::path& folder)
+{
+    Result<std::vector<std::string>> finished = beneath::finishErasing(folder);
+    if (!finished) {
+        zlog::error("photo store cannot finish the erases left in ", folder.string(), ": ", finished.error().message);
+        return;
+    }
+    for (const std::string& name : *finished)
+        zlog::warning("photo store finished erasing ", (folder / name).string(), ", cut short before");
+}
+
+// A RAW photo's file under its second name, "raw.dng", when the folder lacks it: an earlier version made that name
+// after the photo, and a process killed in between left it out (as may a hand). A file that has a name elsewhere
+// already is none the store wrote as it writes a photo, and is neither opened nor given another.
+void restoreRawName(const fs::path& photoFolder)
+{
+    const Result<struct stat> photo = beneath::status(photoFolder / photofiles::kPhoto);
+    if (!photo || photo->st_nlink != 1 || !rawphoto::isRawFile(photoFolder / photofiles::kPhoto))
+        return;
+    if (Result<void> linked = beneath::link(photoFolder / photofiles::kPhoto, photoFolder / photofiles::kRaw); !linked)
+        zlog::error("photo store cannot give a RAW photo its name ", photofiles::kRaw, ": ", linked.error().message);
+    else
+        zlog::warning("photo store gave ", (photoFolder / photofiles::kPhoto).string(), " back its name ",
+                      photofiles::kRaw);
 }
 
 // What a load passes over where a run's or a photo's folder should be, in words.
@@ -167,6 +195,7 @@ void PhotoManager::reloadLocked()
 void PhotoManager::clearInterruptedWrites()
 {
     std::lock_guard lock(m_mutex);
+    finishErasing(photosPath());
     for (const FolderEntry& groupEntry : listFolder(photosPath())) {
         if (!groupEntry.number) {
             zlog::warning("photo store leaves alone ", (photosPath() / groupEntry.name).string(),
@@ -179,6 +208,7 @@ void PhotoManager::clearInterruptedWrites()
             continue;
         }
         const fs::path groupFolder = photosPath() / groupEntry.name;
+        finishErasing(groupFolder);
         for (const FolderEntry& photoEntry : listFolder(groupFolder)) {
             const fs::path folder = groupFolder / photoEntry.name;
             if (!photoEntry.number) {
@@ -190,7 +220,8 @@ void PhotoManager::clearInterruptedWrites()
                               "photo's folder should be");
                 continue;
             }
-            for (const FolderEntry& file : listFolder(folder, true)) {
+            const std::vector<FolderEntry> files = listFolder(folder, true);
+            for (const FolderEntry& file : files) {
                 if (!file.name.starts_with('.') || file.name.find(".tmp-") == std::string::npos)
                     continue;
                 if (file.isDirectory || file.isLink)
@@ -203,6 +234,9 @@ void PhotoManager::clearInterruptedWrites()
             }
             if (holdsPhotoFile(folder)) {
                 warnOfUnreadableMetadata(folder);
+                if (std::none_of(files.begin(), files.end(),
+                                 [](const FolderEntry& file) { return file.name == photofiles::kRaw; }))
+                    restoreRawName(folder);
                 continue;
             }
             if (auto removed = files::removeTreeWithin(folder, photosPath()); !removed)
@@ -216,16 +250,9 @@ void PhotoManager::clearInterruptedWrites()
 
 namespace {
 
-// A companion file of the photo just written as "p.im" in its new `folder`: the same data (a RAW shot's DNG, a
-// portrait's marker) is the photo file under a second name, taking no space again; other data a file of its own.
-Result<void> writeCompanion(const fs::path& folder, const char* name, std::span<const uint8_t> bytes,
-                            std::span<const uint8_t> photo)
+bool sameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b)
 {
-    const bool samePhoto = bytes.size() == photo.size()
-        && (bytes.data() == photo.data() || std::equal(bytes.begin(), bytes.end(), photo.begin()));
-    if (samePhoto)
-        return files::placeSecondName(folder / photofiles::kPhoto, folder / name, bytes);
-    return files::writeAtomicallyUnflushed(folder / name, bytes);
+    return a.size() == b.size() && (a.data() == b.data() || std::equal(a.begin(), a.end(), b.begin()));
 }
 
 }
@@ -236,21 +263,35 @@ Result<PhotoManager::ItemPtr> PhotoManager::addPhoto(std::span<const uint8_t> ph
 {
     std::lock_guard lock(m_mutex);
     return addLocked(toGroup, metadata, [&](const fs::path& folder) -> Result<void> {
-        if (auto written = files::writeAtomicallyUnflushed(folder / photofiles::kPhoto, photo); !written)
-            return written.error();
+        // The companions that are the photo's own bytes (a RAW shot's DNG, a portrait's marker) go in before the
+        // photo, which is what makes the folder a photo: a process killed in between leaves no photo without them.
+        // The first name written holds the bytes, each other name is a second name of it, taking no space again.
+        fs::path holding;
+        auto place = [&](const char* name) -> Result<void> {
+            Result<void> placed = holding.empty() ? files::writeAtomicallyUnflushed(folder / name, photo)
+                                                  : files::placeSecondName(holding, folder / name, photo);
+            if (placed && holding.empty())
+                holding = folder / name;
+            return placed;
+        };
         // The photo itself is kept when a companion cannot be: each loss is logged.
         if (!rawPhoto.empty()) {
-            if (auto written = writeCompanion(folder, photofiles::kRaw, rawPhoto, photo); !written)
+            if (auto written = sameBytes(rawPhoto, photo)
+                    ? place(photofiles::kRaw)
+                    : files::writeAtomicallyUnflushed(folder / photofiles::kRaw, rawPhoto);
+                !written)
                 zlog::error("photo store lost a RAW file: ", written.error().message);
         }
+        if (isPortraitPhoto) {
+            if (auto written = place(photofiles::kPortrait); !written)
+                zlog::error("photo store lost a portrait marker: ", written.error().message);
+        }
+        if (auto written = place(photofiles::kPhoto); !written)
+            return written.error();
         if (!livePhotoURL.empty()) {
             if (Result<void> moved = beneath::rename(livePhotoURL, folder / photofiles::kLive, beneath::Replace::No);
                 !moved)
                 zlog::error("photo store cannot move in ", livePhotoURL.string(), ": ", moved.error().message);
-        }
-        if (isPortraitPhoto) {
-            if (auto written = writeCompanion(folder, photofiles::kPortrait, photo, photo); !written)
-                zlog::error("photo store lost a portrait marker: ", written.error().message);
         }
         return {};
     });
@@ -523,6 +564,7 @@ Result<void> PhotoManager::removePhotoLocked(const ItemPtr& given)
         return makeError("the photo is no longer in the photo store");
     // The store's own record of that number, since callers may hold a record from another list.
     ItemPtr item;
+    bool last = false;
     {
         std::lock_guard groupLock(group->m_mutex);
         auto it = std::find_if(group->m_subItems.begin(), group->m_subItems.end(),
@@ -530,20 +572,20 @@ Result<void> PhotoManager::removePhotoLocked(const ItemPtr& given)
         if (it == group->m_subItems.end())
             return makeError("the photo is no longer in the photo store");
         item = *it;
+        last = group->m_subItems.size() == 1;
     }
+    // The run's last photo goes with its folder, in one step: a kill leaves no empty run behind.
+    if (last)
+        return removeGroupLocked(group);
     fs::path folder = group->folderPath() / photofiles::folderName(item->iden());
-    if (auto removed = files::removeTreeWithin(folder, photosPath()); !removed)
+    if (auto removed = beneath::erase(folder); !removed)
         return removed;
     std::erase(m_allPhotos, item);
     m_photoCount = m_allPhotos.size();
     std::erase(m_loadedPhotos, item);
-    bool emptied = false;
-    {
-        std::lock_guard groupLock(group->m_mutex);
-        std::erase(group->m_subItems, item);
-        emptied = group->m_subItems.empty();
-    }
-    return emptied ? removeGroupLocked(group) : Result<void>();
+    std::lock_guard groupLock(group->m_mutex);
+    std::erase(group->m_subItems, item);
+    return {};
 }
 
 Result<void> PhotoManager::removeGroup(const GroupPtr& group)
@@ -564,7 +606,7 @@ Result<void> PhotoManager::removeGroupLocked(const GroupPtr& group)
 {
     if (!group || !holdsGroupLocked(group))
         return makeError("the group is no longer in the photo store");
-    if (auto removed = files::removeTreeWithin(group->folderPath(), photosPath()); !removed)
+    if (auto removed = beneath::erase(group->folderPath()); !removed)
         return removed;
     auto inGroup = [&](const ItemPtr& item) { return item->group() == group; };
     std::erase_if(m_allPhotos, inGroup);
@@ -578,7 +620,15 @@ Result<void> PhotoManager::removeGroupLocked(const GroupPtr& group)
 Result<void> PhotoManager::removeAll()
 {
     std::lock_guard lock(m_mutex);
-    auto removed = files::removeTreeWithin(photosPath(), photosPath().parent_path());
+    // Run by run, each all or nothing. What the store never named (a person's file beside the runs) is not its to
+    // remove, and stays as every load leaves it: alone.
+    Result<void> removed;
+    for (const FolderEntry& entry : listFolder(photosPath())) {
+        if (!entry.number || !entry.isDirectory)
+            continue;
+        if (Result<void> erased = beneath::erase(photosPath() / entry.name); !erased)
+            removed = erased;
+    }
     if (Result<void> made = beneath::makeOwnFolder(photosPath()); removed && !made)
         removed = made;
     // What could not be removed stays listed.

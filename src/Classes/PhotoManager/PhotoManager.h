@@ -43,7 +43,8 @@ public:
 
     // Once at start, before anything is written: what a writer killed mid-write left behind goes. Temporary
     // files are removed, and a photo folder left without its "p.im" (its photo never arrived whole) is removed
-    // with them; a folder holding its "p.im" is a whole photo and stays. Each removal is logged, and so is once
+    // with them; a folder holding its "p.im" is a whole photo and stays, and a RAW one gets back its second name
+    // "raw.dng" when it lost it. What an erase cut short left is removed. Each removal is logged, and so is once
     // what a load passes over or keeps in part: a file or link where a photo's folder should be, an entry under a
     // name the store never gives (left alone with what it holds), unreadable metadata.
     void clearInterruptedWrites();
@@ -81,8 +82,11 @@ public:
     int currentGroupIndex() const;
     void setCurrentGroupIndex(int index);
 
-    // A record that is not in the store (kept from before its group was removed or the store reloaded) is
-    // refused, so it can never remove another photo's files. A folder that cannot be removed keeps its record.
+    // A photo's or a run's folder is erased all or nothing, whatever moment a kill comes (beneath::erase): it is
+    // renamed aside in one step, then removed; a start finishes what an erase cut short left. The last photo of a
+    // run goes with the run's folder. A record that is not in the store (kept from before its group was removed or
+    // the store reloaded) is refused, so it can never remove another photo's files. A folder that cannot be erased
+    // keeps its record. removeAll erases every run; what the store never named in its folder stays.
     Result<void> removePhoto(const ItemPtr& item);
     Result<void> removePhotos(const std::vector<ItemPtr>& items);   // all it can; the last error if any failed
     Result<void> removePhotoAtIndex(size_t index);

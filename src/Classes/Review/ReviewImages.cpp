@@ -143,6 +143,7 @@ void ReviewImages::makeParts()
     };
     saving.removePopup = guard([this] { removePopup(); });
     saving.showPrompt = [this](const std::string& text) { showPrompt(text); };
+    saving.showNotice = [this](const std::string& title, const std::string& message) { showNotice(title, message); };
     saving.showErrorAlert =
         guard([this](const std::string& title, const std::string& message) { showErrorAlert(title, message); });
     saving.applyFilter = applyFilter;
@@ -493,9 +494,12 @@ std::optional<std::pair<std::string, std::string>> ReviewImages::saveErrorAlert(
 
 // Alerts ------------------------------------------------------------------------------------------------------
 
-void ReviewImages::showPrompt(const std::string& text)
+void ReviewImages::showPrompt(const std::string& text) { showNotice("", "\n\n" + localized(text)); }
+
+void ReviewImages::showNotice(const std::string& title, const std::string& message)
 {
-    m_promptAlertView->setMessage("\n\n" + localized(text));
+    m_promptAlertView->setTitle(title);
+    m_promptAlertView->setMessage(message);
     m_promptAlertView->show();
     std::weak_ptr<ui::AlertView> prompt = m_promptAlertView;
     dispatch::mainQueue().after(promptSeconds, [prompt] {

@@ -134,6 +134,8 @@ public:
     void performSaveAction();
     // A short message over the screen (the text localised), gone a second later.
     void showPrompt(const std::string& text);
+    // The same with a title of its own, the message as given.
+    void showNotice(const std::string& title, const std::string& message);
     // The screen's way of running one image through a filter: no image, no filter or "None" answer at once with
     // the image itself and unchanged; otherwise the converter's answer comes on the main queue.
     void applyFilter(const std::shared_ptr<FilterItem>& filter, Image image,

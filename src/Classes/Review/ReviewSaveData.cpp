@@ -1,33 +1,15 @@
 #include "src/Classes/Review/ReviewSaveData.h"
 
-#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
-#include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 namespace reviewsave {
-
-std::optional<plist::Data> rawPhotoForSaving(const PhotoItem& item)
-{
-    Result<std::vector<uint8_t>> raw = files::readFile(item.rawPhotoPath(), largestPhotoBytes);
-    if (!raw) {
-        zlog::error("the RAW photo cannot be read: ", raw.error().message);
-        return std::nullopt;
-    }
-    Result<plist::Data> saved =
-        camerarollmetadata::capturedDataForSaving(raw.value(), item.photoMetadata().value_or(plist::Dict{}));
-    if (!saved || saved.value().empty()) {
-        zlog::warning("Failed to add metadata to the image.", saved ? "" : " " + saved.error().message);
-        return std::move(raw.value());
-    }
-    return std::move(saved.value());
-}
 
 Result<PlainPhoto> readPlainPhoto(const PhotoItem& item, bool withDateStamp)
 {

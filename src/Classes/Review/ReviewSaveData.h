@@ -9,7 +9,7 @@
 
 class PhotoItem;
 
-// What the review screen hands the photo library for a plain stored photo (one without a RAW, live or portrait
+// What the review screen hands the photo library for a plain stored photo (not a RAW one, with no live or portrait
 // companion): the image, date-stamped when asked, and once filtered, encoded as a JPEG carrying the capture's
 // metadata rewritten (dates, maker and model, the stored GPS fix, the orientation and size of the image saved).
 namespace reviewsave {
@@ -20,10 +20,6 @@ struct PlainPhoto {
     plist::Dict stored;       // "m.dt"
     Image image;              // decoded, date-stamped when asked
 };
-
-// A RAW photo's DNG ("raw.dng") with the capture's metadata rewritten (dates, maker and model, the stored GPS
-// fix); as captured when that cannot be written; none when the file cannot be read.
-std::optional<plist::Data> rawPhotoForSaving(const PhotoItem& item);
 
 // An error when the photo's data is missing or damaged.
 Result<PlainPhoto> readPlainPhoto(const PhotoItem& item, bool withDateStamp);

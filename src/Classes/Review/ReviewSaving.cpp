@@ -1,11 +1,11 @@
 #include "src/Classes/Review/ReviewSaving.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/AssetCreationRequest.h"
-#include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/app/Application.h"
@@ -13,11 +13,11 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
+#include "src/Classes/PhotoManager/RawPhoto.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -115,8 +115,9 @@ void ReviewSaving::savePhotos()
     if (count == 0) {
         // Nothing is left to save: the batch is done, as one that saved them all.
         m_savedInLastRun = 0;
-        m_host.showPrompt(batch.size() == 1 ? "This photo is already\nin your camera roll"
-                                            : "These photos are already\nin your camera roll");
+        m_host.showNotice(localized("Already Saved"),
+                          localized(batch.size() == 1 ? "This photo is already in your camera roll."
+                                                      : "These photos are already in your camera roll."));
         return m_host.finished();
     }
     if (m_alreadySaved > 0)
@@ -165,16 +166,15 @@ void ReviewSaving::saveToRoll()
         return;
     }
     const std::shared_ptr<FilterPhotoItem> item = m_run[m_currentSaveCount++];
-    std::error_code error;
-    const bool raw = std::filesystem::exists(item->rawPhotoPath(), error);
-    const bool live = !raw && std::filesystem::exists(item->livePhotoPath(), error);
-    const bool portrait = !raw && !live && std::filesystem::exists(item->portraitPhotoPath(), error);
+    const bool raw = rawphoto::isRaw(*item);
+    const bool live = !raw && beneath::exists(item->livePhotoPath());
+    const bool portrait = !raw && !live && beneath::exists(item->portraitPhotoPath());
     if (!raw && !live && !portrait)
         return savePlainPhoto(item);
 
-    // Carried as captured: no date stamp, no filter; a RAW photo gets the capture's metadata every saved photo
-    // carries, the others none.
-    std::optional<plist::Data> data = raw ? reviewsave::rawPhotoForSaving(*item) : item->photoFullData();
+    // Carried as captured, the bytes the camera wrote: no date stamp, no filter, no metadata rewritten (a RAW photo
+    // is its DNG alone).
+    std::optional<plist::Data> data = item->photoFullData();
     if (!data || data->empty())
         return stepSaved(photos::photosError(photos::WriteInvalidData, "the photo has no image data"), false);
     handToLibrary(
@@ -257,42 +257,31 @@ namespace {
 // A live photo the auto-save gave the library as it saves every photo, its still alone and unstamped: the library
 // holds the photo, and a second asset with its movie would show the person the same photo twice. Its movie stays in
 // the app, as the auto-save leaves it; the photo taken out of the library is saved again with it.
-bool liveStillIn(const FilterPhotoItem& item, const std::vector<photos::Asset>* held)
+bool liveStillIn(const FilterPhotoItem& item, const photolibraryrecord::Holdings& held)
 {
-    std::error_code error;
-    if (std::filesystem::exists(item.rawPhotoPath(), error) || !std::filesystem::exists(item.livePhotoPath(), error))
+    if (!beneath::exists(item.livePhotoPath()) || rawphoto::isRaw(item))
         return false;
-    return held ? photolibraryrecord::inLibrary(item, photolibraryrecord::kUnfiltered, *held)
-                : photolibraryrecord::handedAs(item, photolibraryrecord::kUnfiltered).has_value();
+    return photolibraryrecord::inLibrary(item, photolibraryrecord::kUnfiltered, held);
 }
 
 }
 
 ReviewSaving::Batch ReviewSaving::leaveOutSaved(const Batch& batch)
 {
-    // The form this run would save each photo in, and whether its record says it was handed to the library so.
-    std::vector<std::string> variants;
-    bool any = false;
-    for (const auto& item : batch) {
-        const bool asCaptured = photolibraryrecord::savedAsCaptured(*item);
-        variants.push_back(savedVariant(*item, asCaptured, m_stamped));
-        any = any || photolibraryrecord::handedAs(*item, variants.back()).has_value()
-            || (asCaptured && liveStillIn(*item, nullptr));
-    }
-    if (!any)
-        return batch;
-    // Only what the library holds of the photo itself counts as saved: a save that failed or was cut short, a photo
-    // removed from the library since, or a record naming an asset made from another photo, is saved again.
-    const std::vector<photos::Asset> held = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+    // Only what the library holds of the photo itself counts as saved, asked once for the whole batch: a save that
+    // failed or was cut short, or a photo removed from the library since, is saved again; one the library holds stays
+    // saved whatever became of its record.
+    const photolibraryrecord::Holdings held = photolibraryrecord::Holdings::ofLibrary();
     Batch rest;
-    for (size_t i = 0; i < batch.size(); ++i) {
-        if (photolibraryrecord::inLibrary(*batch[i], variants[i], held))
+    for (const auto& item : batch) {
+        const std::string variant = savedVariant(*item, photolibraryrecord::savedAsCaptured(*item), m_stamped);
+        if (photolibraryrecord::inLibrary(*item, variant, held))
             continue;
-        if (variants[i] == photolibraryrecord::kAsCaptured && liveStillIn(*batch[i], &held)) {
+        if (variant == photolibraryrecord::kAsCaptured && liveStillIn(*item, held)) {
             zlog::info("review: a live photo the auto-save gave the photo library without its movie is there already");
             continue;
         }
-        rest.push_back(batch[i]);
+        rest.push_back(item);
     }
     return rest;
 }

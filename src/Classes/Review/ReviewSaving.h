@@ -19,13 +19,13 @@ class AssetCreationRequest;
 }
 
 // The review screen's saving to the photo library: the question before a batch, then one photo after the other
-// on a background thread (live and portrait photos as captured, RAW photos as captured with the capture's
-// metadata written in, plain photos through their filter with their metadata rewritten), a damaged photo
-// skipped and counted, any other failure ending the run with its alert. A batch saved again (in this process or
-// after a restart or a kill) saves only the photos the library lacks, as each photo's record in the store tells
-// (PhotoLibraryRecord.h). A quit lets a run finish for up to quitSaveSeconds (less when the quit's allowance has
-// less left), then stops it after the photo on its way: no step runs while the process ends. Main thread, except
-// the save steps, which come back to the main thread to report.
+// on a background thread (RAW, live and portrait photos as captured, a RAW photo its DNG alone as the camera wrote
+// it, plain photos through their filter with their metadata rewritten), a damaged photo skipped and counted, any
+// other failure ending the run with its alert. A batch saved again (in this process or after a restart or a kill)
+// saves only the photos the library lacks, as the library itself tells (PhotoLibraryRecord.h). A quit lets a run finish
+// for up to quitSaveSeconds (less when the quit's allowance has less left), then stops it after the photo on its way:
+// no step runs while the process ends. Main thread, except the save steps, which come back to the main thread to
+// report.
 class ReviewSaving : public std::enable_shared_from_this<ReviewSaving> {
 public:
     static constexpr double plainSavePause = 0.1;
@@ -44,6 +44,8 @@ public:
         std::function<void(const std::string& message, bool overTopScreen)> addPopup;
         std::function<void()> removePopup;
         std::function<void(const std::string& text)> showPrompt;
+        // A short message with a title, gone as the prompt goes.
+        std::function<void(const std::string& title, const std::string& message)> showNotice;
         std::function<void(const std::string& title, const std::string& message)> showErrorAlert;
         std::function<void(const std::shared_ptr<FilterItem>& filter, Image image,
                            std::function<void(Image image, bool unchanged)> completion)>

@@ -10,6 +10,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
+#include "tests/zentrix_core/PhotoManager/TestDng.h"
 
 #include <algorithm>
 #include <atomic>
@@ -210,7 +211,7 @@ TEST_F(PhotoManagerTest, NamesTheStoreDidNotWriteRaiseNoRunNumber)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(store().removeAll());
+        fs::remove_all(root());
         leavePhoto("0002", "0001");
         leavePhoto("0003", "0001");
         fs::create_directories(root() / "0004");   // a run begun and killed before its first photo
@@ -300,6 +301,8 @@ TEST_F(PhotoManagerTest, LoadSkipsAPhotoCutShortAndKeepsTheRest)
     EXPECT_EQ(item->iden(), 4);
 }
 
+// What a writer or an eraser killed mid-way left goes, and whole photos stay: a RAW one that lost its second name
+// "raw.dng" (an earlier version made it after the photo) gets it back, as the same file.
 TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
 {
     leavePhoto("0001", "0001", "whole");
@@ -307,13 +310,24 @@ TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
     writeText(root() / "0001" / "0002" / photofiles::kMetadata, "<plist");
     writeText(root() / "0001" / "0002" / ".p.im.tmp-abcdef", "part");
     leavePhoto("0002", "0001", "another run");
+    const plist::Data dng = testdng::writeDng();
+    leavePhoto("0002", "0002", std::string(dng.begin(), dng.end()));
+    // Erases cut short, of a photo and of a run; a link under such a name is none of the store's.
+    leavePhoto("0001", ".0003.erased", "erased");
+    leavePhoto(".0004.erased-2", "0001", "erased");
+    fs::create_directory_symlink(home() / "Documents", root() / ".0005.erased");
 
     store().clearInterruptedWrites();
     EXPECT_FALSE(fs::exists(root() / "0001" / "0002"));
     EXPECT_FALSE(fs::exists(root() / "0001" / "0001" / ".t.im.tmp-123456"));
+    EXPECT_FALSE(fs::exists(root() / "0001" / ".0003.erased"));
+    EXPECT_FALSE(fs::exists(root() / ".0004.erased-2"));
+    EXPECT_TRUE(fs::is_symlink(root() / ".0005.erased"));
     EXPECT_EQ(readText(photoFolder(1, 1) / photofiles::kPhoto), "whole");
+    EXPECT_FALSE(fs::exists(photoFolder(1, 1) / photofiles::kRaw));
+    EXPECT_TRUE(fs::equivalent(photoFolder(2, 2) / photofiles::kRaw, photoFolder(2, 2) / photofiles::kPhoto));
     store().reloadData();
-    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
+    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 2}}));
     // Nothing of a whole photo is touched a second time.
     store().clearInterruptedWrites();
     EXPECT_EQ(readText(photoFolder(2, 1) / photofiles::kPhoto), "another run");
@@ -683,16 +697,24 @@ TEST_F(PhotoManagerTest, CurrentGroupChoosesTheLoadedPhotos)
     EXPECT_FALSE(store().photoFullAtIndex(1));
 }
 
+// Every run goes; what the store never named in its folder (a person's file, a folder of theirs) is not its own to
+// remove, and stays as each load leaves it.
 TEST_F(PhotoManagerTest, RemoveAllLeavesAnEmptyStore)
 {
     add("a");
     store().setAddGroupFlag(true);
     add("b");
+    writeText(root() / "notes.txt", "a person's notes");
+    leavePhoto("Holiday", "0001", "a person's photo");
     EXPECT_EQ(store().photoCount(), 2u);
     ASSERT_TRUE(store().removeAll().ok());
     EXPECT_EQ(store().photoCount(), 0u);
     EXPECT_TRUE(fs::is_directory(root()));
-    EXPECT_TRUE(fs::is_empty(root()));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Holiday", "notes.txt"}));
+    EXPECT_EQ(readText(root() / "Holiday" / "0001" / photofiles::kPhoto), "a person's photo");
     EXPECT_TRUE(store().groups().empty());
     EXPECT_TRUE(store().allPhotos().empty());
     auto again = add("c");

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/av/capture/DngWriter.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
@@ -29,6 +29,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/ViewOnScreen.h"
+#include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
+#include "tests/zentrix_core/PhotoManager/TestDng.h"
 #include "tests/zentrix_core/PhotoManager/TestLiveMovie.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 
@@ -629,33 +631,34 @@ TEST_F(ReviewImagesTest, ALivePhotosDamagedMovieIsLeftBehindAndItsPhotoSavedAlon
     }
 }
 
-// Photos with a RAW, live or portrait companion go to the library as captured, stamp setting or not: the RAW as
-// its DNG alone (with the capture's metadata, as every saved photo), the live photo with its movie, the portrait
-// photo's own bytes.
+// RAW, live and portrait photos go to the library as captured, stamp setting or not: a RAW photo as its DNG alone,
+// the bytes the camera wrote with the camera's own maker and model (the auto-save's rewrite is its own), whether or
+// not its second name "raw.dng" is there; the live photo with its movie; the portrait photo's own bytes. Before, a
+// RAW photo was told by "raw.dng" alone, its DNG rewritten as "Tessaro Zentrix", and one without that name could
+// never be saved ("their files are damaged").
 TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
 {
     defaults().setBool(true, keys::timestamps);
     using Resources = std::vector<std::pair<photos::ResourceType, plist::Data>>;
-    av::dng::RawPicture raw;
-    raw.width = 8;
-    raw.height = 8;
-    raw.mosaicRow = [](int, std::span<uint16_t> row) { std::fill(row.begin(), row.end(), 900); };
-    const plist::Data dng = av::dng::write(raw).value();
-    auto run = storeRun(3);
+    const plist::Data dng = testdng::writeDng(900), dngWithoutItsSecondName = testdng::writeDng(1200);
+    auto run = storeRun(4);
     const plist::Data live = run[1]->photoFullData().value();
     const plist::Data portrait = run[2]->photoFullData().value();
-    ASSERT_TRUE(files::writeAtomically(run[0]->rawPhotoPath(), dng));
+    ASSERT_TRUE(files::writeAtomically(run[0]->photoFullPath(), dng));
+    std::filesystem::create_hard_link(run[0]->photoFullPath(), run[0]->rawPhotoPath());
     const plist::Data movie = testlivemovie::writeLiveMovie(run[1]->livePhotoPath());
     ASSERT_TRUE(files::writeAtomically(run[2]->portraitPhotoPath(), portrait));
+    ASSERT_TRUE(files::writeAtomically(run[3]->photoFullPath(), dngWithoutItsSecondName));
     open();
-    select({0, 1, 2});
+    select({0, 1, 2, 3});
     review->populateSelection(nullptr);
     review->saveImagesToCameraRoll();
     ASSERT_TRUE(review->saveAlertView()->isVisible());
     EXPECT_EQ(review->saveAlertView()->title(), "Save Images To Roll");
     press("YES");
-    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && libraryCount() == 3; }));
-    EXPECT_EQ(review->savedInLastRun(), 3u);
+    ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+    EXPECT_EQ(review->savedInLastRun(), 4u);
+    ASSERT_EQ(libraryCount(), 4u);
 
     std::vector<Resources> saved;
     for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets()) {
@@ -664,31 +667,33 @@ TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
             saved.back().emplace_back(resource.type, files::readFile(resource.fileURL, kTestFileBytes).value());
     }
     const std::vector<Resources> expected{
+        {{photos::ResourceType::Photo, dng}},
         {{photos::ResourceType::Photo, live}, {photos::ResourceType::PairedVideo, movie}},
         {{photos::ResourceType::Photo, portrait}},
+        {{photos::ResourceType::Photo, dngWithoutItsSecondName}},
     };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(std::find(saved.begin(), saved.end(), expected[i]), saved.end()) << "photo " << i;
 
-    const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
-    const auto rawAsset = std::find_if(assets.begin(), assets.end(), [](const photos::Asset& asset) {
-        return asset.resources.front().originalFilename.ends_with(".DNG");
-    });
-    ASSERT_NE(rawAsset, assets.end());
-    const std::string out = (home() / "exif.txt").string();
-    ASSERT_EQ(std::system(("exiftool -s -Make -Model -DateTimeOriginal -DNGVersion -n "
-                           + rawAsset->resources.front().fileURL.string() + " > " + out)
-                              .c_str()),
-              0);
-    std::ifstream in(out);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
-    EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
-    EXPECT_NE(text.find("DateTimeOriginal                : "
-                        + DateFormatter("yyyy:MM:dd HH:mm:ss").stringFromDate(1704067200.25)),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("DNGVersion                      : 1 4 0 0"), std::string::npos) << text;
+    for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets()) {
+        const std::filesystem::path file = asset.resources.front().fileURL;
+        if (file.extension() != ".DNG")
+            continue;
+        const std::string out = (home() / "exif.txt").string();
+        ASSERT_EQ(std::system(("exiftool -s -Make -Model -DNGVersion -n '" + file.string() + "' > " + out).c_str()), 0);
+        std::ifstream in(out);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(std::string("Make                            : ") + testdng::kMake), std::string::npos)
+            << text;
+        EXPECT_NE(text.find(std::string("Model                           : ") + testdng::kModel), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("DNGVersion                      : 1 4 0 0"), std::string::npos) << text;
+        EXPECT_EQ(std::system(("raw-identify '" + file.string() + "' | grep -q '" + testdng::kMake + " "
+                               + testdng::kModel + "'")
+                                  .c_str()),
+                  0)
+            << "libraw names the phone";
+    }
 }
 
 TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionForTheBrowser)
@@ -803,7 +808,8 @@ TEST_F(ReviewImagesTest, SavingAgainAfterAFullDiskSavesOnlyWhatTheLibraryLacks)
     EXPECT_EQ(review->savedInLastRun(), 8u);
 
     ASSERT_TRUE(saveSelection());
-    EXPECT_EQ(visibleAlert()->message(), "\n\nThese photos are already\nin your camera roll");
+    EXPECT_EQ(visibleAlert()->title(), "Already Saved");
+    EXPECT_EQ(visibleAlert()->message(), "These photos are already in your camera roll.");
     EXPECT_EQ(libraryCount(), 10u);
     advance(2);
     EXPECT_EQ(visibleAlert(), nullptr);
@@ -1029,7 +1035,8 @@ TEST_F(ReviewSavingAgainTest, PhotosAutoSavedAtCaptureAreSavedFromTheReviewOnlyI
         EXPECT_EQ(review->savedInLastRun(), timestamps ? 1u : 0u);
         if (!timestamps) {
             ASSERT_NE(visibleAlert(), nullptr);
-            EXPECT_EQ(visibleAlert()->message(), "\n\nThese photos are already\nin your camera roll");
+            EXPECT_EQ(visibleAlert()->title(), "Already Saved");
+            EXPECT_EQ(visibleAlert()->message(), "These photos are already in your camera roll.");
         }
         ASSERT_NO_FATAL_FAILURE(save(filter));   // the plain photos filtered; the portrait is as captured again
         EXPECT_EQ(review->savedInLastRun(), 2u);
@@ -1051,7 +1058,8 @@ TEST_F(ReviewSavingAgainTest, ALivePhotoAutoSavedAsItsStillIsInTheLibraryOnce)
     ASSERT_NO_FATAL_FAILURE(save(nullptr));
     EXPECT_EQ(review->savedInLastRun(), 0u);
     ASSERT_NE(visibleAlert(), nullptr);
-    EXPECT_EQ(visibleAlert()->message(), "\n\nThese photos are already\nin your camera roll");
+    EXPECT_EQ(visibleAlert()->title(), "Already Saved");
+    EXPECT_EQ(visibleAlert()->message(), "These photos are already in your camera roll.");
     EXPECT_EQ(libraryCount(), 2u);
 
     ASSERT_TRUE(std::filesystem::remove(
@@ -1210,6 +1218,34 @@ TEST_F(ReviewSavingAgainTest, PhotosSavedFromTheReviewAreNotAutoSavedAgain)
     EXPECT_EQ(libraryCount(), 2u);
 }
 
+// The auto-save's last photo is still with the library (whose answer has not come) when the person saves the run
+// from the review: the review leaves it out as the library's, and each photo ends in the library once.
+TEST_F(ReviewSavingAgainTest, APhotoTheAutoSaveHasHandedOverIsNotSavedAgainFromTheReviewMeanwhile)
+{
+    const auto run = storeRun(2);
+    ASSERT_NO_FATAL_FAILURE(autoSave({run[0]}));
+    open();
+    {
+        HeldPhotoLibrary held;
+        autoSaveEnded = false;
+        autoSaver.enqueue(run[1]);
+        autoSaver.start();
+        ASSERT_TRUE(held.waitUntilHeld());
+        std::vector<PreviewEntry> entries;
+        for (const auto& photo : run)
+            entries.push_back({photo, nullptr, true});
+        review->populateSelection(&entries);
+        review->savePhotos();
+        EXPECT_FALSE(review->saveRunning());
+        EXPECT_EQ(review->savedInLastRun(), 0u);
+        ASSERT_NE(visibleAlert(), nullptr);
+        EXPECT_EQ(visibleAlert()->title(), "Already Saved");
+        held.release();
+        ASSERT_TRUE(runUntil([&] { return autoSaveEnded && !review->saveRunning(); }));
+    }
+    EXPECT_EQ(libraryCount(), 2u);
+}
+
 // A photo whose record cannot be written is not handed to the library, where a save after a restart could not
 // tell it was there: the run ends with the alert of what kept the record from being written (a record the disk has
 // no room for is the full disk it is), and the photo stays in the app.
@@ -1282,6 +1318,81 @@ TEST_F(ReviewSavingAgainTest, ARecordThatCannotBeReadIsSetAsideAndThePhotoSaved)
         ASSERT_NO_FATAL_FAILURE(save(nullptr));
         EXPECT_EQ(review->savedInLastRun(), 0u);
         EXPECT_EQ(libraryCount(), 2u);
+    }
+}
+
+// A photo the library holds is in the library once whatever became of its record of saves since (a cache of the
+// library's word): missing, emptied, its last line cut, a link to a person's file, a named pipe, a 64 GiB sparse
+// file, or another photo's record. After a restart the review's save adds nothing, nor does an auto-save resumed
+// with both photos still queued; a link in the record's place is told once. Before, a record that could not be read
+// counted as "not saved" and the photo went to the library a second time.
+TEST_F(ReviewSavingAgainTest, APhotoTheLibraryHoldsIsSavedOnceWhateverBecameOfItsRecord)
+{
+    namespace fs = std::filesystem;
+    const fs::path outside = home() / "notes.txt";
+    const plist::Data notes{'d', 'a', 'y', ' ', '3'};
+    const fs::path pending = home() / "PendingAutoSave.log";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& record, const fs::path& another)> damage;
+    };
+    for (const auto& [what, damage] : std::initializer_list<Case>{
+             {"missing", [](const fs::path&record, const fs::path&) { ASSERT_TRUE(fs::remove(record)); }},
+             {"empty", [](const fs::path&record, const fs::path&) { ASSERT_TRUE(files::writeAtomically(record, {})); }},
+             {"its last line cut",
+              [](const fs::path&record, const fs::path&) {
+                  plist::Data bytes = files::readFile(record, kTestFileBytes).value();
+                  const auto lastStart = std::find(bytes.rbegin() + 1, bytes.rend(), '\n').base();
+                  bytes.resize(size_t(lastStart - bytes.begin()) + size_t(bytes.end() - lastStart) / 2);
+                  ASSERT_TRUE(files::writeAtomically(record, bytes));
+              }},
+             {"a link to a person's file",
+              [&](const fs::path&record, const fs::path&) {
+                  ASSERT_TRUE(files::writeAtomically(outside, notes));
+                  fs::remove(record);
+                  fs::create_symlink(outside, record);
+              }},
+             {"a named pipe",
+              [](const fs::path&record, const fs::path&) {
+                  fs::remove(record);
+                  ASSERT_EQ(::mkfifo(record.c_str(), 0644), 0);
+              }},
+             {"a 64 GiB sparse file",
+              [](const fs::path&record, const fs::path&) { fs::resize_file(record, uint64_t(64) << 30); }},
+             {"another photo's record", [](const fs::path&record, const fs::path&another) {
+                  fs::copy_file(another, record, fs::copy_options::overwrite_existing);
+              }}}) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(store->removeAll());
+        fs::remove_all(paths::photoLibrary());
+        fs::remove(outside);
+        const auto run = storeRun(2);
+        ASSERT_NO_FATAL_FAILURE(autoSave(run));
+        ASSERT_EQ(libraryCount(), 2u);
+        const fs::path record = run[0]->photoPathWithType(photofiles::kSavedToLibrary);
+        ASSERT_NO_FATAL_FAILURE(damage(record, run[1]->photoPathWithType(photofiles::kSavedToLibrary)));
+        std::string queued;
+        for (const auto& photo : run)
+            queued += "+ " + photo->photoFullPath().string() + "\n";
+        ASSERT_TRUE(files::writeAtomically(pending, plist::Data(queued.begin(), queued.end())));
+
+        LogCapture log;
+        restart();
+        ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        EXPECT_EQ(review->savedInLastRun(), 0u);
+        EXPECT_EQ(libraryCount(), 2u);
+        bool resumedEnded = false;
+        PhotoAutoSaver resumed(PhotoAutoSaver::Panel{[](size_t) {}, [&] { resumedEnded = true; },
+                                                     [](const std::string&, const std::string&) {}},
+                               pending);
+        EXPECT_EQ(resumed.resumeUnfinished(store->allPhotos()), 2u);
+        resumed.start();
+        ASSERT_TRUE(runUntil([&] { return resumedEnded; }));
+        EXPECT_EQ(libraryCount(), 2u);
+        if (fs::is_symlink(record)) {
+            EXPECT_EQ(log.linesHolding(record.string()), 1u) << testing::PrintToString(log.lines());
+            EXPECT_EQ(files::readFile(outside, kTestFileBytes).valueOr({}), notes);
+        }
     }
 }
 

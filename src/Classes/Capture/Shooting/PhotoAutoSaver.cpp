@@ -20,11 +20,12 @@
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 #include "src/Classes/PhotoManager/PhotoGroup.h"
 #include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
+#include "src/Classes/PhotoManager/RawPhoto.h"
 
 namespace {
 
 // A RAW photo is saved as its DNG, which has no pixels to draw a stamp on.
-bool isRaw(const PhotoItem& item) { return beneath::exists(item.rawPhotoPath()); }
+bool isRaw(const PhotoItem& item) { return rawphoto::isRaw(item); }
 
 bool isLive(const PhotoItem& item) { return beneath::exists(item.livePhotoPath()); }
 
@@ -43,10 +44,12 @@ std::string savedVariant(const PhotoItem& item, bool withDateStamp)
 
 // The library holds the photo as this save would give it: in this save's form, or, for a live photo, as the review
 // saved it, with its movie, which holds what this save would add.
-bool savedAlready(const PhotoItem& item, const std::string& variant, bool withDateStamp)
+bool savedAlready(const PhotoItem& item, const std::string& variant, bool withDateStamp,
+                  const photolibraryrecord::Holdings& held)
 {
-    return photolibraryrecord::inLibrary(item, variant)
-        || (!withDateStamp && isLive(item) && photolibraryrecord::inLibrary(item, photolibraryrecord::kAsCaptured));
+    return photolibraryrecord::inLibrary(item, variant, held)
+        || (!withDateStamp && isLive(item)
+            && photolibraryrecord::inLibrary(item, photolibraryrecord::kAsCaptured, held));
 }
 }
 
@@ -113,6 +116,8 @@ void PhotoAutoSaver::start()
     m_failures = 0;
     m_spaceFailures = 0;
     m_kept = 0;
+    // What the library holds is asked once for the whole save; photos queued while it runs are new ones.
+    m_held = std::make_shared<const photolibraryrecord::Holdings>(photolibraryrecord::Holdings::ofLibrary());
     showPanel(m_queue.size());
     saveNext();
 }
@@ -285,7 +290,7 @@ void PhotoAutoSaver::saveNext()
     }
     const bool withDateStamp = UserDefaults::standardUserDefaults().boolForKey(keys::timestamps);
     std::string variant = savedVariant(*item, withDateStamp);
-    if (savedAlready(*item, variant, withDateStamp)) {
+    if (savedAlready(*item, variant, withDateStamp, *m_held)) {
         // Saved in this form already (from the review, or by a save of this one that was cut short).
         zlog::info("auto-save skips a photo the photo library holds already");
         m_pending->done(path);

@@ -10,14 +10,15 @@
 #include "platform/foundation/Result.h"
 #include "src/Classes/Capture/Shooting/PendingAutoSave.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
+#include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
 
 // Saves a stopped run's photos to the photo library, one after another in the order they were stored, each
 // with rewritten metadata (capture time as its dates, maker and model, the stored GPS fix, orientation and its
 // own pixel size); with "TIMESTAMPS" on, the date-stamped image is what is saved. A photo that cannot be
 // saved is counted and the user told at the end; every photo stays in the store, and one the photo library
-// refused (a full disk) is saved again by the next auto-save, or at the next start. Each photo's record of what
-// the library was handed (PhotoLibraryRecord.h) is written as the review's save writes it, so that neither saves
-// again, in the same form, what the other has saved. Main thread.
+// refused (a full disk) is saved again by the next auto-save, or at the next start. A photo the library holds in the
+// form this save gives it, by the library's own word (PhotoLibraryRecord.h), is not saved again, whichever saved it:
+// the review's save or this one. Main thread.
 class PhotoAutoSaver {
 public:
     struct Panel {
@@ -89,6 +90,7 @@ private:
     std::deque<std::shared_ptr<PhotoItem>> m_queue;
     std::shared_ptr<PhotoItem> m_inFlight;
     std::deque<std::shared_ptr<PhotoItem>> m_retry;   // refused by the library: saved again with the next save
+    std::shared_ptr<const photolibraryrecord::Holdings> m_held;   // what the library held when the save began
     bool m_saving = false;
     bool m_panelShown = false;
     bool m_stopped = false;

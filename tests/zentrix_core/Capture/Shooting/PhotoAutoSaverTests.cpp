@@ -35,6 +35,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
+#include "tests/zentrix_core/PhotoManager/TestDng.h"
 #include "tests/zentrix_core/PhotoManager/TestLiveMovie.h"
 
 namespace photoautosavertests {
@@ -663,44 +664,53 @@ TEST_F(PhotoAutoSaverTest, TheRecordIsNeverReadNorWrittenThroughALinkOrAnotherNa
     }
 }
 
-// A RAW photo is saved as its DNG with the metadata every saved photo carries, the date-stamp setting or not.
+// A RAW photo is saved as its DNG with the metadata every saved photo carries, the date-stamp setting or not, also
+// when it lost its second name "raw.dng": a photo is RAW by what its file is (before, one without that name was
+// taken for a plain photo whose pixels cannot be read, and never saved).
 TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndModel)
 {
-    av::dng::RawPicture raw;
-    raw.width = 32;   // libraw takes no picture under 22 pixels a side for a photo
-    raw.height = 24;
-    raw.mosaicRow = [](int, std::span<uint16_t> row) { std::fill(row.begin(), row.end(), 900); };
-    raw.make = "Simulated maker";
-    raw.model = "Simulated camera";
-    raw.preview = testimages::photoLikeBitmap(8, 6);
-    const plist::Data dng = av::dng::write(raw).value();
+    const plist::Data dng = testdng::writeDng();
     const double time = 1709644029.25;
     UserDefaults::standardUserDefaults().setBool(true, keys::timestamps);
-    saver->enqueue(store->addPhoto(dng, capturemetadata::metadata(time, std::nullopt), dng).value());
-    saveAll();
-    EXPECT_TRUE(alerts.empty());
-    const std::vector<photos::Asset> assets = library().fetchAssets();
-    ASSERT_EQ(assets.size(), 1u);
-    EXPECT_EQ(assets[0].resources[0].originalFilename, "IMG_0001.DNG");
-    const std::string text = exiftool(assets[0].resources[0].fileURL);
-    const std::string date = DateFormatter("yyyy:MM:dd HH:mm:ss").stringFromDate(time);
-    EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
-    EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
-    EXPECT_NE(text.find("DateTimeOriginal                : " + date), std::string::npos) << text;
-    EXPECT_NE(text.find("DNGVersion                      : 1 4 0 0"), std::string::npos) << text;
-    const Result<Image> preview =
-        av::dng::readPreview(files::readFile(assets[0].resources[0].fileURL, kTestFileBytes).value());
-    ASSERT_TRUE(preview) << "the DNG stays whole";
-    EXPECT_EQ(preview->pixelWidth(), 8);
-    EXPECT_EQ(
-        std::system(("raw-identify '" + assets[0].resources[0].fileURL.string() + "' | grep -q ' image\\.$'").c_str()),
-        0)
-        << "libraw does not read the saved DNG";
-    // The save changed neither of the store's names of the DNG, which stay one file.
-    const std::shared_ptr<PhotoItem> stored = store->allPhotos().front();
-    EXPECT_EQ(files::readFile(stored->photoFullPath(), kTestFileBytes).value(), dng);
-    EXPECT_EQ(files::readFile(stored->rawPhotoPath(), kTestFileBytes).value(), dng);
-    EXPECT_EQ(std::filesystem::hard_link_count(stored->rawPhotoPath()), 2u);
+    for (const bool secondName : {true, false}) {
+        SCOPED_TRACE(secondName ? "with its second name" : "without its second name");
+        ASSERT_TRUE(store->removeAll());
+        std::filesystem::remove_all(paths::photoLibrary());
+        alerts.clear();
+        hidden = false;
+        const std::shared_ptr<PhotoItem> stored =
+            store->addPhoto(dng, capturemetadata::metadata(time, std::nullopt), dng).value();
+        if (!secondName) {
+            ASSERT_TRUE(std::filesystem::remove(stored->rawPhotoPath()));
+        }
+        saver->enqueue(stored);
+        saveAll();
+        EXPECT_TRUE(alerts.empty());
+        const std::vector<photos::Asset> assets = library().fetchAssets();
+        ASSERT_EQ(assets.size(), 1u);
+        EXPECT_EQ(assets[0].resources[0].originalFilename, "IMG_0001.DNG");
+        const std::string text = exiftool(assets[0].resources[0].fileURL);
+        const std::string date = DateFormatter("yyyy:MM:dd HH:mm:ss").stringFromDate(time);
+        EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
+        EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
+        EXPECT_NE(text.find("DateTimeOriginal                : " + date), std::string::npos) << text;
+        EXPECT_NE(text.find("DNGVersion                      : 1 4 0 0"), std::string::npos) << text;
+        const Result<Image> preview =
+            av::dng::readPreview(files::readFile(assets[0].resources[0].fileURL, kTestFileBytes).value());
+        ASSERT_TRUE(preview) << "the DNG stays whole";
+        EXPECT_EQ(preview->pixelWidth(), 8);
+        EXPECT_EQ(
+            std::system(
+                ("raw-identify '" + assets[0].resources[0].fileURL.string() + "' | grep -q ' image\\.$'").c_str()),
+            0)
+            << "libraw does not read the saved DNG";
+        // The save changed none of the store's names of the DNG, which stay one file.
+        EXPECT_EQ(files::readFile(stored->photoFullPath(), kTestFileBytes).value(), dng);
+        if (secondName) {
+            EXPECT_EQ(files::readFile(stored->rawPhotoPath(), kTestFileBytes).value(), dng);
+            EXPECT_EQ(std::filesystem::hard_link_count(stored->rawPhotoPath()), 2u);
+        }
+    }
 }
 
 TEST_F(PhotoAutoSaverTest, WithoutPermissionNothingIsSavedAndTheUserIsTold)
