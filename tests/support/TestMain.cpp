@@ -15,6 +15,8 @@ class ShuffleSeed : public testing::EmptyTestEventListener {
         if (GTEST_FLAG_GET(shuffle))
             std::printf("Cases shuffled with seed %d (--gtest_random_seed=%d repeats the order)\n", tests.random_seed(),
                         tests.random_seed());
+        // Said at once: a crash would otherwise take the line with it, still in the buffer of a piped output.
+        std::fflush(stdout);
     }
 };
 
