@@ -190,7 +190,11 @@ void PhotoManager::clearInterruptedWrites()
                               "photo's folder should be");
                 continue;
             }
+            // A link the folder holds (in the photo's place, say) is none of the store's: never followed nor removed.
+            std::optional<std::string> link;
             for (const FolderEntry& file : listFolder(folder, true)) {
+                if (file.isLink)
+                    link = file.name;
                 if (!file.name.starts_with('.') || file.name.find(".tmp-") == std::string::npos)
                     continue;
                 if (file.isDirectory || file.isLink)
@@ -203,6 +207,12 @@ void PhotoManager::clearInterruptedWrites()
             }
             if (holdsPhotoFile(folder)) {
                 warnOfUnreadableMetadata(folder);
+                continue;
+            }
+            if (link) {
+                zlog::warning("photo store leaves ", folder.string(),
+                              ", whose photo was never written whole, as it is: ", (folder / *link).string(),
+                              " is a symbolic link it did not make, neither followed nor ", "removed");
                 continue;
             }
             if (auto removed = files::removeTreeWithin(folder, photosPath()); !removed)
