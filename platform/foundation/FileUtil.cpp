@@ -286,7 +286,7 @@ Result<FileDescriptor> openWithoutFollowing(int folder, const fs::path& name, bo
     return fd;
 }
 
-Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::path& relative)
+Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::path& relative, int access)
 {
     const fs::path normal = relative.lexically_normal();
     if (normal.empty() || normal.is_absolute() || *normal.begin() == ".." || !normal.has_filename())
@@ -319,8 +319,7 @@ Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::pa
     // begun, so that nothing is appended to a file elsewhere.
     for (int attempt = 0; attempt < 8; ++attempt) {
         FileDescriptor fd(::openat(folder.get(), name.c_str(),
-                                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                                   0644));
+                                   access | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
         if (fd.get() < 0) {
             const int error = errno;
             struct stat status;

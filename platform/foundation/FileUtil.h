@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -77,7 +78,9 @@ Result<FileDescriptor> openWithoutFollowing(int folder, const std::filesystem::p
 // place; anything but a regular file there is refused (kNotARegularFile, or EISDIR for a folder). A symbolic link in
 // the file's place, or a file there with a second name (a hard link), is set aside (beneath::setAsideEntry) and a
 // new file begun: nothing is appended to a file elsewhere. `base` is taken as it is; `relative` must stay below it.
-Result<FileDescriptor> openForAppendingWithin(const std::filesystem::path& base, const std::filesystem::path& relative);
+// `access` is O_WRONLY, or O_RDWR for a caller that reads what it appends to.
+Result<FileDescriptor> openForAppendingWithin(const std::filesystem::path& base, const std::filesystem::path& relative,
+                                              int access = O_WRONLY);
 
 // The names in the folder open as `folder`, "." and ".." left out, in no particular order.
 Result<std::vector<std::string>> folderEntryNames(int folder);
