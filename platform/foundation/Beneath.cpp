@@ -33,14 +33,22 @@ Error systemError(const std::string& what, const fs::path& path, int error = err
                      error);
 }
 
-// Said once for each entry met, however often the application comes back to it: the entry is known by its path
-// and what it is (a link put there again is another).
-void tellOnce(const fs::path& path, const std::string& message)
+// What is told of an entry, once each: that it was met and left alone, or that it was set aside.
+enum class Told { Met, SetAside };
+
+// Said once for each entry and each thing told of it, however often the application comes back to it: the entry is
+// known by its path and what it is (a link put there again is another), as `status` tells, or as the path's entry is
+// now.
+void tellOnce(Told told, const fs::path& path, const std::string& message, const struct stat* status = nullptr)
 {
-    struct stat status {};
-    ::lstat(path.c_str(), &status);
-    const std::string key = path.string() + "\n" + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)
-        + ":" + std::to_string(status.st_ctim.tv_sec) + "." + std::to_string(status.st_ctim.tv_nsec);
+    struct stat now {};
+    if (!status) {
+        ::lstat(path.c_str(), &now);
+        status = &now;
+    }
+    const std::string key = path.string() + "\n" + std::to_string(int(told)) + ":" + std::to_string(status->st_dev)
+        + ":" + std::to_string(status->st_ino) + ":" + std::to_string(status->st_ctim.tv_sec) + "."
+        + std::to_string(status->st_ctim.tv_nsec);
     {
         std::lock_guard lock(s_toldMutex);
         if (!s_told.insert(key).second)
@@ -53,7 +61,7 @@ void tellOnce(const fs::path& path, const std::string& message)
 
 Error refuseLink(const fs::path& path)
 {
-    tellOnce(path, path.string() + kLinkLeftAlone);
+    tellOnce(Told::Met, path, path.string() + kLinkLeftAlone);
     return makeError(path.string() + " is a symbolic link, which the application does not follow", ELOOP);
 }
 
@@ -107,12 +115,17 @@ Result<FileDescriptor> openPlainFolder(const fs::path& path, Missing missing)
 // itself, so what it points to is not touched.
 Result<void> setAsideIn(int folder, const std::string& name, const fs::path& path, const char* what, const char* own)
 {
+    // Known by what it was before the rename: once aside, its name holds nothing, or what comes next.
+    struct stat before {};
+    ::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW);
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const std::string aside = name + ".set-aside" + (attempt == 1 ? "" : "-" + std::to_string(attempt));
         if (::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0) {
-            tellOnce(path,
+            // Told once for the entry set aside, even where a read told it left alone before.
+            tellOnce(Told::SetAside, path,
                      path.string() + " was " + what + " where the application keeps its own " + own + ": set aside as "
-                         + aside + ", nothing it holds or points to touched");
+                         + aside + ", nothing it holds or points to touched",
+                     &before);
             return {};
         }
         if (errno != EEXIST)
@@ -246,6 +259,11 @@ Result<void> removeEntry(int folder, const std::string& name, const fs::path& pa
 Result<void> setAsideLink(const Place& place)
 {
     return setAsideIn(place.folder.get(), place.name, place.path, "a symbolic link", "file");
+}
+
+Result<void> setAsideEntry(int folder, const std::string& name, const fs::path& path, const char* what)
+{
+    return setAsideIn(folder, name, path, what, "file");
 }
 
 Result<Place> placeOf(const fs::path& path, Missing missing)

@@ -50,6 +50,14 @@ Error refuseLink(const std::filesystem::path& path);
 // told once: a link where the application writes a file of its own, which it neither follows nor deletes.
 Result<void> setAsideLink(const Place& place);
 
+// The same for whatever stands as the entry `name` of the folder open as `folder` where the application keeps a file
+// of its own and cannot use it (a link, a file with a second name, a folder), `what` saying what it is ("a symbolic
+// link", "a file with a second name (a hard link)"); `path` names it.
+Result<void> setAsideEntry(int folder, const std::string& name, const std::filesystem::path& path, const char* what);
+
+// What the log says, after the path, of a file of the application's that turned out to have a second name.
+inline constexpr char kSecondName[] = "a file with a second name (a hard link)";
+
 // The folder holding `path`, opened as above (the folders missing on the way met as `missing` says).
 Result<Place> placeOf(const std::filesystem::path& path, Missing missing = Missing::Fail);
 

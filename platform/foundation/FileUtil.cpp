@@ -286,7 +286,7 @@ Result<FileDescriptor> openWithoutFollowing(int folder, const fs::path& name, bo
     return fd;
 }
 
-Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::path& relative)
+Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::path& relative, int access)
 {
     const fs::path normal = relative.lexically_normal();
     if (normal.empty() || normal.is_absolute() || *normal.begin() == ".." || !normal.has_filename())
@@ -313,18 +313,39 @@ Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::pa
         folder = std::move(inner);
     }
     reached /= normal.filename();
-    FileDescriptor fd(::openat(folder.get(), normal.filename().c_str(),
-                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
-    if (fd.get() < 0) {
-        if (errno == ELOOP)
-            return beneath::refuseLink(reached);
-        if (errno == ENXIO)   // a named pipe no one reads
-            return makeError(reached.string() + " is a named pipe, not a regular file", kNotARegularFile);
-        return systemError("cannot open", reached);
+    const std::string name = normal.filename().string();
+    // The file is the application's own, and what is appended goes to it alone: a link in its place, or a file
+    // with a second name (a snapshot's hard link, a person's file linked in), is set aside and a file of its own
+    // begun, so that nothing is appended to a file elsewhere.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        FileDescriptor fd(::openat(folder.get(), name.c_str(),
+                                   access | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+        if (fd.get() < 0) {
+            const int error = errno;
+            struct stat status;
+            if (error == ELOOP && ::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(status.st_mode)) {
+                if (Result<void> aside = beneath::setAsideEntry(folder.get(), name, reached, "a symbolic link"); !aside)
+                    return aside.error();
+                continue;
+            }
+            if (error == ENXIO)   // a named pipe no one reads
+                return makeError(reached.string() + " is a named pipe, not a regular file", kNotARegularFile);
+            return systemError("cannot open", reached, error);
+        }
+        if (Result<void> regular = refuseAllButARegularFile(fd.get(), reached); !regular)
+            return regular.error();
+        struct stat status;
+        if (::fstat(fd.get(), &status) != 0)
+            return systemError("cannot read the attributes of", reached);
+        if (status.st_nlink == 1)
+            return fd;
+        // Removed meanwhile (no name), or named twice: looked at again once the second name is set aside.
+        if (status.st_nlink > 1)
+            if (Result<void> aside = beneath::setAsideEntry(folder.get(), name, reached, beneath::kSecondName); !aside)
+                return aside.error();
     }
-    if (Result<void> regular = refuseAllButARegularFile(fd.get(), reached); !regular)
-        return regular.error();
-    return fd;
+    return makeError("cannot append to " + reached.string() + ": it keeps being replaced", EAGAIN);
 }
 
 Result<std::vector<std::string>> folderEntryNames(int folder)
@@ -474,6 +495,36 @@ Result<void> linkOpenedFile(int folder, const fs::path& name, const FileDescript
     // The entry was swapped between its opening and the link: `to`, made just now, names what came instead.
     ::unlinkat(ends->toFolder(), ends->toName(), 0);
     return makeError(name.string() + " was replaced before it was linked", ESTALE);
+}
+
+Result<void> removeOpenedFile(int folder, const std::string& name, const FileDescriptor& opened, const fs::path& path)
+{
+    struct stat wanted;
+    if (::fstat(opened.get(), &wanted) != 0)
+        return systemError("cannot read the attributes of", path);
+    std::string aside;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        aside = temporaryName(name);
+        const int error = renameFileWithoutReplacing(folder, name.c_str(), folder, aside.c_str());
+        if (error == 0)
+            break;
+        if (error == ENOENT)
+            return {};
+        if (error != EEXIST)
+            return systemError("cannot remove", path, error);
+        aside.clear();
+    }
+    if (aside.empty())
+        return systemError("cannot remove", path, EEXIST);
+    if (isTheFile(folder, aside.c_str(), wanted)) {
+        if (::unlinkat(folder, aside.c_str(), 0) != 0)
+            return systemError("cannot remove", path);
+        return {};
+    }
+    // Not the file that was opened: it goes back under its name (or, were that taken again meanwhile, stays beside
+    // it), never removed.
+    (void)renameFileWithoutReplacing(folder, aside.c_str(), folder, name.c_str());
+    return makeError(path.string() + " was replaced by another file, which is left as it is", ESTALE);
 }
 
 Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to)

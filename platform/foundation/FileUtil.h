@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -74,9 +75,12 @@ Result<FileDescriptor> openWithoutFollowing(int folder, const std::filesystem::p
 
 // Opens the file `relative` below the folder `base` for appending, made (0644) when missing with the folders it needs
 // (0755), never through a symbolic link below `base` (ELOOP names it) and never waiting on a pipe put in the file's
-// place; anything but a regular file there is refused (kNotARegularFile, or EISDIR for a folder). `base` is taken as
-// it is; `relative` must stay below it.
-Result<FileDescriptor> openForAppendingWithin(const std::filesystem::path& base, const std::filesystem::path& relative);
+// place; anything but a regular file there is refused (kNotARegularFile, or EISDIR for a folder). A symbolic link in
+// the file's place, or a file there with a second name (a hard link), is set aside (beneath::setAsideEntry) and a
+// new file begun: nothing is appended to a file elsewhere. `base` is taken as it is; `relative` must stay below it.
+// `access` is O_WRONLY, or O_RDWR for a caller that reads what it appends to.
+Result<FileDescriptor> openForAppendingWithin(const std::filesystem::path& base, const std::filesystem::path& relative,
+                                              int access = O_WRONLY);
 
 // The names in the folder open as `folder`, "." and ".." left out, in no particular order.
 Result<std::vector<std::string>> folderEntryNames(int folder);
@@ -96,6 +100,12 @@ Result<void> moveOpenedFile(int folder, const std::filesystem::path& name, const
 // copy across volumes). An entry swapped for another in between loses the name `to` again (ESTALE).
 Result<void> linkOpenedFile(int folder, const std::filesystem::path& name, const FileDescriptor& opened,
                             const std::filesystem::path& to);
+
+// Removes the entry `name` of the folder open as `folder`, but only as the file open as `opened`: the entry is
+// renamed aside first and checked, so that anything swapped in for it meanwhile is put back, never removed. An entry
+// gone already is no error. `path` is for messages.
+Result<void> removeOpenedFile(int folder, const std::string& name, const FileDescriptor& opened,
+                              const std::filesystem::path& path);
 
 // Renames `from` (a file or a folder) to `to`, which must not exist: when it does, fails with EEXIST and leaves
 // both as they were. The folder holding `to` is flushed, so that the new name lasts.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/foundation/Beneath.h"
@@ -67,14 +68,14 @@ std::unique_ptr<WriterFolder> WriterFolder::make(const fs::path& parent, const s
             zlog::error("writer folder: cannot make a folder in ", parent.string(), ": ", std::strerror(errno));
             return nullptr;
         }
-        const files::FileDescriptor stagingFolder(
+        files::FileDescriptor stagingFolder(
             ::openat(folder, staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         const int lock = stagingFolder.get() < 0
             ? -1
             : ::openat(stagingFolder.get(), kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         const bool locked = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
         if (locked && ::renameat2(folder, staging.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
-            return std::unique_ptr<WriterFolder>(new WriterFolder(parent / name, lock));
+            return std::unique_ptr<WriterFolder>(new WriterFolder(parent / name, std::move(stagingFolder), lock));
         const int failure = errno;
         if (lock >= 0)
             ::close(lock);
@@ -88,10 +89,32 @@ std::unique_ptr<WriterFolder> WriterFolder::make(const fs::path& parent, const s
     return nullptr;
 }
 
+bool WriterFolder::isInPlace() const
+{
+    struct stat made, named;
+    const Result<struct stat> status = beneath::status(m_path);
+    if (!status || ::fstat(m_folder.get(), &made) != 0)
+        return false;
+    named = *status;
+    return S_ISDIR(named.st_mode) && named.st_dev == made.st_dev && named.st_ino == made.st_ino;
+}
+
 WriterFolder::~WriterFolder()
 {
-    if (Result<void> removed = files::removeTreeWithin(m_path, m_path.parent_path()); !removed)
-        zlog::error("writer folder: cannot remove ", m_path.string(), ": ", removed.error().message);
+    if (isInPlace()) {
+        if (Result<void> removed = files::removeTreeWithin(m_path, m_path.parent_path()); !removed)
+            zlog::error("writer folder: cannot remove ", m_path.string(), ": ", removed.error().message);
+    } else {
+        // Only what it made goes: its files, wherever the folder went; the folder itself and whatever took its name
+        // stay as they are.
+        for (const std::string& name : files::folderEntryNames(m_folder.get()).valueOr({}))
+            if (Result<void> removed = beneath::removeTreeIn(m_folder.get(), name, m_path / name); !removed)
+                zlog::error("writer folder: cannot remove ", name, " from the folder made as ", m_path.string(), ": ",
+                            removed.error().message);
+        zlog::warning("writer folder: ", m_path.string(),
+                      " was moved or replaced meanwhile: what it held is removed where it went, and what stands in its "
+                      "place is left alone");
+    }
     ::close(m_lock);
 }
 

@@ -65,9 +65,37 @@ void installErrorManager(ErrorManager& manager)
     manager.base.output_message = silence;
 }
 
+// Each scan of a progressive picture passes over all of its coefficients again, so the work of a decode grows with
+// its scans times its pixels: a valid file of 883 scans at the largest size decoded took some 25 s of processor time.
+// Encoders write ten or so (the JPEG library's own progression writes ten for a colour picture, six for a grey one);
+// a decode takes at most the work of a hundred scans at the largest size, and never more than 500 scans (the bound
+// the JPEG library's own tools and TurboJPEG offer) however small the picture. A picture asking more is unreadable.
+constexpr int64_t kMostScanPixels = 100 * decodelimits::kMaxPixels;
+constexpr int64_t kMostScans = 500;
+
+struct ScanLimit {
+    jpeg_progress_mgr base{};   // first: libjpeg hands the progress hook this
+    int64_t mostScans = kMostScans;
+};
+
+void checkScans(j_common_ptr cinfo)
+{
+    const auto* limit = reinterpret_cast<const ScanLimit*>(cinfo->progress);
+    const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+    if (scan <= limit->mostScans)
+        return;
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(manager->message, sizeof manager->message,
+                  "more than %lld scans at %u x %u pixels, more work than any photo takes", (long long)limit->mostScans,
+                  unsigned(reinterpret_cast<j_decompress_ptr>(cinfo)->image_width),
+                  unsigned(reinterpret_cast<j_decompress_ptr>(cinfo)->image_height));
+    std::longjmp(manager->jump, 1);
+}
+
 struct Decompressor {
     jpeg_decompress_struct cinfo{};
     ErrorManager errors;
+    ScanLimit scanLimit;
     DecodedImage image;
     std::vector<uint8_t> cmykRow;
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
@@ -143,6 +171,10 @@ static Result<void> decompress(std::span<const uint8_t> data, Decompressor& stat
     // Checked at full size: a scaled decode still keeps full-size buffers for progressive pictures.
     if (auto size = decodelimits::checkPictureSize("JPEG", cinfo.image_width, cinfo.image_height); !size)
         return size.error();
+    const int64_t pixels = int64_t(cinfo.image_width) * cinfo.image_height;
+    state.scanLimit.mostScans = std::min(kMostScans, kMostScanPixels / pixels);
+    state.scanLimit.base.progress_monitor = checkScans;
+    cinfo.progress = &state.scanLimit.base;
 
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;

@@ -196,8 +196,8 @@ struct Additions {
 };
 
 // The additions' bytes, read as what is opened and never through a link: the library writes them in place, so a
-// link there (which every append refuses) is none of its additions.
-Result<std::vector<uint8_t>> readAdditionsFile(const std::filesystem::path& path)
+// link there (which every append refuses) is none of its additions. `names` is how many names the file has.
+Result<std::vector<uint8_t>> readAdditionsFile(const std::filesystem::path& path, nlink_t& names)
 {
     auto fd = files::openWithoutFollowing(AT_FDCWD, path);
     if (!fd) {
@@ -212,13 +212,15 @@ Result<std::vector<uint8_t>> readAdditionsFile(const std::filesystem::path& path
     }
     if (!S_ISREG(status.st_mode))
         return makeError(path.string() + " is not a regular file", files::kNotARegularFile);
+    names = status.st_nlink;
     return files::readOpenFile(fd->get(), kLargestFileBytes, path);
 }
 
 Result<Additions> readAdditions(const std::filesystem::path& folder)
 {
     Additions additions;
-    auto bytes = readAdditionsFile(folder / kAdditionsFileName);
+    nlink_t names = 1;
+    auto bytes = readAdditionsFile(folder / kAdditionsFileName, names);
     if (!bytes) {
         if (bytes.error().code == ENOENT)
             return additions;
@@ -231,6 +233,10 @@ Result<Additions> readAdditions(const std::filesystem::path& folder)
         return bytes.error();
     }
     additions.present = true;
+    // A second name is a file elsewhere (a snapshot's hard link) that every append would grow: its changes are the
+    // library's and are read, and the file is set aside as a damaged one is, the index written whole.
+    if (names > 1)
+        additions.damage = (folder / kAdditionsFileName).string() + " has a second name (a hard link) elsewhere";
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     for (size_t at = 0; at < text.size();) {
         const size_t end = text.find('\n', at);
@@ -315,12 +321,8 @@ Result<void> write(const std::filesystem::path& folder, const plist::Array& reco
     if (auto written = plist::writeFile(folder / kFileName, index, plist::Format::Binary); !written)
         return written;
     const std::filesystem::path additions = folder / kAdditionsFileName;
-    if (!highestNumber) {
-        std::error_code error;
-        if (!std::filesystem::remove(additions, error) && error)
-            return makeError("cannot remove " + additions.string() + ": " + error.message(), error.value());
-        return {};
-    }
+    if (!highestNumber)
+        return beneath::remove(additions);
     const std::string line = additionsLine(*highestNumber, {});
     return files::writeAtomically(additions, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
 }
@@ -345,6 +347,12 @@ Result<void> append(const std::filesystem::path& folder, const plist::Array& rec
         return failure("cannot look at");
     if (!S_ISREG(status.st_mode))
         return makeError(path.string() + " is not a regular file", files::kNotARegularFile);
+    // Nothing goes to a file elsewhere that shares it (a snapshot linked it since it was looked at): the next change
+    // reads the index whole and sets it aside.
+    if (status.st_nlink > 1)
+        return makeError(path.string() + " has a second name (a hard link): the change is not appended to a file "
+                             + "elsewhere",
+                         EMLINK);
     // A line cut short by a process killed as it appended is ended first, so that it stays a line of its own.
     char last = '\n';
     if (status.st_size > 0 && ::pread(fd.get(), &last, 1, status.st_size - 1) != 1)
@@ -394,7 +402,8 @@ std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder)
         return std::nullopt;
     indexStatus = *index;
     auto fd = files::openWithoutFollowing(AT_FDCWD, folder / kAdditionsFileName);
-    if (!fd || ::fstat(fd->get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+    if (!fd || ::fstat(fd->get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0
+        || status.st_nlink != 1)
         return std::nullopt;
     // A folder changed within the tick the additions were stamped in is changed as well (see markFolderSeen).
     if (!later(status.st_mtim, folderStatus.st_mtim))

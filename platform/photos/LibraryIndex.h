@@ -40,7 +40,8 @@ struct Contents {
     std::string damage;      // why the index could not be read as one; empty when it could (or is absent)
     plist::Array readable;   // when damaged: the records still whole in it (a cut XML index keeps those before the
                              // cut), then its additions'
-    std::string additionsDamage;     // why the additions could not be read at all (too large to be any written here)
+    std::string additionsDamage;     // why the additions are set aside: they could not be read at all (too large to
+                                     // be any written here), or a file elsewhere shares them (read all the same)
     size_t damagedLines = 0;         // lines of the additions that do not read (a change cut short, or damage)
     size_t repeatedRecords = 0;      // records of the additions that the index holds already (a fold cut short)
     bool additionsStarted = false;   // the additions are there and read, so that changes may be appended to them

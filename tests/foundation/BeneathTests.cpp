@@ -95,25 +95,38 @@ TEST_F(Beneath, NoOperationReachesThroughALinkBeneathTheHome)
         {"size of its files", "Library/store",
          [&](const fs::path& h) { return asVoid(files::fileSize(h / "Library/store/notes.txt")); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path link = home() / c.link;
-        fs::remove_all(home() / "Library");
-        fs::create_directories(home() / "Library");
-        fs::create_symlink(fs::path(c.link).filename() == "notes.txt" ? outside / "notes.txt" : outside, link);
-        const auto before = treeSnapshot(outside);
-        LogCapture log;
-        Result<void> done = c.operation(home());
-        Result<void> again = c.operation(home());
-        EXPECT_EQ(treeSnapshot(outside), before);
-        ASSERT_FALSE(done);
-        EXPECT_FALSE(again);
-        EXPECT_EQ(done.error().code, ELOOP) << done.error().message;
-        EXPECT_NE(done.error().message.find(link.string() + " is a symbolic link"), std::string::npos)
-            << done.error().message;
-        EXPECT_EQ(log.linesHolding(link.string() + beneath::kLinkLeftAlone), 1u);
-        EXPECT_TRUE(fs::is_symlink(link));
-    }
+    // The folder a link points to: a person's outside the home, or one of the home's own that the link leads to
+    // without leaving it (a relative link, which a resolution kept beneath the home alone would follow).
+    struct Target {
+        const char* name;
+        fs::path folder;     // what is compared before and after
+        fs::path linkedAs;   // what the link holds
+    };
+    const fs::path inside = home() / "Documents/kept";
+    write(inside / "notes.txt", "the application's notes");
+    write(inside / "0001/0001/notes.txt", "more of them");
+    for (const Target& target :
+         {Target{"outside", outside, outside}, Target{"inside the home", inside, "../Documents/kept"}})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", to a folder " << target.name);
+            const fs::path link = home() / c.link;
+            fs::remove_all(home() / "Library");
+            fs::create_directories(home() / "Library");
+            fs::create_symlink(
+                fs::path(c.link).filename() == "notes.txt" ? target.linkedAs / "notes.txt" : target.linkedAs, link);
+            const auto before = treeSnapshot(target.folder);
+            LogCapture log;
+            Result<void> done = c.operation(home());
+            Result<void> again = c.operation(home());
+            EXPECT_EQ(treeSnapshot(target.folder), before);
+            ASSERT_FALSE(done);
+            EXPECT_FALSE(again);
+            EXPECT_EQ(done.error().code, ELOOP) << done.error().message;
+            EXPECT_NE(done.error().message.find(link.string() + " is a symbolic link"), std::string::npos)
+                << done.error().message;
+            EXPECT_EQ(log.linesHolding(link.string() + beneath::kLinkLeftAlone), 1u);
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
 }
 
 TEST_F(Beneath, TheApplicationsOwnFolderSetsALinkOrAFileInItsPlaceAside)
@@ -194,8 +207,13 @@ TEST_F(Beneath, ARootGivenAsALinkIsTheUsersChoiceAndIsFollowed)
     ASSERT_TRUE(root);
     EXPECT_TRUE(S_ISDIR(root->st_mode));
 
-    fs::create_symlink(outside / "0001", outside / "linked");
-    EXPECT_EQ(beneath::list(paths::photoLibrary() / "linked").error().code, ELOOP);
+    // A link inside the library to another of its folders, which never leaves it, is not followed either.
+    fs::create_symlink("0001", outside / "linked");
+    for (const char* linked : {"linked", "linked/0001"}) {
+        Result<std::vector<beneath::Entry>> listed = beneath::list(paths::photoLibrary() / linked);
+        ASSERT_FALSE(listed) << linked;
+        EXPECT_EQ(listed.error().code, ELOOP) << linked;
+    }
 }
 
 TEST_F(Beneath, APathOutsideTheRootsIsTakenAsAnyProgramWould)

@@ -13,8 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace codectests {
 
@@ -259,6 +263,95 @@ plist::Data regressionInput(const char* name)
     return data.ok() ? *data : plist::Data{};
 }
 
+}
+
+namespace {
+
+// A progressive JPEG of the picture written as `scans` says (libjpeg's own encoder, its script checked there).
+plist::Data progressiveJpeg(const Bitmap& picture, const std::vector<jpeg_scan_info>& scans)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(picture.width);
+    cinfo.image_height = JDIMENSION(picture.height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_RGBX;
+    jpeg_set_defaults(&cinfo);
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = int(scans.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(picture.row(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    plist::Data data(buffer, buffer + size);
+    std::free(buffer);
+    return data;
+}
+
+// The DC of the three components, then each AC coefficient of each component in a scan of its own, its bits sent
+// in `passes` scans of successive approximation (the most a valid script can split a picture into).
+std::vector<jpeg_scan_info> scanPerCoefficient(int passes)
+{
+    std::vector<jpeg_scan_info> scans{{3, {0, 1, 2, 0}, 0, 0, 0, passes > 1 ? 1 : 0}};
+    if (passes > 1)
+        scans.push_back({3, {0, 1, 2, 0}, 0, 0, 1, 0});
+    for (int pass = 0; pass < passes; ++pass)
+        for (int component = 0; component < 3; ++component)
+            for (int k = 1; k < 64; ++k) {
+                const int low = passes - 1 - pass;
+                scans.push_back({1, {component, 0, 0, 0}, k, k, pass == 0 ? 0 : low + 1, low});
+            }
+    return scans;
+}
+
+}
+
+// Each scan of a progressive picture is another pass over its coefficients: a picture of more scans than any
+// encoder writes (hundreds, valid all the same) is refused as unreadable before they are decoded, while progressive
+// pictures as encoders write them, even one scan for each coefficient, decode.
+TEST(ImageCodecs, AProgressiveJpegOfMoreScansThanAnyPhotoIsRefused)
+{
+    const Bitmap picture = testimages::photoLikeBitmap(64, 48);
+    std::vector<jpeg_scan_info> simple;
+    {
+        jpeg_compress_struct cinfo{};
+        jpeg_error_mgr errors{};
+        cinfo.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&cinfo);
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_simple_progression(&cinfo);
+        simple.assign(cinfo.scan_info, cinfo.scan_info + cinfo.num_scans);
+        jpeg_destroy_compress(&cinfo);
+    }
+    struct Case {
+        const char* name;
+        std::vector<jpeg_scan_info> scans;
+        bool decodes;
+    };
+    for (const Case& c : {Case{"the library's own progression", simple, true},
+                          Case{"a scan for each coefficient", scanPerCoefficient(1), true},
+                          Case{"three scans for each coefficient", scanPerCoefficient(3), false}}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.scans.size() << " scans");
+        const plist::Data data = progressiveJpeg(picture, c.scans);
+        Result<Image> decoded = Image::decode(data);
+        ASSERT_EQ(decoded.ok(), c.decodes) << (decoded.ok() ? "" : decoded.error().message);
+        if (c.decodes) {
+            EXPECT_LT(meanDifference(**decoded->bitmap(), picture), 8);
+            continue;
+        }
+        EXPECT_NE(decoded.error().message.find("more than 500 scans"), std::string::npos) << decoded.error().message;
+        EXPECT_FALSE(Image::decode(data, 1, 16).ok());   // a thumbnail's decode as well
+    }
 }
 
 // libheif reports a picture's declared size, but decodes a grid at the size its own description gives: the

@@ -631,11 +631,61 @@ TEST_F(LibraryIndex, NeitherTheJournalNorTheLockIsOpenedThroughALink)
     EXPECT_EQ(contentsOf(folder() / "IMG_0002.JPG"), photosamples::jpeg());
     EXPECT_EQ(library().fetchAssets().size(), 2u);
     EXPECT_TRUE(fs::exists(elsewhere / "change.plist"));
+}
 
-    fs::remove(folder() / ".library.lock");
-    fs::create_symlink(elsewhere / "lock", folder() / ".library.lock");
-    (void)library().recoverInterruptedChanges();
-    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "lock")));
+// A link (to nothing, or to a person's file) or a folder in the lock's place is none of the library's: it is set aside
+// as a damaged index is, and the library takes a lock of its own and saves, start after start; nothing elsewhere is
+// made or touched.
+TEST_F(LibraryIndex, ALinkOrAFolderInTheLocksPlaceIsSetAsideAndTheLibraryGoesOn)
+{
+    const fs::path elsewhere = home() / "elsewhere";
+    writeFile(elsewhere / "notes.txt", {'n', 'o', 't', 'e', 's'});
+    const fs::path lock = folder() / ".library.lock";
+    struct Case {
+        const char* name;
+        std::function<void()> put;
+    };
+    for (const Case& c : {Case{"a link to nothing", [&] { fs::create_symlink(elsewhere / "lock", lock); }},
+                          Case{"a link to a person's file", [&] { fs::create_symlink(elsewhere / "notes.txt", lock); }},
+                          Case{"a folder", [&] { fs::create_directories(lock / "inside"); }}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder());
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        fs::remove(lock);
+        c.put();
+        LogCapture log;
+
+        ASSERT_TRUE(library().recoverInterruptedChanges());
+        Result<void> saved = savePhoto(photosamples::jpeg());
+        ASSERT_TRUE(saved) << saved.error().message;
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        EXPECT_EQ(library().fetchAssets().size(), 3u);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(lock.string() + ".set-aside")));
+        EXPECT_EQ(log.linesHolding(lock.string() + " was "), 1u) << testing::PrintToString(log.lines());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere / "lock")));
+        EXPECT_EQ(contentsOf(elsewhere / "notes.txt"), (plist::Data{'n', 'o', 't', 'e', 's'}));
+    }
+}
+
+// A snapshot of the library made with hard links (cp -al) shares the additions: the library never appends to a file
+// with a second name, which would grow the snapshot's too. It reads the changes the file holds, sets it aside, writes
+// the index whole and goes on; the snapshot keeps what it held.
+TEST_F(LibraryIndex, AdditionsWithASecondNameNeverGrowTheOther)
+{
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    const fs::path snapshot = home() / "snapshot-additions";
+    fs::create_hard_link(folder() / libraryindex::kAdditionsFileName, snapshot);
+    const plist::Data before = contentsOf(snapshot);
+
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_EQ(contentsOf(snapshot), before);
+    EXPECT_EQ(fs::hard_link_count(folder() / libraryindex::kAdditionsFileName), 1u);
+    EXPECT_EQ(library().fetchAssets().size(), 4u);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"}));
 }
 
 // The highest number the additions' last line notes is taken without reading the index only when a name can carry
@@ -695,6 +745,27 @@ TEST_F(LibraryIndex, AChangeReachingTheLastNumberFallsBackForItsNextPhoto)
     }));
     EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_999999998.JPG", "IMG_999999999.JPG"}));
     EXPECT_EQ(library().fetchAssets().size(), 3u);
+}
+
+// A change that fell back to a low number leaves the highest in use where it was: the next change, which takes the
+// highest from the additions without reading the index, falls back as well, past the numbers used above the gap
+// (more of them than the names a change passes over when taken by hand), rather than counting on from the low one.
+TEST_F(LibraryIndex, AChangeAfterAFallBackFallsBackAsWell)
+{
+    for (int number = 2; number <= 102; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", number);
+        writeFile(folder() / name, photosamples::jpeg());
+    }
+    writeFile(folder() / "IMG_999999999.JPG", photosamples::jpeg());
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_TRUE(fs::exists(folder() / "IMG_0001.JPG"));
+    Result<void> second = savePhoto(photosamples::jpeg());
+    ASSERT_TRUE(second) << second.error().message;
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_TRUE(fs::exists(folder() / "IMG_0103.JPG"));
+    EXPECT_TRUE(fs::exists(folder() / "IMG_0104.JPG"));
+    EXPECT_EQ(library().fetchAssets().size(), 105u);
 }
 
 // The index or its additions turned into a folder cannot be written over: it is moved aside, as any damaged

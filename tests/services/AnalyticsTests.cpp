@@ -6,6 +6,7 @@
 #include "tests/support/TempHome.h"
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,30 +83,52 @@ TEST_F(AnalyticsTest, ADisabledServiceWritesNothingAndAFileOutsideTheHomeIsRefus
     EXPECT_FALSE(Analytics::shared().configure(home() / "missing.plist"));
 }
 
-// The events file, or a folder on its way, put in place as a link to a file or folder outside the home: nothing is
-// written there, each event is lost, and the loss is told once for its cause rather than once an event.
-TEST_F(AnalyticsTest, ALinkOnTheWayToTheEventsFileIsNeverFollowedOutOfTheHome)
+// The events file, or a folder on its way, put in place as a link to a file or folder outside the home, or the file
+// given a second name (a hard link: a person's file linked in, a snapshot of the home): nothing is written to a file
+// elsewhere. The events file is the application's own: a link or a second name in its place is set aside, told once,
+// and the events go to a file of its own; a link in its folder's place loses each event, told once for its cause.
+TEST_F(AnalyticsTest, NothingIsAppendedToAFileElsewhere)
 {
     const std::filesystem::path outside = home().parent_path() / (home().filename().string() + "-outside");
     std::filesystem::create_directories(outside);
-    std::ofstream(outside / "events.jsonl") << "kept\n";
+    const std::filesystem::path events = home() / "Library/Analytics/events.jsonl";
     struct Case {
         const char* what;
         std::filesystem::path link;
-        std::filesystem::path target;
+        std::function<void(const std::filesystem::path& link)> put;
+        bool setAside;
     };
-    for (const Case& c : {Case{"the file", home() / "Library/Analytics/events.jsonl", outside / "events.jsonl"},
-                          Case{"its folder", home() / "Library/Analytics", outside}}) {
+    for (const Case& c :
+         {Case{"a link in the file's place", events,
+               [&](const std::filesystem::path& link) {
+                   std::filesystem::create_symlink(outside / "events.jsonl", link);
+               },
+               true},
+          Case{"a second name of the file", events,
+               [&](const std::filesystem::path& link) {
+                   std::filesystem::create_hard_link(outside / "events.jsonl", link);
+               },
+               true},
+          Case{"a link in its folder's place", home() / "Library/Analytics",
+               [&](const std::filesystem::path& link) { std::filesystem::create_symlink(outside, link); }, false}}) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(home() / "Library");
+        std::ofstream(outside / "events.jsonl") << "kept\n";
         std::filesystem::create_directories(c.link.parent_path());
-        std::filesystem::create_symlink(c.target, c.link);
+        c.put(c.link);
         ASSERT_TRUE(Analytics::shared().configure(writeConfiguration({})));
         LogCapture log;
         for (int i = 0; i < 20; ++i)
             Analytics::shared().logEvent("share_photo", {{"index", i}});
         EXPECT_EQ(lines(outside / "events.jsonl"), std::vector<std::string>{"kept"});
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
+        if (c.setAside) {
+            EXPECT_EQ(lines(events).size(), 20u);
+            ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
+            EXPECT_NE(log.lines()[0].find(events.string() + " was "), std::string::npos) << log.lines()[0];
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(events.string() + ".set-aside")));
+            continue;
+        }
         // The link is told once, as every link met beneath the home is, and the events lost once.
         ASSERT_EQ(log.lines().size(), 2u) << testing::PrintToString(log.lines());
         EXPECT_NE(log.lines()[0].find(c.link.string() + beneath::kLinkLeftAlone), std::string::npos) << log.lines()[0];

@@ -4,6 +4,7 @@
 #include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/av/capture/device/DiscoverySession.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -167,12 +168,10 @@ void ZentrixViewController::viewDidLoad()
     ui::View& root = view();
     setCaptureMode();
 
-    std::error_code ignored;
+    // The application's own folder: a link or a file in its place is set aside and told, never followed or removed.
     const std::filesystem::path livePhotos = paths::library() / "LivePhotos";
-    if (!std::filesystem::is_directory(livePhotos, ignored)) {
-        std::filesystem::remove_all(livePhotos, ignored);
-        std::filesystem::create_directories(livePhotos, ignored);
-    }
+    if (Result<void> made = beneath::makeOwnFolder(livePhotos); !made)
+        zlog::error("cannot make ", livePhotos.string(), ": ", made.error().message);
 
     m_state.actualDeviceBrightness = float(ui::Screen::main().brightness());
     m_state.isTeleOrUltrawideLensPresent =

@@ -324,10 +324,11 @@ void VideoRecorder::stopRecording2(bool completed)
             const Error written = m_assetWriter ? m_assetWriter->error() : makeError("no writer");
             failure = makeError("Writing FAILURE " + written.message, written.code);
         } else {
-            // A rename within the home: the movie appears whole or not at all.
+            // A rename within the home: the movie appears whole or not at all. It goes from where it was written,
+            // wherever a person has moved the folder meanwhile.
             Result<void> moved = beneath::makeFolders(m_libraryPath.parent_path());
             if (moved)
-                moved = beneath::rename(m_assetWriter->outputPath(), m_libraryPath, beneath::Replace::Yes);
+                moved = m_assetWriter->moveOutputTo(m_libraryPath);
             if (!moved)
                 failure =
                     makeError("the movie cannot be moved to " + m_libraryPath.string() + ": " + moved.error().message,

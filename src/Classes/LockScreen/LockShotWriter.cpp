@@ -31,8 +31,7 @@ int largestShotNumber(const fs::path& sessionFolder)
 
 void removeAwaitedMarker(const fs::path& shotFolder)
 {
-    std::error_code ignored;
-    fs::remove(shotFolder / LockShotWriter::awaitedMovieMarker, ignored);
+    (void)beneath::remove(shotFolder / LockShotWriter::awaitedMovieMarker);
 }
 
 }

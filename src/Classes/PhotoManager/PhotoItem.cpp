@@ -172,14 +172,21 @@ std::optional<PhotoItem::Copy> PhotoItem::readOrCreate(const std::string& type, 
         auto path = photoPathWithType(name);
         if (path.empty())
             return std::nullopt;
+        const std::optional<int> limit = copyLimit(name);
+        // A link in a copy's place is set aside at once, told once, and the copy made afresh where allowed; in the
+        // photo's place it is refused, told once by the file helpers.
+        if (const Result<struct stat> status = beneath::status(path); limit && status && S_ISLNK(status->st_mode)) {
+            (void)beneath::remove(path);
+            return std::nullopt;
+        }
         auto bytes = files::readFile(path, largestPhotoBytes);
         if (!bytes) {
             // A copy not made yet is no fault; anything else in a file's place is damage, made afresh when allowed.
-            if (bytes.error().code != ENOENT)
+            if (bytes.error().code != ENOENT && bytes.error().code != ELOOP)
                 zlog::warning("photo file cannot be read: ", bytes.error().message);
             return std::nullopt;
         }
-        if (const std::optional<int> limit = copyLimit(name))
+        if (limit)
             return checkedCopy(std::move(*bytes), path, *limit, wantData);
         if (wantData)
             return Copy{std::move(*bytes), {}, 0};

@@ -221,7 +221,11 @@ void PhotoManager::clearInterruptedWrites()
                 continue;
             }
             const std::vector<FolderEntry> files = listFolder(folder, true);
+            // A link the folder holds (in the photo's place, say) is none of the store's: never followed nor removed.
+            std::optional<std::string> link;
             for (const FolderEntry& file : files) {
+                if (file.isLink)
+                    link = file.name;
                 if (!file.name.starts_with('.') || file.name.find(".tmp-") == std::string::npos)
                     continue;
                 if (file.isDirectory || file.isLink)
@@ -237,6 +241,12 @@ void PhotoManager::clearInterruptedWrites()
                 if (std::none_of(files.begin(), files.end(),
                                  [](const FolderEntry& file) { return file.name == photofiles::kRaw; }))
                     restoreRawName(folder);
+                continue;
+            }
+            if (link) {
+                zlog::warning("photo store leaves ", folder.string(),
+                              ", whose photo was never written whole, as it is: ", (folder / *link).string(),
+                              " is a symbolic link it did not make, neither followed nor removed");
                 continue;
             }
             if (auto removed = files::removeTreeWithin(folder, photosPath()); !removed)

@@ -10,6 +10,7 @@
 #include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 #include "src/Classes/TurboRecorder/TurboThumbnails.h"
 
+#include <cerrno>
 #include <iterator>
 
 std::shared_ptr<TurboThumbnailMaker> TurboThumbnailMaker::create(std::filesystem::path folder)
@@ -49,11 +50,21 @@ void TurboThumbnailMaker::make(const std::filesystem::path& movie, int64_t orien
     (void)beneath::makeOwnFolder(m_folder);
     auto asset = av::Asset::create(movie);
     const double duration = asset->duration().seconds();
+    // A movie that cannot be read at all (damage, or a link in its place, which was told where it was met) gives no
+    // thumbnail: said once, not for each.
+    if (asset->statusOfTracks() == av::Asset::LoadStatus::Failed) {
+        if (asset->loadError().code != ELOOP)
+            zlog::warning("Turbo: no thumbnails: ", asset->loadError().message);
+        return;
+    }
     auto generator = av::AssetImageGenerator::create(asset);
     generator->setRequestedTimeToleranceBefore(MediaTime::zero());
     generator->setRequestedTimeToleranceAfter(MediaTime::zero());
     for (int i = 0; i < turbothumbnails::count; ++i) {
         auto frame = generator->copyImageAtTime(turbothumbnails::timeOf(i, duration));
+        // The movie swapped for a link meanwhile gives no more pictures: the link was told where it was met.
+        if (!frame && frame.error().code == ELOOP)
+            return;
         if (!frame || !frame->image) {
             zlog::warning("Turbo: no picture for thumbnail ", i, ": ",
                           frame ? std::string("none") : frame.error().message);

@@ -1,6 +1,7 @@
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 #include "platform/av/capture/DngWriter.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/ImageEncoding.h"
@@ -267,6 +268,49 @@ TEST_F(PhotoItemTest, APipeInPlaceOfAPhotosFileIsNeverWaitedOn)
     EXPECT_EQ(shownSize(shown), "100x80");
     EXPECT_EQ(shownSizeOfFile(thumb), "100x80");
     EXPECT_EQ(shownSizeOfFile(screen), "500x400");
+}
+
+// A link to a person's file in the place of a photo's copy is set aside the first time it is met, told once, and the
+// copy made afresh where creation is allowed; in the place of the photo itself it is never read, told once however
+// often it is asked for, and a start leaves its folder as it is, naming the link, rather than removing it with the
+// folder. Nothing of the person's is read, written or removed.
+TEST_F(PhotoItemTest, ALinkInAPhotosPlaceIsToldOnceAndNeverRemoved)
+{
+    store().setScreenDim(500);
+    store().setThumbDim(100);
+    const fs::path person = home() / "person.jpeg";
+    ASSERT_TRUE(files::writeAtomically(person, jpegOf(40, 30)));
+    auto item = add(jpegOf(1000, 800));
+    ASSERT_TRUE(item);
+    const fs::path thumb = item->photoPathWithType(photofiles::kThumb);
+    const fs::path screen = item->photoPathWithType(photofiles::kScreen);
+    for (const fs::path& copy : {thumb, screen}) {
+        fs::remove(copy);
+        fs::create_symlink(person, copy);
+    }
+    LogCapture log;
+    EXPECT_EQ(shownSize(item->photoScreenCreateMissing(false)), "1000x800");
+    EXPECT_EQ(shownSize(item->photoThumbCreateMissing(true)), "100x80");
+    EXPECT_EQ(shownSize(item->photoThumbCreateMissing(true)), "100x80");
+    for (const fs::path& copy : {thumb, screen}) {
+        EXPECT_EQ(log.linesHolding(copy.string()), 1u) << testing::PrintToString(log.lines());
+        EXPECT_TRUE(fs::is_symlink(copy.string() + ".set-aside"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy)));
+    }
+
+    auto linked = add(jpegOf(100, 80));
+    ASSERT_TRUE(linked);
+    const fs::path photo = linked->photoFullPath();
+    fs::remove(photo);
+    fs::create_symlink(person, photo);
+    EXPECT_FALSE(linked->photoFullData());
+    EXPECT_FALSE(linked->photoFullData());
+    store().clearInterruptedWrites();
+    EXPECT_EQ(log.linesHolding(photo.string()), 2u) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.containsPart(photo.string() + beneath::kLinkLeftAlone));
+    EXPECT_TRUE(log.containsPart(photo.string() + " is a symbolic link it did not make"));
+    EXPECT_TRUE(fs::is_symlink(photo));
+    EXPECT_EQ(bytesAt(person), jpegOf(40, 30));
 }
 
 // A RAW shot keeps its DNG as the photo; the copies come from the preview the camera put in it, turned as the

@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace av {
 
@@ -58,7 +59,9 @@ void Asset::loadIfNeeded()
     if (!file) {
         m_status = LoadStatus::Failed;
         m_error = file.error();
-        zlog::warning("media: ", m_error.message);
+        // A link in the movie's place was told where it was met, once.
+        if (m_error.code != ELOOP)
+            zlog::warning("media: ", m_error.message);
         return;
     }
     AVFormatContext* context = (*file)->context();

@@ -1,8 +1,10 @@
 #include "platform/av/media/asset/AssetWriter.h"
 
+#include "platform/av/media/asset/DescriptorIO.h"
 #include "platform/av/media/asset/MovieMetadata.h"
 #include "platform/av/media/codec/DisplayMatrix.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
@@ -38,9 +40,8 @@ int picturesAtOnce(const AssetWriterInput& input)
 Result<std::shared_ptr<AssetWriter>> AssetWriter::create(const std::filesystem::path& path, FileType fileType)
 {
     ffmpeg::initialize();
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec))
-        return makeError("a file already exists at " + path.string());
+    if (beneath::exists(path))
+        return makeError("a file already exists at " + path.string(), EEXIST);
     AVFormatContext* context = nullptr;
     int status = avformat_alloc_output_context2(&context, nullptr, muxerName(fileType), path.c_str());
     if (status < 0)
@@ -133,19 +134,24 @@ bool AssetWriter::startWriting()
             failLocked(opened.error());
             return false;
         }
-        // O_EXCL semantics: the file must not have appeared since the writer was made.
-        std::error_code ec;
-        if (std::filesystem::exists(m_path, ec)) {
-            failLocked(makeError("a file already exists at " + m_path.string()));
+        // Made here, where nothing may have the name by now, and written through what was made: FFmpeg is handed
+        // the descriptor, never the name.
+        Result<CreatedFile> created = CreatedFile::create(m_path);
+        if (!created) {
+            failLocked(created.error());
             return false;
         }
-        std::string url = "file:" + m_path.string();
-        int status = avio_open(&m_context->pb, url.c_str(), AVIO_FLAG_WRITE);
-        if (status < 0) {
-            failLocked(ffmpeg::error("cannot create " + m_path.string(), status));
+        m_file = std::move(*created);
+        Result<std::unique_ptr<DescriptorIO>> io = DescriptorIO::make(m_file->descriptor(), DescriptorIO::Mode::Write);
+        if (!io) {
+            (void)m_file->remove();
+            m_file.reset();
+            failLocked(io.error());
             return false;
         }
-        m_fileOpened = true;
+        m_io = std::move(*io);
+        m_context->pb = m_io->context();
+        m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
         m_status = Status::Writing;
     }
     return true;
@@ -394,19 +400,27 @@ void AssetWriter::cancelWriting()
 void AssetWriter::failLocked(const Error& error)
 {
     zlog::error("media: writing ", m_path.string(), " failed: ", error.message);
-    const bool keep = m_keepsWrittenFragments && m_fileOpened && m_wholeFragmentsEnd > 0;
-    closeLocked(!keep);
+    bool keep = m_keepsWrittenFragments && m_file && m_wholeFragmentsEnd > 0;
     if (keep) {
         // What a refused write got onto the disk is a fragment cut short: the file ends after the last whole one.
-        std::error_code cut;
-        std::filesystem::resize_file(m_path, uintmax_t(m_wholeFragmentsEnd), cut);
-        if (cut) {
-            zlog::error("media: ", m_path.string(), " not cut to its whole fragments: ", cut.message());
-            std::filesystem::remove(m_path, cut);
+        closeOutputLocked();
+        if (Result<void> cut = m_file->cut(uint64_t(m_wholeFragmentsEnd)); !cut) {
+            zlog::error("media: ", m_path.string(), " not cut to its whole fragments: ", cut.error().message);
+            keep = false;
         }
     }
+    closeLocked(!keep);
     m_status = Status::Failed;
     m_error = error;
+}
+
+void AssetWriter::closeOutputLocked()
+{
+    if (!m_io)
+        return;
+    avio_flush(m_context->pb);
+    m_context->pb = nullptr;
+    m_io.reset();
 }
 
 void AssetWriter::closeLocked(bool removeFile)
@@ -414,14 +428,21 @@ void AssetWriter::closeLocked(bool removeFile)
     m_beforeHeader.clear();
     for (auto& input : m_inputs)
         input->closeEncoders();
-    if (m_fileOpened) {
-        avio_closep(&m_context->pb);
-        m_fileOpened = false;
-        if (removeFile) {
-            std::error_code ignored;
-            std::filesystem::remove(m_path, ignored);
-        }
+    closeOutputLocked();
+    if (m_file && removeFile) {
+        // Removed where it was made, and only while its name still names it.
+        if (Result<void> removed = m_file->remove(); !removed)
+            zlog::error("media: ", removed.error().message);
+        m_file.reset();
     }
+}
+
+Result<void> AssetWriter::moveOutputTo(const std::filesystem::path& to)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_status != Status::Completed || !m_file)
+        return makeError("only a finished movie can be moved: " + m_path.string());
+    return m_file->moveTo(to);
 }
 
 }

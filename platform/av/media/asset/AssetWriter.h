@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/av/media/asset/AssetWriterInput.h"
 #include "platform/av/media/asset/MetadataItem.h"
+#include "platform/foundation/CreatedFile.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/Result.h"
 
@@ -10,11 +11,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 struct AVFormatContext;
 
 namespace av {
+
+class DescriptorIO;
 
 enum class FileType { QuickTimeMovie, MPEG4 };
 
@@ -29,7 +33,8 @@ public:
     // The platform's values: unknown 0, writing 1, completed 2, failed 3, cancelled 4.
     enum class Status { Unknown = 0, Writing = 1, Completed = 2, Failed = 3, Cancelled = 4 };
 
-    // Refuses a path where a file already exists.
+    // Refuses a path where a file already exists. The file is made by startWriting, beneath the application's home
+    // or library through the rooted helper (Beneath.h), and cut or removed later only as the file it made.
     static Result<std::shared_ptr<AssetWriter>> create(const std::filesystem::path& path,
                                                        FileType fileType = FileType::QuickTimeMovie);
     ~AssetWriter();
@@ -63,6 +68,9 @@ public:
     // Finishes the file on a global queue and then calls `completion` there, whatever the outcome.
     void finishWriting(std::function<void()> completion);
     void cancelWriting();
+    // Moves the finished movie to `to`, where nothing may have the name: from the folder it was made in and as the
+    // file written, wherever a name on the way points by now.
+    Result<void> moveOutputTo(const std::filesystem::path& to);
 
 private:
     friend class AssetWriterInput;
@@ -79,6 +87,8 @@ private:
     Result<void> openEncodersLocked();
     void finishLocked();
     void failLocked(const Error& error);
+    // Hands FFmpeg's buffered bytes to the file and lets go of its I/O; the file stays open.
+    void closeOutputLocked();
     void closeLocked(bool removeFile);
 
     std::filesystem::path m_path;
@@ -91,7 +101,8 @@ private:
     Error m_error;
     std::atomic<bool> m_finishing = false;
     bool m_headerWritten = false;
-    bool m_fileOpened = false;
+    std::optional<CreatedFile> m_file;    // from startWriting until the writer goes (or its file is removed)
+    std::unique_ptr<DescriptorIO> m_io;   // FFmpeg's I/O over m_file while it writes
     std::vector<std::shared_ptr<AssetWriterInput>> m_inputs;
     std::vector<MetadataItem> m_metadata;
     MediaTime m_fragmentInterval = MediaTime::invalid();

@@ -113,7 +113,8 @@ Result<void> checkLivePhotoMovie(const std::filesystem::path& path)
     if (fileBytes > largestLivePhotoMovieBytes())
         return refused(path, std::to_string(fileBytes) + " bytes, more than any live photo's movie takes");
 
-    Result<std::unique_ptr<MovieFile>> movie = MovieFile::open(path);
+    // Read as what was opened and looked at, never opened again by name.
+    Result<std::unique_ptr<MovieFile>> movie = MovieFile::open(std::move(*opened), path);
     if (!movie)
         return refused(path, movie.error().message);
     const AVStream* video = nullptr;

@@ -1,6 +1,9 @@
 #include "platform/av/media/asset/MovieBoxes.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace av {
 
@@ -17,7 +20,7 @@ std::vector<MovieBox> MovieBoxes::children(uint64_t from, uint64_t to, Overrun o
         } else if (size == 0) {
             size = to - position;
         }
-        if (size < box.payload - position || !m_file)
+        if (size < box.payload - position || m_failed)
             break;
         if (size > to - position) {
             if (overrun == Overrun::EndsList || box.payload > to)
@@ -31,11 +34,32 @@ std::vector<MovieBox> MovieBoxes::children(uint64_t from, uint64_t to, Overrun o
     return boxes;
 }
 
+void MovieBoxes::readAt(uint64_t at, int bytes, unsigned char* buffer)
+{
+    constexpr size_t windowBytes = 65536;
+    if (m_failed)
+        return;
+    if (at < m_windowStart || at + uint64_t(bytes) > m_windowStart + m_window.size()) {
+        m_window.resize(windowBytes);
+        ssize_t read;
+        do
+            read = ::pread(m_descriptor, m_window.data(), windowBytes, off_t(at));
+        while (read < 0 && errno == EINTR);
+        m_window.resize(read > 0 ? size_t(read) : 0);
+        m_windowStart = at;
+    }
+    const size_t offset = size_t(at - m_windowStart);
+    const size_t taken = std::min(size_t(bytes), m_window.size() - offset);
+    if (taken > 0)
+        std::memcpy(buffer, m_window.data() + offset, taken);
+    if (taken < size_t(bytes))
+        m_failed = true;
+}
+
 uint64_t MovieBoxes::readUnsigned(uint64_t at, int bytes)
 {
     unsigned char buffer[8] = {};
-    m_file.seekg(std::streamoff(at));
-    m_file.read(reinterpret_cast<char*>(buffer), bytes);
+    readAt(at, bytes, buffer);
     uint64_t value = 0;
     for (int i = 0; i < bytes; ++i)
         value = value << 8 | buffer[i];
@@ -47,16 +71,21 @@ void MovieBoxes::writeUnsigned(uint64_t at, int bytes, uint64_t value)
     unsigned char buffer[8];
     for (int i = bytes - 1; i >= 0; --i, value >>= 8)
         buffer[i] = static_cast<unsigned char>(value & 0xff);
-    m_file.seekp(std::streamoff(at));
-    m_file.write(reinterpret_cast<char*>(buffer), bytes);
+    if (m_failed)
+        return;
+    if (::pwrite(m_descriptor, buffer, size_t(bytes), off_t(at)) != ssize_t(bytes))
+        m_failed = true;
+    // What the window holds of the field is what the file now holds.
+    for (int i = 0; i < bytes; ++i)
+        if (at + uint64_t(i) >= m_windowStart && at + uint64_t(i) < m_windowStart + m_window.size())
+            m_window[size_t(at + uint64_t(i) - m_windowStart)] = buffer[i];
 }
 
 std::string MovieBoxes::readType(uint64_t at)
 {
-    char type[4] = {};
-    m_file.seekg(std::streamoff(at));
-    m_file.read(type, 4);
-    return std::string(type, 4);
+    unsigned char type[4] = {};
+    readAt(at, 4, type);
+    return std::string(reinterpret_cast<const char*>(type), 4);
 }
 
 std::optional<MovieBox> findBox(const std::vector<MovieBox>& boxes, const std::string& type)

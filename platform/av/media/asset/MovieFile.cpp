@@ -1,9 +1,12 @@
 #include "platform/av/media/asset/MovieFile.h"
 
+#include "platform/av/media/asset/DescriptorIO.h"
 #include "platform/av/media/asset/MovieSampleCheck.h"
 #include "platform/av/media/codec/FFmpegSupport.h"
+#include "platform/foundation/FileUtil.h"
 
-#include <system_error>
+#include <cerrno>
+#include <unistd.h>
 
 namespace av {
 
@@ -13,23 +16,38 @@ constexpr const char* movieDemuxer = "mov";
 
 Result<std::unique_ptr<MovieFile>> MovieFile::open(const std::filesystem::path& path)
 {
+    // A pipe or a device in the movie's place is refused before anything reads it, which would wait on it.
+    Result<files::FileDescriptor> file = files::openRegularFile(path);
+    if (!file)
+        return makeError("not a movie file: " + file.error().message, file.error().code);
+    return open(std::move(*file), path);
+}
+
+Result<std::unique_ptr<MovieFile>> MovieFile::open(files::FileDescriptor file, const std::filesystem::path& path)
+{
     ffmpeg::initialize();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return makeError("not a movie file: " + path.string());
-    if (auto checked = checkDeclaredSamples(path); !checked)
+    if (auto checked = checkDeclaredSamples(file.get(), path); !checked)
         return checked.error();
+    if (::lseek(file.get(), 0, SEEK_SET) != 0)
+        return makeError("cannot read the movie " + path.string(), errno);
 
     const AVInputFormat* format = av_find_input_format(movieDemuxer);
     if (!format)
         return makeError("the QuickTime demuxer is missing from FFmpeg");
+    Result<std::unique_ptr<DescriptorIO>> io = DescriptorIO::make(file.get(), DescriptorIO::Mode::Read);
+    if (!io)
+        return io.error();
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return makeError("out of memory for a movie reader", ENOMEM);
+    context->pb = (*io)->context();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // No protocol at all: the movie is read through its descriptor, and nothing it names (a reference to another
+    // file) is opened.
+    av_dict_set(&options, "protocol_whitelist", "none", 0);
     av_dict_set(&options, "format_whitelist", format->name, 0);
-    AVFormatContext* context = nullptr;
-    // The explicit "file:" keeps a path containing a colon from naming another protocol.
-    std::string url = "file:" + path.string();
-    int status = avformat_open_input(&context, url.c_str(), format, &options);
+    int status = avformat_open_input(&context, path.c_str(), format, &options);
     av_dict_free(&options);
     if (status < 0)
         return ffmpeg::error("cannot open movie " + path.string(), status);
@@ -38,10 +56,12 @@ Result<std::unique_ptr<MovieFile>> MovieFile::open(const std::filesystem::path& 
         avformat_close_input(&context);
         return ffmpeg::error("cannot read the tracks of " + path.string(), status);
     }
-    return std::unique_ptr<MovieFile>(new MovieFile(path, context));
+    return std::unique_ptr<MovieFile>(new MovieFile(path, std::move(file), std::move(*io), context));
 }
 
-MovieFile::MovieFile(std::filesystem::path path, AVFormatContext* context) : m_path(std::move(path)), m_context(context)
+MovieFile::MovieFile(std::filesystem::path path, files::FileDescriptor file, std::unique_ptr<DescriptorIO> io,
+                     AVFormatContext* context)
+    : m_path(std::move(path)), m_file(std::move(file)), m_io(std::move(io)), m_context(context)
 {
 }
 

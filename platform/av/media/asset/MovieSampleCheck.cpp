@@ -1,11 +1,11 @@
 #include "platform/av/media/asset/MovieSampleCheck.h"
 
 #include "platform/av/media/asset/MovieBoxes.h"
-#include "platform/foundation/FileUtil.h"
 
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 namespace av {
 
@@ -149,21 +149,15 @@ private:
 
 }
 
-Result<void> checkDeclaredSamples(const std::filesystem::path& path)
+Result<void> checkDeclaredSamples(int descriptor, const std::filesystem::path& path)
 {
-    // A pipe or a device in the movie's place is refused before the stream opens it, which would wait on it.
-    if (auto regular = files::openRegularFile(path); !regular)
-        return makeError("cannot open the movie " + path.string() + ": " + regular.error().message);
-    std::fstream file(path, std::ios::in | std::ios::binary);
-    if (!file)
-        return makeError("cannot open the movie " + path.string());
-    file.seekg(0, std::ios::end);
-    const auto size = file.tellg();
-    if (size < 0)
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
         return makeError("cannot read the movie " + path.string());
-    MovieBoxes boxes(file);
-    DeclaredSamples samples(boxes, uint64_t(size));
-    if (auto checked = samples.walk("", 0, uint64_t(size), false); !checked)
+    const uint64_t size = uint64_t(status.st_size);
+    MovieBoxes boxes(descriptor);
+    DeclaredSamples samples(boxes, size);
+    if (auto checked = samples.walk("", 0, size, false); !checked)
         return makeError(path.string() + ": " + checked.error().message);
     return {};
 }

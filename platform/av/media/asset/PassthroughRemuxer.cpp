@@ -1,14 +1,19 @@
 #include "platform/av/media/asset/PassthroughRemuxer.h"
 
+#include "platform/av/media/asset/DescriptorIO.h"
 #include "platform/av/media/asset/MovieFile.h"
 #include "platform/av/media/asset/MovieMetadata.h"
 #include "platform/av/media/asset/QuickTimeDurationPatch.h"
 #include "platform/av/media/codec/DisplayMatrix.h"
 #include "platform/av/media/codec/FFmpegSupport.h"
+#include "platform/foundation/Beneath.h"
+#include "platform/foundation/CreatedFile.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace av {
 
@@ -56,11 +61,20 @@ public:
     explicit Remux(const PassthroughRemuxer::Job& job) : m_job(job) {}
     ~Remux()
     {
-        if (m_output) {
-            if (m_output->pb)
-                avio_closep(&m_output->pb);
+        closeOutput();
+        if (m_output)
             avformat_free_context(m_output);
-        }
+    }
+
+    // Removes the movie made so far, where it was made and only as the file made.
+    void removeOutput()
+    {
+        closeOutput();
+        if (!m_file)
+            return;
+        if (Result<void> removed = m_file->remove(); !removed)
+            zlog::error("media: ", removed.error().message);
+        m_file.reset();
     }
 
     Result<void> run()
@@ -80,10 +94,15 @@ public:
                 return makeError("no sample of track " + std::to_string(track->source->trackID()) + " could be read");
         }
         int status = av_write_trailer(m_output);
+        // The file layer keeps a failed write (a full disk) to itself until asked.
+        if (status >= 0) {
+            avio_flush(m_output->pb);
+            status = m_output->pb->error;
+        }
         if (status < 0)
             return ffmpeg::error("cannot finish " + m_job.outputPath.string(), status);
-        avio_closep(&m_output->pb);
-        return limitPresentationDuration(m_job.outputPath, m_duration);
+        closeOutput();
+        return limitPresentationDuration(m_file->descriptor(), m_job.outputPath, m_duration);
     }
 
 private:
@@ -202,14 +221,36 @@ private:
         }
         if (movieMetadata::write(m_job.metadata, &m_output->metadata))
             av_dict_set(&options, "movflags", "+use_metadata_tags", AV_DICT_APPEND);
-        std::string url = "file:" + m_job.outputPath.string();
-        status = avio_open(&m_output->pb, url.c_str(), AVIO_FLAG_WRITE);
-        if (status >= 0)
-            status = avformat_write_header(m_output, &options);
+        // Made where nothing has the name, and written through what was made: FFmpeg never opens a name. Read
+        // and written, since its length is set in place once it is finished.
+        Result<CreatedFile> created = CreatedFile::create(m_job.outputPath, O_RDWR);
+        if (!created) {
+            av_dict_free(&options);
+            return created.error();
+        }
+        m_file = std::move(*created);
+        Result<std::unique_ptr<DescriptorIO>> io = DescriptorIO::make(m_file->descriptor(), DescriptorIO::Mode::Write);
+        if (!io) {
+            av_dict_free(&options);
+            return io.error();
+        }
+        m_io = std::move(*io);
+        m_output->pb = m_io->context();
+        m_output->flags |= AVFMT_FLAG_CUSTOM_IO;
+        status = avformat_write_header(m_output, &options);
         av_dict_free(&options);
         if (status < 0)
             return ffmpeg::error("cannot write " + m_job.outputPath.string(), status);
         return {};
+    }
+
+    void closeOutput()
+    {
+        if (!m_io)
+            return;
+        avio_flush(m_output->pb);
+        m_output->pb = nullptr;
+        m_io.reset();
     }
 
     Result<void> copy(Pass& pass)
@@ -322,6 +363,8 @@ private:
     std::vector<Pass> m_passes;
     MediaTime m_duration = MediaTime::zero();
     AVFormatContext* m_output = nullptr;
+    std::optional<CreatedFile> m_file;
+    std::unique_ptr<DescriptorIO> m_io;   // FFmpeg's I/O over m_file while it writes
 };
 
 }
@@ -329,18 +372,14 @@ private:
 Result<void> PassthroughRemuxer::run(const Job& job)
 {
     ffmpeg::initialize();
-    std::error_code ec;
     if (job.outputPath.empty())
         return makeError("the export has no output path");
-    if (std::filesystem::exists(job.outputPath, ec))
-        return makeError("a file already exists at " + job.outputPath.string());
-    Result<void> result;
-    {
-        Remux remux(job);
-        result = remux.run();
-    }
+    if (beneath::exists(job.outputPath))
+        return makeError("a file already exists at " + job.outputPath.string(), EEXIST);
+    Remux remux(job);
+    Result<void> result = remux.run();
     if (!result)
-        std::filesystem::remove(job.outputPath, ec);
+        remux.removeOutput();
     return result;
 }
 

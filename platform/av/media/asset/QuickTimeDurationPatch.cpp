@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace av {
@@ -52,14 +52,13 @@ uint64_t limitEditList(MovieBoxes& boxes, const MovieBox& editList, uint64_t lim
 
 }
 
-Result<void> limitPresentationDuration(const std::filesystem::path& path, const MediaTime& duration)
+Result<void> limitPresentationDuration(int descriptor, const std::filesystem::path& path, const MediaTime& duration)
 {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file)
-        return makeError("cannot open " + path.string() + " to set its length");
-    file.seekg(0, std::ios::end);
-    uint64_t size = uint64_t(file.tellg());
-    MovieBoxes boxes(file);
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
+        return makeError("cannot read " + path.string() + " to set its length");
+    const uint64_t size = uint64_t(status.st_size);
+    MovieBoxes boxes(descriptor);
     const auto top = boxes.children(0, size);
     auto movie = findBox(top, "moov");
     if (!movie)
@@ -91,8 +90,7 @@ Result<void> limitPresentationDuration(const std::filesystem::path& path, const 
     }
     DurationField field = headerDuration(boxes, *movieHeader, false);
     boxes.writeUnsigned(field.at, field.bytes, longest);
-    file.flush();
-    if (!file)
+    if (boxes.failed())
         return makeError("cannot set the length of " + path.string());
     return {};
 }

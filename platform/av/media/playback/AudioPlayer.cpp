@@ -2,8 +2,10 @@
 
 #include "platform/foundation/FileUtil.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace av {
 
@@ -23,18 +25,36 @@ uint16_t little16(const char* bytes)
 
 constexpr uint16_t formatPCM = 1;
 
+// Reads `bytes` bytes at `at` of the open `file`: false when it holds fewer.
+bool readAt(int file, uint64_t at, void* buffer, size_t bytes)
+{
+    for (size_t read = 0; read < bytes;) {
+        const ssize_t count = ::pread(file, static_cast<char*>(buffer) + read, bytes - read, off_t(at + read));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        read += size_t(count);
+    }
+    return true;
+}
+
 }
 
 Result<std::shared_ptr<AudioPlayer>> AudioPlayer::createWithContentsOfFile(const std::filesystem::path& path)
 {
-    // Asked first without waiting: the stream's own open would wait on a pipe in the file's place.
-    if (auto regular = files::openRegularFile(path); !regular)
-        return makeError("no sound file at " + path.filename().string() + ": " + regular.error().message);
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Opened once without waiting (a pipe in the file's place is refused) and read as what was opened.
+    Result<files::FileDescriptor> opened = files::openRegularFile(path);
+    if (!opened)
+        return makeError("no sound file at " + path.filename().string() + ": " + opened.error().message);
+    const int file = opened->get();
+    struct stat status;
+    if (::fstat(file, &status) != 0)
         return makeError("no sound file at " + path.filename().string());
+    const uint64_t fileBytes = uint64_t(status.st_size);
     char riff[12];
-    if (!file.read(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (!readAt(file, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0
+        || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return makeError(path.filename().string() + " is not a WAVE file");
 
     auto player = std::shared_ptr<AudioPlayer>(new AudioPlayer());
@@ -42,12 +62,12 @@ Result<std::shared_ptr<AudioPlayer>> AudioPlayer::createWithContentsOfFile(const
     bool haveFormat = false;
     char header[8];
     // Chunks follow one another, each padded to an even length; the samples are in "data", after "fmt ".
-    while (file.read(header, sizeof header)) {
+    for (uint64_t at = sizeof riff; readAt(file, at, header, sizeof header);) {
         const uint32_t size = little32(header + 4);
-        const std::streamoff start = file.tellg();
+        const uint64_t start = at + sizeof header;
         if (std::memcmp(header, "fmt ", 4) == 0 && size >= 16) {
             char format[16];
-            if (!file.read(format, sizeof format))
+            if (!readAt(file, start, format, sizeof format))
                 break;
             player->m_channels = little16(format + 2);
             player->m_sampleRate = int(little32(format + 4));
@@ -57,15 +77,13 @@ Result<std::shared_ptr<AudioPlayer>> AudioPlayer::createWithContentsOfFile(const
             if (!haveFormat)
                 return makeError(path.filename().string() + " is not PCM sound");
         } else if (std::memcmp(header, "data", 4) == 0 && haveFormat) {
-            player->m_dataOffset = uint64_t(start);
+            player->m_dataOffset = start;
             player->m_dataSize = size;
-            file.seekg(0, std::ios::end);
-            if (uint64_t(file.tellg()) < player->m_dataOffset + size || size == 0)
+            if (fileBytes < player->m_dataOffset + size || size == 0)
                 return makeError(path.filename().string() + " is cut short or holds no sound");
             return player;
         }
-        file.clear();
-        file.seekg(start + std::streamoff(size + (size & 1)));
+        at = start + size + (size & 1);
     }
     return makeError(path.filename().string() + " has no sound in it");
 }
@@ -80,12 +98,12 @@ bool AudioPlayer::prepareToPlay()
 {
     if (isPrepared())
         return true;
-    if (!files::openRegularFile(m_path))
+    // Opened again, as a file that went is no sound to play, and read as what was opened.
+    Result<files::FileDescriptor> file = files::openRegularFile(m_path);
+    if (!file)
         return false;
-    std::ifstream file(m_path, std::ios::binary);
     std::vector<uint8_t> samples(m_dataSize);
-    if (!file.seekg(std::streamoff(m_dataOffset))
-        || !file.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size())))
+    if (!readAt(file->get(), m_dataOffset, samples.data(), samples.size()))
         return false;
     m_samples = std::move(samples);
     return true;

@@ -90,22 +90,18 @@ void PendingAutoSave::append(const std::string& line)
     if (m_file.empty())
         return;
     keepForReadLocked();
-    // Never waits on a pipe put in the file's place, and never appends through a link put there to a file elsewhere.
+    // Never waits on a pipe put in the file's place, and never appends to a file elsewhere: a link, or a file with a
+    // second name (someone's file linked in, a snapshot's), is set aside and a record of the auto-save's own begun.
     Result<files::FileDescriptor> opened =
-        beneath::open(m_file, O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW, 0644);
-    files::FileDescriptor fd = opened ? std::move(*opened) : files::FileDescriptor();
-    const std::string cause = opened ? std::string() : opened.error().message;
-    const char* refused = opened ? nullptr : cause.c_str();
+        files::openForAppendingWithin(m_file.parent_path(), m_file.filename(), O_RDWR);
     struct stat status {};
-    if (!refused && (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)))
-        refused = "not a regular file";
-    // A file of the record has no other name: one that has is someone else's, written through it.
-    if (!refused && status.st_nlink != 1)
-        refused = "the file has a second name (a hard link)";
-    if (refused) {
-        zlog::error("the list of photos to auto-save cannot be kept: ", m_file.string(), ": ", refused);
+    if (opened && ::fstat(opened->get(), &status) != 0)
+        opened = makeError(m_file.string() + " cannot be looked at", errno);
+    if (!opened) {
+        zlog::error("the list of photos to auto-save cannot be kept: ", opened.error().message);
         return;
     }
+    const files::FileDescriptor fd = std::move(*opened);
     // What the last process left of a line it was cut short in is no record, and one appended after it would be
     // read as part of it: it goes first.
     if (const off_t whole = lengthOfWholeLines(fd.get(), status.st_size);
@@ -194,7 +190,9 @@ std::optional<std::string> PendingAutoSave::leftTextLocked() const
     // A link in the file's place is no record of the auto-save's, and is not followed (nor appended through).
     Result<std::vector<uint8_t>> bytes = files::readFileWithoutFollowing(m_file, largestFileBytes);
     if (!bytes) {
-        zlog::error("the unfinished auto-save cannot be read: ", bytes.error().message);
+        // A link was told where it was met.
+        if (bytes.error().code != ELOOP)
+            zlog::error("the unfinished auto-save cannot be read: ", bytes.error().message);
         return std::nullopt;
     }
     return std::string(bytes->begin(), bytes->end());

@@ -32,7 +32,8 @@ constexpr double sampleBufferJpegQuality = 0.9;
 void PhotoCaptureProcessor::capturePhoto(av::PhotoOutput& output)
 {
     const StillPhotoRequest request = m_client.stillPhotoRequest();
-    if (stillPhotoKind(request) == StillPhotoKind::LivePhoto && !m_movieFolder)
+    // A folder moved or swapped for a link meanwhile is written in no more: the movies to come go to a new one.
+    if (stillPhotoKind(request) == StillPhotoKind::LivePhoto && (!m_movieFolder || !m_movieFolder->isInPlace()))
         m_movieFolder = WriterFolder::make(paths::tmp() / livePhotoMovies, "");
     av::PhotoSettings settings =
         stillPhotoSettings(output, request, m_movieFolder ? m_movieFolder->path() : paths::tmp());

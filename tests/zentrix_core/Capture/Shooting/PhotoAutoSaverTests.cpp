@@ -641,8 +641,8 @@ TEST_F(PhotoAutoSaverTest, RecordsAfterALineCutShortReadBackAndTheCutLineIsNone)
 }
 
 // The record is the auto-save's own file: a link in its place is neither read nor written through, and a file with
-// another name (someone's file linked in) is not written to; the records are then lost, and told, not the person's
-// file changed.
+// another name (someone's file linked in, a snapshot's) is not written to. Either is set aside, told once, and the
+// records go on in a file of the auto-save's own; the person's file is never changed.
 TEST_F(PhotoAutoSaverTest, TheRecordIsNeverReadNorWrittenThroughALinkOrAnotherName)
 {
     const std::filesystem::path file = home() / "PendingAutoSave.log", someones = home() / "outside" / "notes.txt";
@@ -659,8 +659,14 @@ TEST_F(PhotoAutoSaverTest, TheRecordIsNeverReadNorWrittenThroughALinkOrAnotherNa
             EXPECT_FALSE(pending.read().runAfterGroup);
         }
         pending.queued("/photos/0004/0003/p.im");
+        pending.queued("/photos/0004/0004/p.im");
         EXPECT_EQ(files::readFile(someones, 1024).value(), plist::Data(notes.begin(), notes.end()));
-        EXPECT_TRUE(log.containsPart("the list of photos to auto-save cannot be kept"));
+        EXPECT_EQ(log.linesHolding(file.string() + " was a "), 1u) << testing::PrintToString(log.lines());
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file.string() + ".set-aside")));
+        EXPECT_FALSE(log.containsPart("cannot be kept"));
+        EXPECT_EQ(pending.read().queued,
+                  (std::vector<std::filesystem::path>{"/photos/0004/0003/p.im", "/photos/0004/0004/p.im"}));
+        std::filesystem::remove(file.string() + ".set-aside");
     }
 }
 
