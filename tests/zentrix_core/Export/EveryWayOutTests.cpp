@@ -179,6 +179,13 @@ protected:
     }
 
     ActivityViewController* sheet() const { return dynamic_cast<ActivityViewController*>(topOf(presenter.get())); }
+    // Nothing under way could still bring a state: no sheet or composer up, no job of the screen's, no export.
+    bool settled() const
+    {
+        return topOf(presenter.get()) == navigation.get() && !review->jobRunning()
+            && !(side->panel() && side->panel()->exporting())
+            && !(side->flickrUpload() && side->flickrUpload()->isUploading());
+    }
     void openSheet(bool location)
     {
         defaults().setBool(location, keys::isGPSOn);
@@ -201,11 +208,14 @@ protected:
             review->dismissExportPopup();
         if (side->optionsPanelVisible())
             side->panel()->cancelVideoOptions();
-        while (presenter->presentedViewController() && topOf(presenter.get()) != navigation.get())
-            topOf(presenter.get())->presentingViewController()->dismissViewController(false);
+        for (int sheets = 0; sheets < 4 && topOf(presenter.get()) != navigation.get(); ++sheets)
+            if (ui::ViewController* under = topOf(presenter.get())->presentingViewController())
+                under->dismissViewController(false);
         advance(2.5);
-        while (navigation->topViewController() != review.get())
+        for (int screens = 0; screens < 4 && navigation->topViewController() != review.get(); ++screens)
             navigation->popViewController(false);
+        ASSERT_EQ(topOf(presenter.get()), navigation.get());
+        ASSERT_EQ(navigation->topViewController(), review.get());
         ASSERT_TRUE(runUntil([&] { return !review->jobRunning(); }));
     }
 
@@ -399,6 +409,67 @@ protected:
     std::shared_ptr<ZentrixAppDelegate> shell;
     std::shared_ptr<ExportShareSide> side;
 };
+
+// A RAW photo whose DNG is damaged, first of three: every way takes the other two and ends with a message that
+// counts it, never in silence and never with "try again", which cannot help.
+TEST_F(EveryWayOutTest, APhotoThatCannotBeReadIsCountedWhereEachWayEnds)
+{
+    // Cut within its mosaic: the directories after it are gone.
+    plist::Data damaged = testrawphotos::dng(64, 48, 1, true);
+    damaged.resize(damaged.size() / 4);
+    auto group = store->openGroup().value();
+    const plist::Dict metadata = capturemetadata::metadata(1704067200.25, std::nullopt);
+    ASSERT_TRUE(store->addPhoto(damaged, metadata, damaged, {}, false, group));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(store->addPhoto(imageJPEGRepresentation(Image(testimages::photoLikeBitmap(64, 48)), 0.9).value(),
+                                    metadata, {}, {}, false, group));
+    open();
+    review->setShareSide(side);
+    select({0, 1, 2});
+
+    struct Case {
+        const char* entry;
+        bool location;
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Mail", false, "Mail", "1 of 3 photos could not be read."},
+        {"Mail", true, "Mail", "1 of 3 photos could not be read."},
+        {"Save to Files", false, "Not All Saved to Files",
+         "2 of 3 photos are saved to Files.\n1 of 3 photos could not be read."},
+        {"Save to Files", true, "Not All Saved to Files",
+         "2 of 3 photos are saved to Files.\n1 of 3 photos could not be read."},
+        {"Instagram", true, "Instagram", "The photo could not be read, so it was not handed to Instagram."},
+        {"Facebook", true, "Facebook", "1 of 3 photos could not be read."},
+        {"Flickr", true, "Flickr", "1 of 3 photos could not be read."},
+        {"Export as Video", true, "Video Export Finished",
+         "Your photos have been\nexported as a video and saved\nto your camera roll.\n1 of 3 photos could not be "
+         "read."},
+        {"Instagram Video", true, "Video Export Finished", "1 of 3 photos could not be read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + (c.location ? " with location" : ""));
+        fs::remove_all(systemactivities::filesFolder());
+        ASSERT_NO_FATAL_FAILURE(openSheet(c.location));
+        press(c.entry);
+        if (auto* composer = dynamic_cast<MailComposeViewController*>(topOf(presenter.get()))) {
+            EXPECT_EQ(composer->composer().attachments().size(), 2u);
+            composer->composer().send();
+        }
+        if (side->optionsPanelVisible())
+            side->panel()->saveVideoOptions();
+        ASSERT_TRUE(runUntilOrSettled([] { return visibleAlert() != nullptr; }, [&] { return settled(); }));
+        EXPECT_EQ(visibleAlert()->title(), c.title);
+        EXPECT_EQ(visibleAlert()->message(), c.message);
+        // The saved movie's alert offers to watch it; the person goes back.
+        if (!ui::EventInjector::pressButton("BACK"))
+            press("OK");
+        ASSERT_NO_FATAL_FAILURE(backToTheReview());
+    }
+    EXPECT_EQ(network->uploads().size(), 2u);
+    EXPECT_EQ(flickr->uploads().size(), 2u);
+}
 
 TEST_F(EveryWayOutTest, JpegPhoto) { walk(jpeg()); }
 
