@@ -1,6 +1,9 @@
 #include "platform/graphics/PhotoDecoder.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/foundation/FileUtil.h"
@@ -46,11 +49,27 @@ Result<Image> decode(plist::Data data, int minimumLongSide)
 
 Result<Image> decodeOpenFile(int fd, const std::filesystem::path& name, int minimumLongSide)
 {
-    if (isRawFile(fd)) {
+    auto named = [&name](const Error& error) { return makeError(name.string() + ": " + error.message, error.code); };
+    if (isRawFile(fd) && minimumLongSide > 0) {
         Result<Image> picture = developed(cameraraw::develop(fd, minimumLongSide));
-        if (!picture)
-            return makeError(name.string() + ": " + picture.error().message, picture.error().code);
-        return picture;
+        return picture ? picture : named(picture.error());
+    }
+    if (isRawFile(fd)) {
+        // Only the directories now; the seconds and the memory of developing it when its pixels are asked for, from
+        // the file as it was opened.
+        Result<cameraraw::RawInfo> info = cameraraw::readInfo(fd);
+        if (!info)
+            return named(info.error());
+        auto file = std::make_shared<files::FileDescriptor>(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+        if (file->get() < 0)
+            return named(makeError(std::string("cannot keep the file open: ") + std::strerror(errno), errno));
+        return Image::withDecoder(info->pixelWidth, info->pixelHeight, info->orientation,
+                                  [file, named]() -> Result<Bitmap> {
+                                      Result<DecodedImage> raw = cameraraw::develop(file->get());
+                                      if (!raw)
+                                          return named(raw.error());
+                                      return std::move(raw->bitmap);
+                                  });
     }
     Result<std::vector<uint8_t>> bytes = files::readOpenFile(fd, largestPhotoBytes, name);
     if (!bytes)

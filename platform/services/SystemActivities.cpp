@@ -63,7 +63,11 @@ Result<EncodedItem> encoded(const ActivityItem& item, ImageFormat pictureFormat,
             return makeError("the RAW photo does not develop: " + developed.error().message, EINVAL);
         return encoded(*developed, pictureFormat, raw);
     }
-    Result<plist::Data> data = encodeImage(std::get<Image>(item), pictureFormat, 0.9);
+    const Image& picture = std::get<Image>(item);
+    // A picture whose pixels cannot be had (a RAW photo that does not develop when asked) cannot be read.
+    if (Result<BitmapRef> pixels = picture.bitmap(); !pixels)
+        return makeError("the picture cannot be read: " + pixels.error().message, EINVAL);
+    Result<plist::Data> data = encodeImage(picture, pictureFormat, 0.9);
     if (!data)
         return data.error();
     return pictureFile(std::move(*data), pictureFormat);

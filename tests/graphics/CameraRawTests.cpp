@@ -147,7 +147,10 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
         }
         // Only the samples tell some faults; the directories tell the others.
         EXPECT_EQ(cameraraw::readInfo(dng).ok(), std::string(c.what) == "samples past its end");
-        EXPECT_FALSE(photodecoder::decodeOpenFile(fd->get(), file));
+        // The photo decoder reads only the directories of a DNG it is not asked to develop now: the samples' fault
+        // shows when its pixels are asked for.
+        const Result<Image> read = photodecoder::decodeOpenFile(fd->get(), file);
+        EXPECT_FALSE(read && read->bitmap());
     }
 }
 

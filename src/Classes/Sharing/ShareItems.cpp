@@ -23,9 +23,11 @@ shareitems::Prepared shareitems::preparePhotosForSharePane(const std::vector<std
             }
             continue;
         }
-        // Decoded now, so that a photo damaged past its header is left out here rather than failing its receiver.
+        // A picture of the image codecs is decoded now, so that one damaged past its header is left out here rather
+        // than failing its receiver; a RAW photo is developed only by the entry that needs its picture (its
+        // directories are read now), since developing costs seconds and hundreds of megabytes.
         Result<Image> picture = photos[i] ? photos[i]->readPhotoFull() : Result<Image>(makeError("no photo"));
-        if (picture) {
+        if (picture && (picture->data() || stamp)) {
             if (Result<BitmapRef> pixels = picture->bitmap(); !pixels)
                 picture = pixels.error();
         }
