@@ -28,6 +28,17 @@ std::string lastLine(const fs::path& file)
 
 }
 
+fs::path applicationToRun(int argc, char** argv)
+{
+    const fs::path self = fs::canonical("/proc/self/exe");
+    const fs::path zentrix =
+        argc > 1 ? fs::absolute(argv[1]) : self.parent_path().parent_path().parent_path() / "tools/zentrix/zentrix";
+    if (fs::exists(zentrix))
+        return zentrix;
+    std::fprintf(stderr, "%s is missing\n", zentrix.c_str());
+    return {};
+}
+
 double bytesOnDisk(const fs::path& folder)
 {
     std::set<std::pair<dev_t, ino_t>> seen;

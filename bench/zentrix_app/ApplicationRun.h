@@ -13,6 +13,11 @@ struct ApplicationRun {
     std::string why;        // what a failed run printed last
 };
 
+// The application a benchmark runs: the first argument when given, else the one built beside the benchmark
+// (build/<preset>/bench/zentrix_app/<benchmark>: the build folder is two up). Empty, said on the standard error, when
+// it is missing.
+std::filesystem::path applicationToRun(int argc, char** argv);
+
 ApplicationRun runApplication(const std::filesystem::path& zentrix, const std::filesystem::path& folder,
                               const std::string& script, const std::string& device);
 

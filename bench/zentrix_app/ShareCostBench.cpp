@@ -87,15 +87,10 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 int main(int argc, char** argv)
 {
     const bool smoke = benchSmoke();
-    // build/<preset>/bench/zentrix_app/share_cost_bench: the build folder is two up.
-    const fs::path self = fs::canonical("/proc/self/exe");
-    const fs::path zentrix =
-        argc > 1 ? fs::absolute(argv[1]) : self.parent_path().parent_path().parent_path() / "tools/zentrix/zentrix";
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : smoke ? 1 : 3;
-    if (!fs::exists(zentrix)) {
-        std::fprintf(stderr, "%s is missing\n", zentrix.c_str());
+    const fs::path zentrix = applicationToRun(argc, argv);
+    if (zentrix.empty())
         return 1;
-    }
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : smoke ? 1 : 3;
     std::printf("one 48 MP photo shared on the iPhone 15 Pro, %d run%s a share, each in a process of its own (load "
                 "average %.1f)%s\n",
                 runs, runs == 1 ? "" : "s", machineLoad(),
