@@ -12,7 +12,7 @@
 //
 // Without arguments the executable is found from this program's place in the build folder and each share runs three
 // times (the median time and the highest peak are shown). The smoke run ($ZENTRIX_BENCH_SMOKE) shoots the photos at
-// the smallest size Settings offers (1.2 MP) and shares each once.
+// the smallest size Settings offers (1.2 MP) and mails each once.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -58,15 +58,18 @@ struct Share {
     std::string script;
 };
 
-std::vector<Share> shares()
+std::vector<Share> shares(bool smoke)
 {
     // The review's first opening shows its "Quick Save" hint.
     const std::string review = "waitfor view libraryButton\ntap libraryButton\nwaitfor view alert.Ok 600\npress Ok\n"
                                "waitfor view review-photos\ntap review-select-all\n";
     const std::string sheet = "tap review-share\nwaitfor view activity.sheet 600\n";
+    const Share mail{"Mail", review + sheet + "press Mail\nwaitfor mail 600\nmail send\n"};
+    if (smoke)
+        return {mail};
     return {
         {"review opened", review + "waitfor thumbnails review-photos 600\n"},
-        {"Mail", review + sheet + "press Mail\nwaitfor mail 600\nmail send\n"},
+        mail,
         {"Facebook",
          "socialnetwork loggedin true\n" + review + sheet + "press Facebook\n"
              + "socialnetwork waitfor uploads 1 600\n"},
@@ -109,7 +112,7 @@ int main(int argc, char** argv)
 
     std::printf("%-18s %-10s %12s %10s %14s\n", "share", "photo", "peak (GB)", "wall (s)", "processor (s)");
     std::fflush(stdout);
-    const std::vector<Share> all = shares();
+    const std::vector<Share> all = shares(smoke);
     // figures[share][kind]
     std::vector<std::vector<Figures>> figures(all.size(), std::vector<Figures>(photos.size()));
     bool failed = false;
