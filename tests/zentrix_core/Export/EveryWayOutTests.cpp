@@ -493,9 +493,21 @@ TEST_F(EveryWayOutTest, LivePhoto)
 
 TEST_F(EveryWayOutTest, RawPhotoAt12MP) { walk(raw(4032, 3024)); }
 
-// At 48 MP each way develops the photo anew: the ways are cases of their own, which run side by side.
-TEST_F(EveryWayOutTest, RawPhotoAt48MPThroughTheSystemsEntries) { walk(raw(8064, 6048), SystemEntries); }
-TEST_F(EveryWayOutTest, RawPhotoAt48MPThroughTheServices) { walk(raw(8064, 6048), Services); }
-TEST_F(EveryWayOutTest, RawPhotoAt48MPInMoviesAndTheBrowser) { walk(raw(8064, 6048), Movies | Browser); }
+// At 48 MP each way develops the photo anew: the ways are cases of their own, which run side by side. The sanitizer
+// build, whose every allocation of a 48 MP picture is watched, walks the same code with the 12 MP photo.
+class EveryWayOutAt48MPTest : public EveryWayOutTest {
+protected:
+    void SetUp() override
+    {
+        EveryWayOutTest::SetUp();
+#ifdef __SANITIZE_ADDRESS__
+        GTEST_SKIP() << "the 12 MP RAW photo's case walks the same ways";
+#endif
+    }
+};
+
+TEST_F(EveryWayOutAt48MPTest, RawPhotoThroughTheSystemsEntries) { walk(raw(8064, 6048), SystemEntries); }
+TEST_F(EveryWayOutAt48MPTest, RawPhotoThroughTheServices) { walk(raw(8064, 6048), Services); }
+TEST_F(EveryWayOutAt48MPTest, RawPhotoInMoviesAndTheBrowser) { walk(raw(8064, 6048), Movies | Browser); }
 
 }
