@@ -1,12 +1,12 @@
 // What sharing one 48 MP photo costs on the simulated iPhone 15 Pro, a RAW photo (whose DNG is developed for each
 // share) beside a processed one (a JPEG, decoded): the review opened on it and nothing shared, then mailed through
-// the share sheet (its item the picture, attached as a JPEG), uploaded to the simulated Facebook, and exported as a
-// movie (a frame made of it). The photo is shot once for each kind (the 48MP Mode shortcut for the RAW photo, 48 MP
-// with RAW off for the processed one); each share is then the application run with a script on a copy of that home,
-// in a child process of its own, so that shares never share a peak: its peak resident memory (wait4's ru_maxrss),
-// and the script's wall and processor time. Each figure stands beside its aim: every share of the RAW photo at
-// 1.2 GB or less, as a 48 MP shot, and no more than a few seconds (5) beyond the same share of the processed photo.
-// The exit status is non-zero when a run fails.
+// the share sheet (its item the picture, attached as a JPEG; and with location tagging on, its item the photo's
+// bytes), uploaded to the simulated Facebook, and exported as a movie (a frame made of it). The photo is shot once for
+// each kind (the 48MP Mode shortcut for the RAW photo, 48 MP with RAW off for the processed one); each share is then
+// the application run with a script on a copy of that home, in a child process of its own, so that shares never share a
+// peak: its peak resident memory (wait4's ru_maxrss), and the script's wall and processor time. Each figure stands
+// beside its aim: every share of the RAW photo at 1.2 GB or less, as a 48 MP shot, and no more than a few seconds (5)
+// beyond the same share of the processed photo. The exit status is non-zero when a run fails.
 //
 //   share_cost_bench [<zentrix executable> [<runs of each share>]]
 //
@@ -70,6 +70,8 @@ std::vector<Share> shares(bool smoke)
     return {
         {"review opened", review + "waitfor thumbnails review-photos 600\n"},
         mail,
+        // Location tagging on: the sheet's items are the photos' bytes, and Mail develops the DNG itself.
+        {"Mail, location on", "set IsGPSOn true\n" + mail.script},
         {"Facebook",
          "socialnetwork loggedin true\n" + review + sheet + "press Facebook\n"
              + "socialnetwork waitfor uploads 1 600\n"},

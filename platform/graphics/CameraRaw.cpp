@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,6 +180,11 @@ Result<DecodedImage> developOpened(LibRaw& raw, int minimumLongSide)
 
 Result<DecodedImage> develop(const std::function<int(LibRaw&)>& opening, int minimumLongSide)
 {
+    // A picture developed takes hundreds of megabytes on its way (LibRaw's mosaic and its four 16-bit channels a
+    // pixel beside the picture made): one at a time, however many threads ask (a movie reads its next photos ahead),
+    // keeps a 48 MP photo's share or frame within the memory of one.
+    static std::mutex oneAtATime;
+    std::lock_guard lock(oneAtATime);
     return decodelimits::catchingAllocationFailure<DecodedImage>([&]() -> Result<DecodedImage> {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
         if (Result<void> opened = open(*raw, opening); !opened)

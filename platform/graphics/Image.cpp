@@ -13,9 +13,11 @@ struct Image::Storage {
     int pixelHeight = 0;
     std::shared_ptr<const plist::Data> data;
     std::function<Result<Bitmap>()> decoder;   // in place of `data`
+    PixelsKept kept = PixelsKept::Always;
 
-    std::mutex mutex;   // guards the two below: the first reader decodes, the others wait for it
+    std::mutex mutex;   // guards the three below: the first reader decodes, the others wait for it
     BitmapRef bitmap;
+    std::weak_ptr<const Bitmap> lent;   // a decoder's pixels kept only while in use
     std::optional<Error> decodeError;
 };
 
@@ -74,12 +76,13 @@ Result<Image> Image::withContentsOfFile(const std::filesystem::path& path, doubl
 }
 
 Image Image::withDecoder(int pixelWidth, int pixelHeight, ImageOrientation orientation,
-                         std::function<Result<Bitmap>()> decode, double scale)
+                         std::function<Result<Bitmap>()> decode, PixelsKept kept, double scale)
 {
     auto storage = std::make_shared<Storage>();
     storage->pixelWidth = pixelWidth;
     storage->pixelHeight = pixelHeight;
     storage->decoder = std::move(decode);
+    storage->kept = kept;
     return Image(std::move(storage), orientation, scale);
 }
 
@@ -104,6 +107,8 @@ Result<BitmapRef> Image::bitmap() const
     std::lock_guard lock(m_storage->mutex);
     if (m_storage->bitmap)
         return m_storage->bitmap;
+    if (BitmapRef inUse = m_storage->lent.lock())
+        return inUse;
     if (m_storage->decodeError)
         return *m_storage->decodeError;
     Result<Bitmap> decoded = makeError("no data");
@@ -121,8 +126,12 @@ Result<BitmapRef> Image::bitmap() const
         m_storage->decodeError = decoded.error();
         return decoded.error();
     }
-    m_storage->bitmap = std::make_shared<const Bitmap>(std::move(*decoded));
-    return m_storage->bitmap;
+    auto made = std::make_shared<const Bitmap>(std::move(*decoded));
+    if (m_storage->kept == PixelsKept::WhileInUse)
+        m_storage->lent = made;
+    else
+        m_storage->bitmap = made;
+    return made;
 }
 
 std::shared_ptr<const plist::Data> Image::data() const { return m_storage ? m_storage->data : nullptr; }

@@ -27,10 +27,15 @@ public:
     // Reads the header now and the pixels when they are first asked for.
     static Result<Image> withData(plist::Data data, double scale = 1);
     static Result<Image> withContentsOfFile(const std::filesystem::path& path, double scale = 1);
-    // A picture of `pixelWidth` x `pixelHeight` stored pixels which `decode` makes when they are first asked for, and
-    // which are kept from then on: a camera's RAW photo, developed only once something draws or encodes it.
+    // How long a decoder's pixels are kept once made: from then on (a picture drawn again and again), or while a
+    // bitmap handed out for them lives, to be made again when asked after that (a picture handed on once, whose
+    // hundreds of megabytes should go as soon as it has been read).
+    enum class PixelsKept { Always, WhileInUse };
+    // A picture of `pixelWidth` x `pixelHeight` stored pixels which `decode` makes when they are first asked for: a
+    // camera's RAW photo, developed only once something draws or encodes it.
     static Image withDecoder(int pixelWidth, int pixelHeight, ImageOrientation orientation,
-                             std::function<Result<Bitmap>()> decode, double scale = 1);
+                             std::function<Result<Bitmap>()> decode, PixelsKept kept = PixelsKept::Always,
+                             double scale = 1);
 
     bool isNull() const { return !m_storage; }
     explicit operator bool() const { return !isNull(); }

@@ -38,16 +38,21 @@ bool isRawFile(int fd)
 
 bool isCameraRaw(std::span<const uint8_t> head) { return cameraraw::hasTiffSignature(head); }
 
+Result<Image> develop(std::span<const uint8_t> dng, int minimumLongSide)
+{
+    return developed(cameraraw::develop(dng, minimumLongSide));
+}
+
 Result<Image> decode(plist::Data data, int minimumLongSide)
 {
     if (isCameraRaw(data))
-        return developed(cameraraw::develop(data, minimumLongSide));
+        return develop(data, minimumLongSide);
     if (minimumLongSide > 0)
         return Image::decode(data, 1, minimumLongSide);
     return Image::withData(std::move(data));
 }
 
-Result<Image> decodeOpenFile(int fd, const std::filesystem::path& name, int minimumLongSide)
+Result<Image> decodeOpenFile(int fd, const std::filesystem::path& name, int minimumLongSide, Image::PixelsKept kept)
 {
     auto named = [&name](const Error& error) { return makeError(name.string() + ": " + error.message, error.code); };
     if (isRawFile(fd) && minimumLongSide > 0) {
@@ -63,13 +68,15 @@ Result<Image> decodeOpenFile(int fd, const std::filesystem::path& name, int mini
         auto file = std::make_shared<files::FileDescriptor>(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
         if (file->get() < 0)
             return named(makeError(std::string("cannot keep the file open: ") + std::strerror(errno), errno));
-        return Image::withDecoder(info->pixelWidth, info->pixelHeight, info->orientation,
-                                  [file, named]() -> Result<Bitmap> {
-                                      Result<DecodedImage> raw = cameraraw::develop(file->get());
-                                      if (!raw)
-                                          return named(raw.error());
-                                      return std::move(raw->bitmap);
-                                  });
+        return Image::withDecoder(
+            info->pixelWidth, info->pixelHeight, info->orientation,
+            [file, named]() -> Result<Bitmap> {
+                Result<DecodedImage> raw = cameraraw::develop(file->get());
+                if (!raw)
+                    return named(raw.error());
+                return std::move(raw->bitmap);
+            },
+            kept);
     }
     Result<std::vector<uint8_t>> bytes = files::readOpenFile(fd, largestPhotoBytes, name);
     if (!bytes)

@@ -51,14 +51,15 @@ enum class RawItems { AsDng, Developed };
 // are when they are a picture or a DNG.
 Result<EncodedItem> encoded(const ActivityItem& item, ImageFormat pictureFormat, RawItems raw)
 {
-    if (const auto* bytes = std::get_if<plist::Data>(&item)) {
-        if (std::optional<ImageFormat> format = imageFormatOfData(*bytes))
-            return pictureFile(*bytes, *format);
-        if (cameraraw::tiffKindOfData(*bytes) != cameraraw::TiffKind::Dng)
+    if (const SharedBytes* shared = std::get_if<SharedBytes>(&item)) {
+        const plist::Data& bytes = **shared;
+        if (std::optional<ImageFormat> format = imageFormatOfData(bytes))
+            return pictureFile(bytes, *format);
+        if (cameraraw::tiffKindOfData(bytes) != cameraraw::TiffKind::Dng)
             return makeError("the item is not a picture", EINVAL);
         if (raw == RawItems::AsDng)
-            return EncodedItem{*bytes, "dng", "com.adobe.raw-image", "image/x-adobe-dng"};
-        Result<Image> developed = photodecoder::decode(*bytes);
+            return EncodedItem{bytes, "dng", "com.adobe.raw-image", "image/x-adobe-dng"};
+        Result<Image> developed = photodecoder::develop(bytes);
         if (!developed)
             return makeError("the RAW photo does not develop: " + developed.error().message, EINVAL);
         return encoded(*developed, pictureFormat, raw);

@@ -140,12 +140,12 @@ Result<files::FileDescriptor> PhotoItem::openPhotoFull() const
     return files::openRegularFile(path);
 }
 
-Result<Image> PhotoItem::readPhotoFull(int minimumLongSide) const
+Result<Image> PhotoItem::readPhotoFull(int minimumLongSide, Image::PixelsKept kept) const
 {
     Result<files::FileDescriptor> opened = openPhotoFull();
     if (!opened)
         return opened.error();
-    return photodecoder::decodeOpenFile(opened->get(), photoFullPath(), minimumLongSide);
+    return photodecoder::decodeOpenFile(opened->get(), photoFullPath(), minimumLongSide, kept);
 }
 
 Result<Size> PhotoItem::photoFullShownSize() const

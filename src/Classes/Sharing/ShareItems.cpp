@@ -25,8 +25,10 @@ shareitems::Prepared shareitems::preparePhotosForSharePane(const std::vector<std
         }
         // A picture of the image codecs is decoded now, so that one damaged past its header is left out here rather
         // than failing its receiver; a RAW photo is developed only by the entry that needs its picture (its
-        // directories are read now), since developing costs seconds and hundreds of megabytes.
-        Result<Image> picture = photos[i] ? photos[i]->readPhotoFull() : Result<Image>(makeError("no photo"));
+        // directories are read now), since developing costs seconds and hundreds of megabytes, which go again once
+        // the entry has read it.
+        Result<Image> picture = photos[i] ? photos[i]->readPhotoFull(0, Image::PixelsKept::WhileInUse)
+                                          : Result<Image>(makeError("no photo"));
         if (picture && (picture->data() || stamp)) {
             if (Result<BitmapRef> pixels = picture->bitmap(); !pixels)
                 picture = pixels.error();

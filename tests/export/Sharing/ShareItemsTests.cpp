@@ -16,8 +16,8 @@ std::string kinds(const std::vector<shareitems::ShareItem>& items, const PhotoIt
     const Image plain = photo.photoFull();
     std::string seen;
     for (const auto& item : items) {
-        if (std::holds_alternative<plist::Data>(item)) {
-            seen += std::get<plist::Data>(item) == *photo.photoFullData() ? "bytes " : "other-bytes ";
+        if (std::holds_alternative<SharedBytes>(item)) {
+            seen += *std::get<SharedBytes>(item) == *photo.photoFullData() ? "bytes " : "other-bytes ";
             continue;
         }
         const Image& picture = std::get<Image>(item);
@@ -72,7 +72,7 @@ TEST_F(ShareItemsTest, FromTheFirstIndexInOrderCountingUnreadablePhotos)
         ASSERT_EQ(prepared.items.size(), location ? 2u : 1u);
         EXPECT_EQ(prepared.unreadable, location ? 1u : 2u);
         if (location)
-            EXPECT_EQ(std::get<plist::Data>(prepared.items[0]), *photos[2]->photoFullData());
+            EXPECT_EQ(*std::get<SharedBytes>(prepared.items[0]), *photos[2]->photoFullData());
         else
             EXPECT_EQ(std::get<Image>(prepared.items[0]).size(), photos[2]->photoFull().size());
     }
