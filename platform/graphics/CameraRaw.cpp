@@ -113,8 +113,9 @@ Error librawError(const char* step, int code)
     return makeError(std::string("DNG: ") + step + ": " + libraw_strerror(code));
 }
 
-// Opens the file in `raw` through `opening`, and takes it only as a DNG of a size within the bounds.
-Result<void> open(LibRaw& raw, const std::function<int(LibRaw&)>& opening)
+// Opens the file of `fileBytes` in `raw` through `opening`, and takes it only as a DNG of a size within the bounds
+// whose samples the file can hold.
+Result<void> open(LibRaw& raw, const std::function<int(LibRaw&)>& opening, uint64_t fileBytes)
 {
     raw.imgdata.params.max_raw_memory_mb = kMaxRawMemoryMB;
     // LibRaw's own lines about damaged data would go to the standard error: the caller hears of it through the
@@ -133,7 +134,15 @@ Result<void> open(LibRaw& raw, const std::function<int(LibRaw&)>& opening)
                          + ") are not read");
     if (Result<void> size = decodelimits::checkPictureSize("DNG", data.sizes.raw_width, data.sizes.raw_height); !size)
         return size;
-    return decodelimits::checkPictureSize("DNG", data.sizes.width, data.sizes.height);
+    if (Result<void> size = decodelimits::checkPictureSize("DNG", data.sizes.width, data.sizes.height); !size)
+        return size;
+    // A byte a sample at the least: directories that point at the same few bytes again and again do not make a
+    // picture of millions of pixels out of a small file.
+    if (uint64_t(data.sizes.raw_width) * data.sizes.raw_height > fileBytes)
+        return makeError("DNG: the file of " + std::to_string(fileBytes) + " bytes cannot hold the "
+                         + std::to_string(data.sizes.raw_width) + " x " + std::to_string(data.sizes.raw_height)
+                         + " samples it claims");
+    return {};
 }
 
 Result<DecodedImage> developOpened(LibRaw& raw, int minimumLongSide)
@@ -178,7 +187,7 @@ Result<DecodedImage> developOpened(LibRaw& raw, int minimumLongSide)
     return DecodedImage{std::move(bitmap), orientation};
 }
 
-Result<DecodedImage> develop(const std::function<int(LibRaw&)>& opening, int minimumLongSide)
+Result<DecodedImage> develop(const std::function<int(LibRaw&)>& opening, uint64_t fileBytes, int minimumLongSide)
 {
     // A picture developed takes hundreds of megabytes on its way (LibRaw's mosaic and its four 16-bit channels a
     // pixel beside the picture made): one at a time, however many threads ask (a movie reads its next photos ahead),
@@ -187,17 +196,17 @@ Result<DecodedImage> develop(const std::function<int(LibRaw&)>& opening, int min
     std::lock_guard lock(oneAtATime);
     return decodelimits::catchingAllocationFailure<DecodedImage>([&]() -> Result<DecodedImage> {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-        if (Result<void> opened = open(*raw, opening); !opened)
+        if (Result<void> opened = open(*raw, opening, fileBytes); !opened)
             return opened.error();
         return developOpened(*raw, minimumLongSide);
     });
 }
 
-Result<RawInfo> infoOf(const std::function<int(LibRaw&)>& opening)
+Result<RawInfo> infoOf(const std::function<int(LibRaw&)>& opening, uint64_t fileBytes)
 {
     // LibRaw's state is hundreds of kilobytes: more than a worker thread's stack should carry.
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    if (Result<void> opened = open(*raw, opening); !opened)
+    if (Result<void> opened = open(*raw, opening, fileBytes); !opened)
         return opened.error();
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     return RawInfo{sizes.width, sizes.height, orientationOfFlip(sizes.flip)};
@@ -256,7 +265,8 @@ TiffKind tiffKindOfData(std::span<const uint8_t> data)
 
 Result<RawInfo> readInfo(std::span<const uint8_t> data)
 {
-    return infoOf([&](LibRaw& raw) { return raw.open_buffer(const_cast<uint8_t*>(data.data()), data.size()); });
+    return infoOf([&](LibRaw& raw) { return raw.open_buffer(const_cast<uint8_t*>(data.data()), data.size()); },
+                  data.size());
 }
 
 Result<RawInfo> readInfo(int fd)
@@ -265,7 +275,7 @@ Result<RawInfo> readInfo(int fd)
     if (!size)
         return size.error();
     OpenFileStream stream(fd, *size);
-    return infoOf([&](LibRaw& raw) { return raw.open_datastream(&stream); });
+    return infoOf([&](LibRaw& raw) { return raw.open_datastream(&stream); }, uint64_t(*size));
 }
 
 Result<DecodedImage> develop(std::span<const uint8_t> data, int minimumLongSide)
@@ -274,7 +284,7 @@ Result<DecodedImage> develop(std::span<const uint8_t> data, int minimumLongSide)
         return makeError("DNG: larger than any photo a camera writes", EFBIG);
     // LibRaw reads a buffer it is handed and never writes it.
     return develop([&](LibRaw& raw) { return raw.open_buffer(const_cast<uint8_t*>(data.data()), data.size()); },
-                   minimumLongSide);
+                   data.size(), minimumLongSide);
 }
 
 Result<DecodedImage> develop(int fd, int minimumLongSide)
@@ -283,7 +293,7 @@ Result<DecodedImage> develop(int fd, int minimumLongSide)
     if (!size)
         return size.error();
     OpenFileStream stream(fd, *size);
-    return develop([&](LibRaw& raw) { return raw.open_datastream(&stream); }, minimumLongSide);
+    return develop([&](LibRaw& raw) { return raw.open_datastream(&stream); }, uint64_t(*size), minimumLongSide);
 }
 
 }

@@ -89,8 +89,9 @@ TEST_F(CameraRawTest, DevelopsAsLibrawsOwnToolDoes)
     }
 }
 
-// A DNG cut short, whose samples lie past its end or do not decode, that claims a picture larger than any decoded,
-// that is a TIFF but no DNG, or is no file at all, is a clear error, never a crash, a picture of zeros or a wait.
+// A DNG cut short, whose samples lie past its end or do not decode, that claims more samples than it holds or a
+// picture larger than any decoded, that is a TIFF but no DNG, or is no file at all, is a clear error, never a crash,
+// a picture of zeros or a wait.
 TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
 {
     const plist::Data whole = testrawphotos::dng(64, 48);
@@ -112,6 +113,13 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
                  std::memcpy(dng.data() + entry + 8, &pastTheEnd, 4);
              for (uint32_t i = 0; count > 1 && i < count; ++i)
                  std::memcpy(dng.data() + at + i * 4, &pastTheEnd, 4);
+         }},
+        {"more samples claimed than the file holds",
+         [](plist::Data& dng) {
+             for (uint16_t tag : {uint16_t(256), uint16_t(257)}) {
+                 const uint32_t side = 1024;
+                 std::memcpy(dng.data() + entryOf(dng, tag) + 8, &side, 4);
+             }
          }},
         {"60000 x 60000 claimed",
          [](plist::Data& dng) {
