@@ -1,5 +1,6 @@
 // Writes each harness's starting inputs with the project's own writers: make_seeds <seeds folder> <resources>.
 #include "CraftedTree.h"
+#include "platform/av/capture/DngWriter.h"
 #include "platform/av/capture/device/CaptureHardware.h"
 #include "platform/av/media/asset/AssetWriter.h"
 #include "platform/av/media/asset/AssetWriterInput.h"
@@ -693,6 +694,21 @@ int main(int argc, char** argv)
     exifproperties::write(capturedProperties(), exif, xmp);
     save("exif", "captured", exiv2support::encodeExifBlock(exif));
 
+    for (const int orientation : {1, 6}) {
+        av::dng::RawPicture raw;
+        raw.width = 24;
+        raw.height = 16;
+        raw.exifOrientation = orientation;
+        raw.make = "Apple";
+        raw.model = "iPhone 15 Pro";
+        raw.mosaicRow = [](int y, std::span<uint16_t> row) {
+            for (size_t x = 0; x < row.size(); ++x)
+                row[x] = uint16_t(400 + x * 97 + size_t(y) * 211);
+        };
+        if (orientation == 6)
+            raw.preview = picture(12, 8, false);
+        save("camera_raw", "photo-" + std::to_string(orientation) + ".dng", av::dng::write(raw));
+    }
     save("image_decode", "photo.jpg", jpeg::encode(picture(24, 16, false), 0.8));
     save("image_decode", "with-exif.jpg", jpeg::encode(picture(8, 8, false), 0.5, exiv2support::encodeExifBlock(exif)));
     save("image_decode", "translucent.png", png::encode(picture(12, 10, true)));

@@ -12,9 +12,12 @@ struct Image::Storage {
     int pixelWidth = 0;
     int pixelHeight = 0;
     std::shared_ptr<const plist::Data> data;
+    std::function<Result<Bitmap>()> decoder;   // in place of `data`
+    PixelsKept kept = PixelsKept::Always;
 
-    std::mutex mutex;   // guards the two below: the first reader decodes, the others wait for it
+    std::mutex mutex;   // guards the three below: the first reader decodes, the others wait for it
     BitmapRef bitmap;
+    std::weak_ptr<const Bitmap> lent;   // a decoder's pixels kept only while in use
     std::optional<Error> decodeError;
 };
 
@@ -72,6 +75,17 @@ Result<Image> Image::withContentsOfFile(const std::filesystem::path& path, doubl
     return image;
 }
 
+Image Image::withDecoder(int pixelWidth, int pixelHeight, ImageOrientation orientation,
+                         std::function<Result<Bitmap>()> decode, PixelsKept kept, double scale)
+{
+    auto storage = std::make_shared<Storage>();
+    storage->pixelWidth = pixelWidth;
+    storage->pixelHeight = pixelHeight;
+    storage->decoder = std::move(decode);
+    storage->kept = kept;
+    return Image(std::move(storage), orientation, scale);
+}
+
 int Image::pixelWidth() const { return m_storage ? m_storage->pixelWidth : 0; }
 int Image::pixelHeight() const { return m_storage ? m_storage->pixelHeight : 0; }
 
@@ -93,18 +107,31 @@ Result<BitmapRef> Image::bitmap() const
     std::lock_guard lock(m_storage->mutex);
     if (m_storage->bitmap)
         return m_storage->bitmap;
+    if (BitmapRef inUse = m_storage->lent.lock())
+        return inUse;
     if (m_storage->decodeError)
         return *m_storage->decodeError;
-    auto decoded = imagecodec::decode(*m_storage->data);
-    if (decoded && (decoded->bitmap.width != m_storage->pixelWidth || decoded->bitmap.height != m_storage->pixelHeight))
+    Result<Bitmap> decoded = makeError("no data");
+    if (m_storage->decoder) {
+        decoded = m_storage->decoder();
+    } else if (Result<DecodedImage> image = imagecodec::decode(*m_storage->data)) {
+        decoded = std::move(image->bitmap);
+    } else {
+        decoded = image.error();
+    }
+    if (decoded && (decoded->width != m_storage->pixelWidth || decoded->height != m_storage->pixelHeight))
         decoded = makeError("image data decoded to another size than its header gives");
     if (!decoded) {
         zlog::warning("image not decoded: ", decoded.error().message);
         m_storage->decodeError = decoded.error();
         return decoded.error();
     }
-    m_storage->bitmap = std::make_shared<const Bitmap>(std::move(decoded->bitmap));
-    return m_storage->bitmap;
+    auto made = std::make_shared<const Bitmap>(std::move(*decoded));
+    if (m_storage->kept == PixelsKept::WhileInUse)
+        m_storage->lent = made;
+    else
+        m_storage->bitmap = made;
+    return made;
 }
 
 std::shared_ptr<const plist::Data> Image::data() const { return m_storage ? m_storage->data : nullptr; }

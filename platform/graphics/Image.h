@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -26,6 +27,15 @@ public:
     // Reads the header now and the pixels when they are first asked for.
     static Result<Image> withData(plist::Data data, double scale = 1);
     static Result<Image> withContentsOfFile(const std::filesystem::path& path, double scale = 1);
+    // How long a decoder's pixels are kept once made: from then on (a picture drawn again and again), or while a
+    // bitmap handed out for them lives, to be made again when asked after that (a picture handed on once, whose
+    // hundreds of megabytes should go as soon as it has been read).
+    enum class PixelsKept { Always, WhileInUse };
+    // A picture of `pixelWidth` x `pixelHeight` stored pixels which `decode` makes when they are first asked for: a
+    // camera's RAW photo, developed only once something draws or encodes it.
+    static Image withDecoder(int pixelWidth, int pixelHeight, ImageOrientation orientation,
+                             std::function<Result<Bitmap>()> decode, PixelsKept kept = PixelsKept::Always,
+                             double scale = 1);
 
     bool isNull() const { return !m_storage; }
     explicit operator bool() const { return !isNull(); }
@@ -44,7 +54,7 @@ public:
 
     // The stored bitmap, decoded on first use; an error when the kept data turns out damaged.
     Result<BitmapRef> bitmap() const;
-    // The encoded data the image was made from, or null for a drawn image.
+    // The encoded data the image was made from, or null for a drawn or a decoder's image.
     std::shared_ptr<const plist::Data> data() const;
 
     // How views draw the picture. Drawn larger than it is, a resizable picture keeps its cap insets (in points)

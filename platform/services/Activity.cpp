@@ -6,6 +6,14 @@ void Activity::activityDidFinish(bool completed)
         finished(completed);
 }
 
+void Activity::activityDidFinish(bool completed, ActivityItemsDone itemsDone)
+{
+    if (!m_finished)
+        return;
+    m_itemsDone = itemsDone;
+    activityDidFinish(completed);
+}
+
 void Activity::activityDidFail(Error error)
 {
     if (!m_finished)

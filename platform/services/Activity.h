@@ -15,8 +15,20 @@ namespace ui {
 class ViewController;
 }
 
+// A file's bytes as a share item carries them: one copy, shared by every holder of the item (the sheet, its
+// presenter, each activity), so that a RAW photo's 100 MB are not copied for each.
+class SharedBytes {
+public:
+    SharedBytes(plist::Data bytes) : m_bytes(std::make_shared<const plist::Data>(std::move(bytes))) {}
+    const plist::Data& operator*() const { return *m_bytes; }
+    const plist::Data* operator->() const { return m_bytes.get(); }
+
+private:
+    std::shared_ptr<const plist::Data> m_bytes;
+};
+
 // What a share sheet hands its activities: a picture, or a file's bytes as they are (with their metadata).
-using ActivityItem = std::variant<Image, plist::Data>;
+using ActivityItem = std::variant<Image, SharedBytes>;
 
 // Where the sheet lists an activity: the share row (mail, other applications) or the action list.
 enum class ActivityCategory { Action, Share };
@@ -33,11 +45,13 @@ inline constexpr char saveToFiles[] = "com.apple.DocumentManagerUICore.SaveToFil
 }
 
 // How far an activity that acts on each of its items got when it stopped: how many it was handed, carried out, and
-// found carried out already (a file that is there), which it left alone.
+// found carried out already (a file that is there), which it left alone; and how many it could not read (bytes that
+// are no picture, a RAW photo that does not develop), which trying again cannot bring.
 struct ActivityItemsDone {
     size_t items = 0;
     size_t done = 0;
     size_t doneBefore = 0;
+    size_t unreadable = 0;
     bool operator==(const ActivityItemsDone&) const = default;
 };
 
@@ -61,6 +75,8 @@ public:
     // The activity is over; the sheet (or its presented screen) closes and its completion hears the outcome.
     // Later calls do nothing.
     void activityDidFinish(bool completed);
+    // As activityDidFinish, telling how far it got with its items.
+    void activityDidFinish(bool completed, ActivityItemsDone itemsDone);
     // The activity failed for this reason: as activityDidFinish(false), the reason kept for activityError().
     void activityDidFail(Error error);
     // As activityDidFail, after it carried out some of its items.

@@ -9,8 +9,10 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/graphics/CameraRaw.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageFormat.h"
+#include "platform/graphics/PhotoDecoder.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/MailComposeViewController.h"
@@ -18,25 +20,13 @@
 
 namespace {
 
-// An item as the bytes of a file: a picture becomes a PNG (lossless, as a copy should be) or a JPEG.
+// An item as the bytes of a file of some kind: a picture's (JPEG, PNG, HEIC) or a camera's RAW photo's (DNG).
 struct EncodedItem {
     plist::Data data;
-    ImageFormat format = ImageFormat::Jpeg;
+    std::string extension;        // "jpeg", "png", "heic", "dng"
+    std::string typeIdentifier;   // "public.jpeg", ..., "com.adobe.raw-image"
+    std::string mimeType;         // "image/jpeg", ..., "image/x-adobe-dng"
 };
-
-Result<EncodedItem> encoded(const ActivityItem& item, ImageFormat pictureFormat)
-{
-    if (const auto* bytes = std::get_if<plist::Data>(&item)) {
-        std::optional<ImageFormat> format = imageFormatOfData(*bytes);
-        if (!format)
-            return makeError("the item is not a picture");
-        return EncodedItem{*bytes, *format};
-    }
-    Result<plist::Data> data = encodeImage(std::get<Image>(item), pictureFormat, 0.9);
-    if (!data)
-        return data.error();
-    return EncodedItem{std::move(*data), pictureFormat};
-}
 
 std::string extensionOf(ImageFormat format)
 {
@@ -48,6 +38,45 @@ std::string extensionOf(ImageFormat format)
     return "jpeg";
 }
 
+EncodedItem pictureFile(plist::Data data, ImageFormat format)
+{
+    return {std::move(data), extensionOf(format), typeIdentifierOfFormat(format), "image/" + extensionOf(format)};
+}
+
+// What a receiver makes of an item that is a RAW photo's bytes: the DNG as it is (a file, a copy, a library's
+// photo), or the picture it develops into where only a picture will do (a mail's attachment).
+enum class RawItems { AsDng, Developed };
+
+// A picture becomes a file of `pictureFormat` (PNG, lossless, as a copy should be; or a JPEG); bytes stay as they
+// are when they are a picture or a DNG.
+Result<EncodedItem> encoded(const ActivityItem& item, ImageFormat pictureFormat, RawItems raw)
+{
+    if (const SharedBytes* shared = std::get_if<SharedBytes>(&item)) {
+        const plist::Data& bytes = **shared;
+        if (std::optional<ImageFormat> format = imageFormatOfData(bytes))
+            return pictureFile(bytes, *format);
+        if (cameraraw::tiffKindOfData(bytes) != cameraraw::TiffKind::Dng)
+            return makeError("the item is not a picture", EINVAL);
+        if (raw == RawItems::AsDng)
+            return EncodedItem{bytes, "dng", "com.adobe.raw-image", "image/x-adobe-dng"};
+        Result<Image> developed = photodecoder::develop(bytes);
+        if (!developed)
+            return makeError("the RAW photo does not develop: " + developed.error().message, EINVAL);
+        return encoded(*developed, pictureFormat, raw);
+    }
+    const Image& picture = std::get<Image>(item);
+    // A picture whose pixels cannot be had (a RAW photo that does not develop when asked) cannot be read.
+    if (Result<BitmapRef> pixels = picture.bitmap(); !pixels)
+        return makeError("the picture cannot be read: " + pixels.error().message, EINVAL);
+    Result<plist::Data> data = encodeImage(picture, pictureFormat, 0.9);
+    if (!data)
+        return data.error();
+    return pictureFile(std::move(*data), pictureFormat);
+}
+
+// Bytes that are no picture, or a RAW photo that does not develop: the same again would fail the same way.
+bool isUnreadable(const Error& error) { return error.code == EINVAL; }
+
 // The temporary name a file of Save to Files has while it is written: ".Photo <n>.<ext>.tmp-" and six characters
 // (FileUtil's atomic write).
 bool isSaveCutShort(const std::string& name)
@@ -58,8 +87,6 @@ bool isSaveCutShort(const std::string& name)
     return name.starts_with(prefix) && at != std::string::npos && at > prefix.size()
         && name.size() - at - marker.size() == 6;
 }
-
-std::string mimeTypeOf(ImageFormat format) { return "image/" + extensionOf(format); }
 
 bool anyItems(const std::vector<ActivityItem>& items) { return !items.empty(); }
 
@@ -77,24 +104,29 @@ public:
     {
         auto composer = std::make_shared<MailComposeViewController>();
         composer->composer().setMailComposeDelegate(weak_from_this());
+        m_attached = {m_items.size()};
         for (size_t i = 0; i < m_items.size(); ++i) {
-            Result<EncodedItem> item = encoded(m_items[i], ImageFormat::Jpeg);
+            Result<EncodedItem> item = encoded(m_items[i], ImageFormat::Jpeg, RawItems::Developed);
             if (!item) {
                 zlog::warning("mail: item ", i + 1, " left out: ", item.error().message);
+                if (isUnreadable(item.error()))
+                    ++m_attached.unreadable;
                 continue;
             }
-            composer->composer().addAttachmentData(std::move(item->data), mimeTypeOf(item->format),
-                                                   "Photo " + std::to_string(i + 1) + "." + extensionOf(item->format));
+            composer->composer().addAttachmentData(std::move(item->data), item->mimeType,
+                                                   "Photo " + std::to_string(i + 1) + "." + item->extension);
+            ++m_attached.done;
         }
         return composer;
     }
     void mailComposeControllerDidFinish(MailComposer&, MailComposeResult result, const std::optional<Error>&) override
     {
-        activityDidFinish(result == MailComposeResult::Sent || result == MailComposeResult::Saved);
+        activityDidFinish(result == MailComposeResult::Sent || result == MailComposeResult::Saved, m_attached);
     }
 
 private:
     std::vector<ActivityItem> m_items;
+    ActivityItemsDone m_attached;
 };
 
 class CopyActivity : public Activity {
@@ -107,12 +139,12 @@ public:
     {
         std::vector<Pasteboard::Item> copied;
         for (const ActivityItem& each : m_items) {
-            Result<EncodedItem> item = encoded(each, ImageFormat::Png);
+            Result<EncodedItem> item = encoded(each, ImageFormat::Png, RawItems::AsDng);
             if (!item) {
                 zlog::warning("copy: an item left out: ", item.error().message);
                 continue;
             }
-            copied.push_back({typeIdentifierOfFormat(item->format), std::move(item->data)});
+            copied.push_back({item->typeIdentifier, std::move(item->data)});
         }
         const bool any = !copied.empty();
         if (any)
@@ -149,10 +181,12 @@ public:
         std::optional<Error> leftOut;
         int number = 1;
         for (const ActivityItem& each : m_items) {
-            Result<EncodedItem> item = encoded(each, ImageFormat::Jpeg);
+            Result<EncodedItem> item = encoded(each, ImageFormat::Jpeg, RawItems::AsDng);
             if (!item) {
                 zlog::warning("save to files: an item left out: ", item.error().message);
                 leftOut = makeError("an item cannot be saved as a file: " + item.error().message, EINVAL);
+                if (isUnreadable(item.error()))
+                    ++done.unreadable;
                 continue;
             }
             if (takeEqualFile(held, item->data)) {
@@ -161,7 +195,7 @@ public:
             }
             std::filesystem::path file;
             do
-                file = folder / ("Photo " + std::to_string(number++) + "." + extensionOf(item->format));
+                file = folder / ("Photo " + std::to_string(number++) + "." + item->extension);
             while (beneath::exists(file));
             Result<void> written = files::writeAtomicallyWithoutReplacing(file, item->data);
             if (!written) {
@@ -173,7 +207,7 @@ public:
         }
         if (leftOut)
             return activityDidFail(*leftOut, done);
-        activityDidFinish(true);
+        activityDidFinish(true, done);
     }
 
 private:
@@ -220,7 +254,7 @@ public:
     {
         std::vector<plist::Data> photos;
         for (const ActivityItem& each : m_items) {
-            Result<EncodedItem> item = encoded(each, ImageFormat::Jpeg);
+            Result<EncodedItem> item = encoded(each, ImageFormat::Jpeg, RawItems::AsDng);
             if (item)
                 photos.push_back(std::move(item->data));
             else

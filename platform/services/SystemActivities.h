@@ -7,7 +7,9 @@
 
 // The system's own activities for pictures, in the order a share sheet lists them: Mail (a mail composer with
 // the items attached), Copy (to the general pasteboard), Save to Files (into the Files folder), Save Image (to
-// the photo library). Each acts on the items as given: bytes stay as they are, pictures are encoded.
+// the photo library). Each acts on the items as given: bytes stay as they are, pictures are encoded; a RAW photo's
+// bytes (a DNG) stay a DNG ("Photo 3.dng" in Files), except in a mail, which attaches the picture it develops into as
+// a JPEG.
 namespace systemactivities {
 
 std::vector<std::shared_ptr<Activity>> all();

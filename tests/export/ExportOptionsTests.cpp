@@ -196,6 +196,45 @@ TEST_F(ExportOptionsTest, AFailedMovieSaysItsCauseAndLeavesNoFile)
     EXPECT_TRUE(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().empty());
 }
 
+// Photos that cannot be read are counted in the alert that ends the export, saved or handed on; a movie of none
+// is interrupted with that reason, and the person is not asked to try again, which cannot help.
+TEST_F(ExportOptionsTest, PhotosThatCannotBeReadAreCountedWhereTheExportEnds)
+{
+    struct Case {
+        const char* what;
+        int sharingOption;
+        size_t unreadable;
+        const char* title;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"saved", 0, 1, "Video Export Finished",
+         "Your photos have been\nexported as a video and saved\nto your camera roll.\n1 of 3 photos could not be "
+         "read."},
+        {"handed on", 1, 1, "Video Export Finished", "1 of 3 photos could not be read."},
+        {"none readable", 0, 3, "Export Interrupted",
+         "Video export was interrupted: none of the photos could be read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen = std::make_shared<Screen>();
+        const VideoRecorder::Photos photos = addPhotos(3);
+        for (size_t i = 0; i < c.unreadable; ++i)
+            fs::remove(photos[i]->photoFullPath());
+        auto made = options(photos, c.sharingOption);
+        if (c.sharingOption == 0)
+            made->setValues(4, 3, 0);
+        else
+            made->saveForSharing();
+        ASSERT_TRUE(alertShown());
+        EXPECT_EQ(alertOnTop()->title(), c.title);
+        EXPECT_EQ(alertOnTop()->message(), c.says);
+        EXPECT_EQ(screen->calls.find("exportToOther") != std::string::npos, c.sharingOption == 1) << screen->calls;
+        alertOnTop()->dismissWithClickedButtonIndex(0, false);
+        dispatch::RunLoop::main().drain();
+    }
+}
+
 // Cancel before the first frame stops the export: no alert, nothing saved.
 TEST_F(ExportOptionsTest, CancelBeforeTheFirstFrameStopsTheExport)
 {

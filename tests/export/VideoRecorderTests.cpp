@@ -2,6 +2,7 @@
 
 #include "platform/av/media/asset/Asset.h"
 #include "platform/av/media/codec/PixelBufferBitmap.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/Pasteboard.h"
@@ -28,8 +29,12 @@ public:
         stopped = movie;
         ++ends;
     }
-    void didFailRecording() override
+    void didFailRecordingWithError(const Error& why) override
     {
+        {
+            std::lock_guard lock(mutex);
+            failure = why;
+        }
         ++failed;
         ++ends;
     }
@@ -41,6 +46,7 @@ public:
     std::atomic<int> started{0}, failed{0}, ends{0};
     std::mutex mutex;
     fs::path stopped;
+    Error failure;
 };
 
 }
@@ -167,16 +173,17 @@ TEST_F(VideoRecorderTest, CancelAtEachStageLeavesNothing)
     }
 }
 
-// Whatever stops the movie, the driver hears of it and no file is left: a photo that cannot be read is never
-// silently left out.
+// Whatever stops the movie, the driver hears of it and no file is left; a movie none of whose photos can be read
+// says so, as trying again cannot help.
 TEST_F(VideoRecorderTest, FailuresAreReported)
 {
-    enum Fault { NoPhotos, UnreadablePhoto, NoWriter, LibraryRefuses };
-    for (Fault fault : {NoPhotos, UnreadablePhoto, NoWriter, LibraryRefuses}) {
+    enum Fault { NoPhotos, NoPhotoReadable, NoWriter, LibraryRefuses };
+    for (Fault fault : {NoPhotos, NoPhotoReadable, NoWriter, LibraryRefuses}) {
         reports = std::make_shared<Reports>();
         auto photos = fault == NoPhotos ? VideoRecorder::Photos{} : addPhotos(2);
-        if (fault == UnreadablePhoto)
-            fs::remove(photos[1]->photoFullPath());
+        if (fault == NoPhotoReadable)
+            for (const auto& photo : photos)
+                fs::remove(photo->photoFullPath());
         if (fault == NoWriter) {
             // A file where the temporary folder goes is set aside as a rule; with every name beside it taken the
             // folder cannot be made and the writer has nowhere to write.
@@ -193,6 +200,10 @@ TEST_F(VideoRecorderTest, FailuresAreReported)
         made->startAddingImages();
         ASSERT_TRUE(ended()) << fault;
         EXPECT_EQ(reports->failed, 1) << fault;
+        EXPECT_EQ(reports->failure.domain == VideoRecorder::errorDomain
+                      && reports->failure.code == VideoRecorder::noReadablePhotoCode,
+                  fault == NoPhotoReadable)
+            << fault << ": " << reports->failure.message;
         EXPECT_TRUE(made->outputURL().empty() || fault == LibraryRefuses) << fault;
         EXPECT_EQ(libraryAssets(), 0u) << fault;
         if (fault != LibraryRefuses) {
@@ -201,6 +212,24 @@ TEST_F(VideoRecorderTest, FailuresAreReported)
         photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
         fs::remove(home() / "tmp");
     }
+}
+
+// A photo that cannot be read (gone, or damaged past its header) is left out and counted, the movie holding the
+// others, one frame period each, with no gap where it was.
+TEST_F(VideoRecorderTest, APhotoThatCannotBeReadIsLeftOutAndCounted)
+{
+    auto photos = addPhotos(4);
+    fs::remove(photos[0]->photoFullPath());
+    const plist::Data whole = *photos[2]->photoFullData();
+    ASSERT_TRUE(files::writeAtomically(photos[2]->photoFullPath(),
+                                       plist::Data(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2))));
+    auto made = recorder(photos, 4, 3);
+    made->startAddingImages();
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(reports->failed, 0) << reports->failure.message;
+    EXPECT_EQ(made->unreadablePhotos(), 2u);
+    EXPECT_EQ(exportfixture::frameTimes(reports->movie()), (std::vector<int64_t>{0, 33}));
+    EXPECT_NEAR(av::Asset::create(reports->movie())->duration().seconds(), 2 / VideoRecorder::framesToFloat(3), 0.002);
 }
 
 // A finished movie handed to Clipora through the pasteboard, and saved to the photo library by its file; a

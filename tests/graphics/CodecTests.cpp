@@ -130,6 +130,45 @@ TEST(ImageCodecs, DamagedDataIsRefused)
     }
 }
 
+// A decoder's pixels are made when first asked for; kept from then on, or only while a bitmap handed out for them
+// lives, made again when asked after that. A decoder that fails is not asked again, and one that makes another size
+// than it promised is refused.
+TEST(ImageCodecs, ADecodersPixelsAreMadeWhenAskedAndKeptAsSaid)
+{
+    for (const Image::PixelsKept kept : {Image::PixelsKept::Always, Image::PixelsKept::WhileInUse}) {
+        const bool always = kept == Image::PixelsKept::Always;
+        SCOPED_TRACE(always ? "always" : "while in use");
+        int made = 0;
+        const Image image = Image::withDecoder(
+            4, 3, ImageOrientation::Right,
+            [&made]() -> Result<Bitmap> {
+                ++made;
+                return testimages::solidBitmap(4, 3, 10, 20, 30);
+            },
+            kept);
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(image.size(), (Size{3, 4}));
+        {
+            const BitmapRef first = image.bitmap().value();
+            EXPECT_EQ(image.bitmap().value(), first);
+            EXPECT_EQ(made, 1);
+        }
+        ASSERT_TRUE(image.bitmap());
+        EXPECT_EQ(made, always ? 1 : 2);
+    }
+    int asked = 0;
+    const Image failing = Image::withDecoder(4, 3, ImageOrientation::Up, [&asked]() -> Result<Bitmap> {
+        ++asked;
+        return makeError("no picture");
+    });
+    EXPECT_FALSE(failing.bitmap());
+    EXPECT_FALSE(failing.bitmap());
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(Image::withDecoder(4, 3, ImageOrientation::Up, [] {
+                     return Result<Bitmap>(testimages::solidBitmap(5, 3, 0, 0, 0));
+                 }).bitmap());
+}
+
 TEST(ImageCodecs, JpegDecodesSmallerWhenAsked)
 {
     plist::Data data = encoded(Image(testimages::photoLikeBitmap(400, 300)), ImageFormat::Jpeg);

@@ -16,6 +16,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
+#include "tests/support/TestRawPhotos.h"
 #include "tests/support/UiTest.h"
 
 namespace activityviewcontrollertests {
@@ -251,7 +252,7 @@ TEST_F(ActivityViewControllerTest, SaveToFilesLeavesOutWhatItCannotWriteAndCount
     ASSERT_TRUE(sheet->chooseActivity("Save to Files").ok());
     advance(1);
     EXPECT_FALSE(outcome.completed);
-    EXPECT_EQ(sheet->activityItemsDone(), (ActivityItemsDone{3, 2, 0}));
+    EXPECT_EQ(sheet->activityItemsDone(), (ActivityItemsDone{3, 2, 0, 1}));
     sheet = present({bytes, bytes, picture()});
     ASSERT_TRUE(sheet->chooseActivity("Save to Files").ok());
     advance(1);
@@ -300,6 +301,75 @@ TEST_F(ActivityViewControllerTest, MailAttachesTheItemsAndSendingClosesTheSheet)
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(outcome.type, activitytype::mail);
     EXPECT_TRUE(outcome.completed);
+}
+
+// A RAW photo's bytes stay its DNG wherever a file goes (Files, the pasteboard, the photo library); a mail, whose
+// readers need a picture, attaches the picture it develops into, and counts a DNG that does not develop.
+TEST_F(ActivityViewControllerTest, ARawPhotosBytesStayItsDngButAMailAttachesItsPicture)
+{
+    const plist::Data dng = testrawphotos::dng(64, 48, 6);
+    const std::filesystem::path files = systemactivities::filesFolder();
+    struct Case {
+        const char* entry;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"Save to Files",
+         [&] {
+             EXPECT_EQ(files::readFile(files / "Photo 1.dng", kTestFileBytes).valueOr({}), dng);
+             EXPECT_EQ(std::system(("raw-identify '" + (files / "Photo 1.dng").string() + "' > /dev/null").c_str()), 0);
+         }},
+        {"Copy",
+         [&] {
+             const auto items = Pasteboard::general().items();
+             ASSERT_EQ(items.size(), 1u);
+             EXPECT_EQ(items[0].type, "com.adobe.raw-image");
+             EXPECT_EQ(items[0].data, dng);
+         }},
+        {"Save Image",
+         [&] {
+             ASSERT_TRUE(runClockUntil([&] { return outcome.calls > 0; }));
+             const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+             ASSERT_EQ(assets.size(), 1u);
+             EXPECT_EQ(files::readFile(assets[0].resources[0].fileURL, kTestFileBytes).valueOr({}), dng);
+         }},
+        {"Mail",
+         [&] {
+             auto* composer = dynamic_cast<MailComposeViewController*>(
+                 root->presentedViewController() ? root->presentedViewController()->presentedViewController()
+                                                 : nullptr);
+             ASSERT_NE(composer, nullptr);
+             const auto& attached = composer->composer().attachments();
+             ASSERT_EQ(attached.size(), 1u);
+             EXPECT_EQ(attached[0].fileName, "Photo 1.jpeg");
+             EXPECT_EQ(attached[0].mimeType, "image/jpeg");
+             // Upright as the file says: the sensor's 64 x 48 shown turned.
+             EXPECT_EQ(Image::decode(attached[0].data).valueOr(Image()).size(), (Size{48, 64}));
+             composer->composer().send();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        outcome = {};
+        auto sheet = present({dng});
+        ASSERT_TRUE(sheet->chooseActivity(c.entry).ok());
+        advance(1);
+        c.check();
+        advance(1);
+        EXPECT_TRUE(outcome.completed);
+    }
+
+    plist::Data damaged = dng;
+    damaged.resize(dng.size() / 2);
+    auto sheet = present({damaged, dng});
+    ASSERT_TRUE(sheet->chooseActivity("Mail").ok());
+    advance(1);
+    auto* composer = dynamic_cast<MailComposeViewController*>(sheet->presentedViewController());
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->composer().attachments().size(), 1u);
+    composer->composer().send();
+    advance(1);
+    EXPECT_EQ(sheet->activityItemsDone(), (ActivityItemsDone{2, 1, 0, 1}));
 }
 
 TEST_F(ActivityViewControllerTest, SaveImageAddsTheItemsToThePhotoLibrary)

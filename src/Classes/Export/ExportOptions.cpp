@@ -7,6 +7,7 @@
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/PhotosError.h"
+#include "src/Classes/Sharing/UnreadablePhotos.h"
 
 #include <algorithm>
 
@@ -116,17 +117,28 @@ void ExportOptions::didStopRecording(const std::filesystem::path& movie)
     dispatch::mainQueue().async([self, movie] {
         self->m_exporting = false;
         self->m_movieURL = movie;
+        const size_t unreadable = self->m_videoRecorder ? self->m_videoRecorder->unreadablePhotos() : 0;
+        const size_t photos = self->m_images.size();
         if (auto delegate = self->delegate())
             delegate->hidePopup();
         if (self->m_sharing) {
             if (auto delegate = self->delegate(); delegate && !self->m_toInstagram)
                 delegate->exportToOther(movie);
+            // The movie goes on without the photos it could not read; the person is told which share it lacks.
+            if (unreadable > 0) {
+                self->m_alert = std::make_shared<ui::AlertView>(
+                    localized("Video Export Finished"), unreadablephotos::sentence(unreadable, photos),
+                    std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
+                self->m_alert->show();
+            }
             return;
         }
         self->m_alert = std::make_shared<ui::AlertView>(
             localized("Video Export Finished"),
-            localized("Your photos have been\nexported as a video and saved\nto your camera roll."), self, std::nullopt,
-            std::vector<std::string>{localized("WATCH VIDEO"), localized("BACK")});
+            unreadablephotos::appended(
+                localized("Your photos have been\nexported as a video and saved\nto your camera roll."), unreadable,
+                photos),
+            self, std::nullopt, std::vector<std::string>{localized("WATCH VIDEO"), localized("BACK")});
         self->m_alert->setTag(finishedAlertTag);
         self->m_alert->show();
     });
@@ -134,6 +146,8 @@ void ExportOptions::didStopRecording(const std::filesystem::path& movie)
 
 std::string ExportOptions::interruptedMessage(const Error& why)
 {
+    if (why.domain == VideoRecorder::errorDomain && why.code == VideoRecorder::noReadablePhotoCode)
+        return localized("Video export was interrupted: none of the photos could be read.");
     if (files::isOutOfSpace(why) || why.code == photos::WriteDiskSpace)
         return localized("Video export was interrupted: there is not enough space on your device.\nPlease delete "
                          "some photos or videos, then tap SAVE to export your video again.");

@@ -15,6 +15,7 @@
 #include "src/Classes/Export/SaveToFilesAlert.h"
 #include "src/Classes/Review/ReviewImages.h"
 #include "src/Classes/Sharing/ShareItems.h"
+#include "src/Classes/Sharing/UnreadablePhotos.h"
 #include "src/Classes/SignIns/FlickrSignIn.h"
 
 #include <utility>
@@ -62,6 +63,7 @@ void ExportShareSide::animateToShowExportView(ReviewImages& screen)
     // the grid's selection behind it.
     m_screen->setSheetBatch(ShareScreen::Batch(screen.operatingItems().begin(), screen.operatingItems().end()));
     m_activityItems.clear();
+    m_unreadable = 0;
     std::weak_ptr<ExportShareSide> weak = shared_from_this();
     preparePhotosForSharePaneAndPopulateWithCount(0, [weak] {
         auto side = weak.lock();
@@ -76,9 +78,10 @@ void ExportShareSide::preparePhotosForSharePaneAndPopulateWithCount(size_t first
 {
     if (auto review = m_screen->review()) {
         const auto& selection = review->operatingItems();
-        std::vector<shareitems::ShareItem> items =
+        shareitems::Prepared prepared =
             shareitems::preparePhotosForSharePane({selection.begin(), selection.end()}, first);
-        std::move(items.begin(), items.end(), std::back_inserter(m_activityItems));
+        std::move(prepared.items.begin(), prepared.items.end(), std::back_inserter(m_activityItems));
+        m_unreadable += prepared.unreadable;
     }
     if (completion)
         completion();
@@ -110,9 +113,9 @@ void ExportShareSide::presentSheet(ReviewImages& screen)
                 review->shareCancelled();
             if (auto side = weakSide.lock(); side && !type)
                 side->m_screen->setSheetBatch(std::nullopt);
-            if (auto shown = weakSheet.lock(); shown && type == activitytype::saveToFiles && !completed)
+            if (auto shown = weakSheet.lock(); shown && type)
                 if (auto side = weakSide.lock())
-                    side->showSaveToFilesFailure(shown->activityError(), shown->activityItemsDone());
+                    side->tellItemsLeftOut(*type, completed, shown->activityError(), shown->activityItemsDone());
             if (auto side = weakSide.lock())
                 if (auto work = std::exchange(side->m_afterSheet, {}))
                     work();
@@ -125,12 +128,23 @@ void ExportShareSide::presentSheet(ReviewImages& screen)
     top->presentViewController(std::move(sheet), true);
 }
 
-void ExportShareSide::showSaveToFilesFailure(const std::optional<Error>& error,
-                                             const std::optional<ActivityItemsDone>& itemsDone)
+void ExportShareSide::tellItemsLeftOut(const std::string& type, bool completed, const std::optional<Error>& error,
+                                       const std::optional<ActivityItemsDone>& itemsDone)
 {
-    const savetofiles::Alert alert = savetofiles::failureAlert(error, itemsDone);
-    m_failureAlert = std::make_shared<ui::AlertView>(alert.title, alert.message, std::weak_ptr<ui::AlertViewDelegate>(),
-                                                     localized("OK"));
+    std::optional<savetofiles::Alert> alert;
+    if (type == activitytype::saveToFiles) {
+        alert = savetofiles::endAlert(completed, error, itemsDone, m_unreadable);
+    } else if (type == activitytype::mail && completed) {
+        // The mail went without the photos no attachment could be made of.
+        const size_t unreadable = m_unreadable + (itemsDone ? itemsDone->unreadable : 0);
+        if (unreadable > 0)
+            alert = savetofiles::Alert{localized("Mail"),
+                                       unreadablephotos::sentence(unreadable, m_activityItems.size() + m_unreadable)};
+    }
+    if (!alert)
+        return;
+    m_failureAlert = std::make_shared<ui::AlertView>(alert->title, alert->message,
+                                                     std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
     m_failureAlert->show();
 }
 

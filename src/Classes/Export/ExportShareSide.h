@@ -95,12 +95,14 @@ private:
     void installServiceExtensions();
     ExportMenu::Layout menuLayout() const;
     void menuEntry(int tag);
-    // "Save to Files" of the sheet did not complete: the person is told how many photos Files holds and why not
-    // the others.
-    void showSaveToFilesFailure(const std::optional<Error>& error, const std::optional<ActivityItemsDone>& itemsDone);
+    // A system activity of the sheet ended: when it left photos out ("Save to Files" that did not complete, photos
+    // the sheet or the activity could not read), the person is told how many and why.
+    void tellItemsLeftOut(const std::string& type, bool completed, const std::optional<Error>& error,
+                          const std::optional<ActivityItemsDone>& itemsDone);
 
     const std::shared_ptr<ShareScreen> m_screen;
     std::vector<ActivityItem> m_activityItems;
+    size_t m_unreadable = 0;   // photos of the sheet's selection that could not be read, so have no item
     std::weak_ptr<ActivityViewController> m_sheet;
     std::function<void()> m_afterSheet;
     std::shared_ptr<ui::AlertView> m_failureAlert;

@@ -20,6 +20,7 @@
 #include "src/Classes/Export/ImageTransforms.h"
 #include "src/Classes/Keys.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fs = std::filesystem;
@@ -116,13 +117,11 @@ int VideoRecorder::detectVideoOrientation(const Photos& photos)
 {
     int portrait = 0, landscape = 0;
     for (const auto& photo : photos) {
-        // The header tells the size; the pixels are not decoded.
-        std::optional<plist::Data> data = photo ? photo->photoFullData() : std::nullopt;
-        Result<Image> image = data ? Image::withData(std::move(*data)) : Result<Image>(makeError("unreadable"));
-        if (!image)
+        // The header or a DNG's directories tell the size; the pixels are not decoded.
+        Result<Size> size = photo ? photo->photoFullShownSize() : Result<Size>(makeError("no photo"));
+        if (!size)
             continue;
-        const Size size = image->size();
-        ++(size.height > size.width ? portrait : landscape);
+        ++(size->height > size->width ? portrait : landscape);
     }
     return portrait >= landscape ? 1 : 0;
 }
@@ -146,14 +145,11 @@ void VideoRecorder::startAddingImages()
 
 Result<Image> VideoRecorder::makeFrame(const PhotoItem& photo, Size size, int resolution, int zoom, bool stamp)
 {
-    std::optional<plist::Data> data = photo.photoFullData();
-    if (!data)
-        return makeError("the photo cannot be read");
-    Result<Image> header = Image::withData(*data);
-    if (!header)
-        return header.error();
+    Result<Size> shown = photo.photoFullShownSize();
+    if (!shown)
+        return shown.error();
     // Decoded no larger than the frame needs: a 12-megapixel JPEG for a 1080p frame is read at half size.
-    Result<Image> full = Image::decode(*data, 1, ImageTransforms::decodeLongSideFor(header->size(), size));
+    Result<Image> full = photo.readPhotoFull(std::max(1, ImageTransforms::decodeLongSideFor(*shown, size)));
     if (!full)
         return full.error();
     const ImageOrientation orientation = full->orientation();
@@ -192,13 +188,18 @@ void VideoRecorder::addNextImage(double duration, Size size, size_t index)
 {
     if (m_cancelled)
         return;
-    if (!isWriting() && (index > 0 || !m_assetWriter)) {
+    if (!isWriting() && (m_framesAdded > 0 || !m_assetWriter)) {
         handleFail(m_assetWriter && m_assetWriter->error().code != 0
                        ? m_assetWriter->error()
                        : makeError(m_assetWriter ? "the writer stopped writing" : "the writer could not be made"));
         return;
     }
     if (index >= m_images.size()) {
+        if (m_framesAdded == 0 && m_unreadable > 0) {
+            handleFail(makeError("none of the " + std::to_string(m_images.size()) + " photos could be read",
+                                 noReadablePhotoCode, errorDomain));
+            return;
+        }
         stopRecording();
         return;
     }
@@ -217,20 +218,24 @@ void VideoRecorder::addNextImage(double duration, Size size, size_t index)
         frame = m_readAhead.front().second.get();
         m_readAhead.pop_front();
     }
+    auto self = shared_from_this();
     if (!frame) {
-        // A movie with a photo left out would be reported as the user's whole selection.
-        handleFail(makeError("photo " + std::to_string(index + 1) + ": " + frame.error().message, frame.error().code));
+        // Left out and counted, never in silence: the export's end says how many, as trying again cannot bring them.
+        zlog::error("movie: photo ", index + 1, " cannot be read; left out: ", frame.error().message);
+        ++m_unreadable;
+        dispatch::mainQueue().async([self, duration, size, index] { self->addNextImage(duration, size, index + 1); });
         return;
     }
-    auto self = shared_from_this();
     auto append = [self, duration, size, index](Image filtered) {
         if (self->m_cancelled)
             return;
-        const MediaTime time = MediaTime::make(int64_t(std::trunc(duration * double(index) * 1000.0)), 1000);
+        const MediaTime time =
+            MediaTime::make(int64_t(std::trunc(duration * double(self->m_framesAdded) * 1000.0)), 1000);
         if (Result<void> added = self->addImageFrame(filtered, time, size); !added) {
             self->handleFail(added.error());
             return;
         }
+        ++self->m_framesAdded;
         dispatch::mainQueue().after(stepPause,
                                     [self, duration, size, index] { self->addNextImage(duration, size, index + 1); });
     };

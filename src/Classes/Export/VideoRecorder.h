@@ -48,6 +48,10 @@ public:
     using Photos = std::vector<std::shared_ptr<PhotoItem>>;
     using FrameFilter = PhotoFilter;
 
+    // The failure of a movie none of whose photos could be read: trying again cannot help.
+    static constexpr char errorDomain[] = "VideoRecorder";
+    static constexpr int noReadablePhotoCode = 1;
+
     static std::shared_ptr<VideoRecorder> create() { return std::shared_ptr<VideoRecorder>(new VideoRecorder); }
     ~VideoRecorder() override;
 
@@ -88,6 +92,9 @@ public:
     int videoOrientation() const { return m_videoOrientation; }
     // The finished movie in the Library folder; empty until it is there, and after a failure.
     std::filesystem::path outputURL() const;
+    // Photos left out of the movie because they could not be read (each logged with why); the movie holds the
+    // others, one frame each, with no gap where a photo was left out.
+    size_t unreadablePhotos() const { return m_unreadable; }
 
     // Hands a movie to Clipora: its bytes become the general pasteboard's one item (a movie), then Clipora
     // opens. A movie that cannot be read leaves the pasteboard alone and opens nothing.
@@ -118,7 +125,9 @@ public:
 
     // 1 when portrait photos are at least as many as landscape ones (a square one counts as landscape).
     static int detectVideoOrientation(const Photos& photos);
-    // The frame of one photo at `size`: upright, proportionally scaled, stamped and zoomed as asked.
+    // The frame of one photo at `size`: upright, proportionally scaled, stamped and zoomed as asked. The photo is read
+    // through the photo decoder no larger than the frame needs (a RAW photo developed at half size where that is
+    // enough).
     static Result<Image> makeFrame(const PhotoItem& photo, Size size, int resolution, int zoom, bool stamp);
 
     void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&) override;
@@ -163,6 +172,8 @@ private:
     // a future's destructor waits for its worker.
     std::deque<std::pair<size_t, std::future<Result<Image>>>> m_readAhead;
     MediaTime m_lastFrameTime = MediaTime::invalid();
+    size_t m_framesAdded = 0;   // main queue only
+    std::atomic<size_t> m_unreadable{0};
     double m_frameDuration = 0;
     RawFrameSource m_rawFrames;
 };

@@ -16,6 +16,7 @@
 #include "platform/graphics/ImageFormat.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/LargestPhoto.h"
+#include "platform/graphics/PhotoDecoder.h"
 #include "src/Classes/PhotoManager/JpegStreamLength.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoGroup.h"
@@ -131,6 +132,30 @@ std::optional<plist::Data> PhotoItem::getDataWithType(const std::string& type, b
 Image PhotoItem::photoFull() const { return getImageWithType(photofiles::kPhoto); }
 std::optional<plist::Data> PhotoItem::photoFullData() const { return getDataWithType(photofiles::kPhoto); }
 
+Result<files::FileDescriptor> PhotoItem::openPhotoFull() const
+{
+    const std::filesystem::path path = photoFullPath();
+    if (path.empty())
+        return makeError("the photo belongs to no group", ENOENT);
+    return files::openRegularFile(path);
+}
+
+Result<Image> PhotoItem::readPhotoFull(int minimumLongSide, Image::PixelsKept kept) const
+{
+    Result<files::FileDescriptor> opened = openPhotoFull();
+    if (!opened)
+        return opened.error();
+    return photodecoder::decodeOpenFile(opened->get(), photoFullPath(), minimumLongSide, kept);
+}
+
+Result<Size> PhotoItem::photoFullShownSize() const
+{
+    Result<files::FileDescriptor> opened = openPhotoFull();
+    if (!opened)
+        return opened.error();
+    return photodecoder::shownSizeOfOpenFile(opened->get(), photoFullPath());
+}
+
 // Thumbnails read the kept copy and make it only when it is missing or damaged; a copy made for an older,
 // smaller limit is still within the current one's purpose (a small picture), so it is not remade.
 Image PhotoItem::photoThumbCreateMissing(bool createMissing) const
@@ -178,6 +203,15 @@ std::optional<PhotoItem::Copy> PhotoItem::readOrCreate(const std::string& type, 
         if (const Result<struct stat> status = beneath::status(path); limit && status && S_ISLNK(status->st_mode)) {
             (void)beneath::remove(path);
             return std::nullopt;
+        }
+        if (name == photofiles::kPhoto && !wantData) {
+            Result<Image> full = readPhotoFull();
+            if (!full) {
+                if (full.error().code != ENOENT && full.error().code != ELOOP)
+                    zlog::warning("photo file cannot be shown: ", full.error().message);
+                return std::nullopt;
+            }
+            return Copy{{}, std::move(*full), 0};
         }
         auto bytes = files::readFile(path, largestPhotoBytes);
         if (!bytes) {
@@ -241,7 +275,7 @@ std::optional<PhotoItem::Copy> PhotoItem::rawPreviewCopy(const std::filesystem::
     Result<files::FileDescriptor> opened = files::openRegularFile(photoPath);
     std::array<uint8_t, 4> head{};
     if (!opened || ::pread(opened->get(), head.data(), head.size(), 0) != ssize_t(head.size())
-        || !(head == std::array<uint8_t, 4>{'I', 'I', 42, 0} || head == std::array<uint8_t, 4>{'M', 'M', 0, 42}))
+        || !photodecoder::isCameraRaw(head))
         return std::nullopt;
     Result<Image> preview = av::dng::readPreview(opened->get());
     return preview ? previewCopy(*preview, photoPath) : std::nullopt;

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/PlistValue.h"
+#include "platform/foundation/Result.h"
 #include "platform/graphics/Image.h"
 
 class PhotoGroup;
@@ -48,15 +50,23 @@ public:
     Image getImageWithType(const std::string& type, bool createMissing = false) const;
     std::optional<plist::Data> getDataWithType(const std::string& type, bool createMissing = false) const;
 
-    // "p.im" as an image, or its bytes unchanged; nothing is created.
+    // "p.im" as the picture a person sees (photodecoder: a RAW photo's DNG developed), or its bytes unchanged;
+    // nothing is created. photoFull logs why a photo cannot be read and answers null; readPhotoFull tells why, and
+    // with a `minimumLongSide` may decode a smaller picture that still reaches it (a movie's frame).
     Image photoFull() const;
+    // `kept`: how long a RAW photo's developed pixels are kept (Image::PixelsKept).
+    Result<Image> readPhotoFull(int minimumLongSide = 0, Image::PixelsKept kept = Image::PixelsKept::Always) const;
     std::optional<plist::Data> photoFullData() const;
+    // The size the full photo shows at, from its header or directories alone.
+    Result<Size> photoFullShownSize() const;
     // The thumbnail ("t.im", longer side at most the thumbnail limit) and the screen image ("s.im").
     Image photoThumbCreateMissing(bool createMissing) const;
     Image photoScreenCreateMissing(bool createMissing) const;
 
 private:
     struct Copy;
+    // "p.im", opened as a regular file beneath the store (a pipe in its place is refused, never waited on).
+    Result<files::FileDescriptor> openPhotoFull() const;
     std::optional<Copy> readOrCreate(const std::string& type, bool wantData, bool createMissing) const;
     std::optional<Copy> makeCopies(bool withThumb) const;
     static std::optional<Copy> checkedCopy(plist::Data bytes, const std::filesystem::path& path, int limit,

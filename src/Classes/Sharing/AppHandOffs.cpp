@@ -63,30 +63,34 @@ void AppHandOffs::exportWithInstagram(const std::vector<std::shared_ptr<PhotoIte
         zlog::info("No images selected");
     } else {
         std::weak_ptr<AppHandOffs> weak = weak_from_this();
-        prepareSharedPicture(photos.front(), std::move(filter), [weak](Image picture) {
+        prepareSharedPicture(photos.front(), std::move(filter), [weak](SharedPicture shared) {
             if (auto self = weak.lock())
-                self->handOnInstagramPhoto(picture);
+                self->handOnInstagramPhoto(shared);
         });
     }
     sharecounters::markShared();
 }
 
-void AppHandOffs::handOnInstagramPhoto(const Image& picture)
+void AppHandOffs::handOnInstagramPhoto(const SharedPicture& shared)
 {
+    const Image& picture = shared.picture;
+    if (shared.unreadable)
+        return showInstagramFailure(InstagramFailure::Unreadable);
     if (picture.isNull()) {
-        zlog::error("instagram: the photo cannot be read or drawn");
-        return showInstagramFailure(false);
+        zlog::error("instagram: the photo cannot be drawn");
+        return showInstagramFailure(InstagramFailure::Other);
     }
     Result<plist::Data> jpeg = imageJPEGRepresentation(picture, 0.85);
     if (!jpeg) {
         zlog::error("instagram: the photo cannot be encoded: ", jpeg.error().message);
-        return showInstagramFailure(false);
+        return showInstagramFailure(InstagramFailure::Other);
     }
     const std::filesystem::path path = m_libraryDirectory / instagramFileName;
     // Replaced whole, so the receiving application never reads half of a photo.
     if (Result<void> written = files::writeAtomically(path, *jpeg); !written) {
         zlog::error("instagram: ", path.string(), " not written: ", written.error().message);
-        return showInstagramFailure(files::isOutOfSpace(written.error()));
+        return showInstagramFailure(files::isOutOfSpace(written.error()) ? InstagramFailure::OutOfSpace
+                                                                         : InstagramFailure::Other);
     }
     auto controller = std::make_shared<DocumentInteractionController>(path);
     controller->setUTI(instagramPhotoType);
@@ -94,14 +98,22 @@ void AppHandOffs::handOnInstagramPhoto(const Image& picture)
     present(std::move(controller));
 }
 
-void AppHandOffs::showInstagramFailure(bool outOfSpace)
+void AppHandOffs::showInstagramFailure(InstagramFailure failure)
 {
-    m_permissionAlertView = std::make_shared<ui::AlertView>(
-        localized("Instagram"),
-        outOfSpace ? localized("There is not enough space on this device to hand the photo to Instagram. Please "
-                               "delete some photos or videos and try again.")
-                   : localized("The photo could not be handed to Instagram. Please try again."),
-        std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
+    std::string message;
+    switch (failure) {
+    case InstagramFailure::OutOfSpace:
+        message = localized("There is not enough space on this device to hand the photo to Instagram. Please delete "
+                            "some photos or videos and try again.");
+        break;
+    case InstagramFailure::Unreadable:
+        // Trying again reads the same file.
+        message = localized("The photo could not be read, so it was not handed to Instagram.");
+        break;
+    case InstagramFailure::Other: message = localized("The photo could not be handed to Instagram. Please try again.");
+    }
+    m_permissionAlertView = std::make_shared<ui::AlertView>(localized("Instagram"), message,
+                                                            std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
     m_permissionAlertView->show();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/app/ViewController.h"
 #include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Export/PhotoFilter.h"
+#include "src/Classes/Sharing/SharedPicture.h"
 
 #include <filesystem>
 #include <memory>
@@ -69,9 +70,10 @@ private:
     void exportVideoWithSharingOptions(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter);
     void openWithVideoApp(const std::string& url, int tag, std::vector<std::shared_ptr<PhotoItem>> photos,
                           PhotoFilter filter);
-    void handOnInstagramPhoto(const Image& picture);
+    void handOnInstagramPhoto(const SharedPicture& shared);
     // The photo did not reach Instagram: the person is told, and why when the disk is full.
-    void showInstagramFailure(bool outOfSpace);
+    enum class InstagramFailure { OutOfSpace, Unreadable, Other };
+    void showInstagramFailure(InstagramFailure failure);
     void showInstallAlert(int tag);
     void present(std::shared_ptr<DocumentInteractionController> controller);
 

@@ -7,6 +7,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/Sharing/ShareCounters.h"
 #include "src/Classes/Sharing/SharedPicture.h"
+#include "src/Classes/Sharing/UnreadablePhotos.h"
 
 #include <cstdio>
 
@@ -96,6 +97,7 @@ void FacebookUpload::beginUploading()
     }
     m_currentSaveCount = 0;
     m_failed = 0;
+    m_unreadable = 0;
     fbProcessNextPhoto();
 }
 
@@ -110,10 +112,15 @@ void FacebookUpload::fbProcessNextPhoto()
     }
     std::shared_ptr<PhotoItem> photo = m_operatingItems[m_currentSaveCount++];
     const size_t number = m_currentSaveCount;
-    prepareSharedPicture(photo, m_filter, [self, number](Image picture) {
-        if (picture.isNull())
-            zlog::error("upload: photo ", number, " cannot be read or drawn; left out");
-        self->upload(picture);
+    prepareSharedPicture(photo, m_filter, [self, number](SharedPicture shared) {
+        if (shared.unreadable) {
+            zlog::error("upload: photo ", number, " cannot be read; left out");
+            ++self->m_unreadable;
+            return self->fbProcessNextPhoto();
+        }
+        if (shared.picture.isNull())
+            zlog::error("upload: photo ", number, " cannot be drawn; left out");
+        self->upload(shared.picture);
     });
 }
 
@@ -147,14 +154,14 @@ void FacebookUpload::uploaded(bool succeeded)
 
 void FacebookUpload::finish()
 {
-    if (m_failed == 0) {
-        stop({});
-        return;
+    std::string message;
+    if (m_failed > 0) {
+        char failed[160];
+        std::snprintf(failed, sizeof failed, localized("%d of %d photos could not be uploaded.").c_str(), int(m_failed),
+                      int(m_operatingItems.size()));
+        message = failed;
     }
-    char message[160];
-    std::snprintf(message, sizeof message, localized("%d of %d photos could not be uploaded.").c_str(), int(m_failed),
-                  int(m_operatingItems.size()));
-    stop(message);
+    stop(unreadablephotos::appended(message, m_unreadable, m_operatingItems.size()));
 }
 
 void FacebookUpload::stop(const std::string& message)

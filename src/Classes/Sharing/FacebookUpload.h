@@ -49,7 +49,8 @@ private:
     void fbProcessNextPhoto();
     void upload(Image picture);
     void uploaded(bool succeeded);
-    // Ends the upload on the main queue: the popup goes, and failures are told.
+    // Ends the upload on the main queue: the popup goes, and failures are told, photos that could not be read
+    // counted apart from those the network refused.
     void finish();
     void stop(const std::string& message);
     void showAlert(const std::string& message);
@@ -59,7 +60,8 @@ private:
     PhotoFilter m_filter;
     std::vector<std::shared_ptr<PhotoItem>> m_operatingItems;
     size_t m_currentSaveCount = 0;   // taken up so far; main queue only
-    size_t m_failed = 0;             // main queue only
+    size_t m_failed = 0;             // photos the network refused; main queue only
+    size_t m_unreadable = 0;         // photos that could not be read, so never sent; main queue only
     bool m_uploading = false;        // main queue only
     NotificationCenter::Token m_sessionOpenObserver = 0;
     std::shared_ptr<ui::AlertView> m_alertView;

@@ -9,6 +9,7 @@
 #include "src/Classes/Sharing/PhotoMail.h"
 #include "src/Classes/Sharing/ShareCounters.h"
 #include "src/Classes/Sharing/SharedPicture.h"
+#include "src/Classes/Sharing/UnreadablePhotos.h"
 #include "src/Classes/SignIns/FlickrSignIn.h"
 
 #include <cinttypes>
@@ -84,6 +85,7 @@ void FlickrUpload::exportToFlickr()
         m_photos = std::move(batch.photos);
         m_filter = std::move(batch.filter);
         m_next = 0;
+        m_unreadable = 0;
         host->showFlickrUploading();
         uploadNextPhoto();
     } else {
@@ -100,12 +102,15 @@ void FlickrUpload::uploadNextPhoto()
     if (m_next >= m_photos.size())
         return finish();
     std::shared_ptr<PhotoItem> photo = m_photos[m_next++];
-    prepareSharedPicture(photo, m_filter, [self = shared_from_this(), photo](Image picture) {
-        if (picture.isNull()) {
-            zlog::error("Flickr upload: photo ", self->m_next, " cannot be read; left out");
+    prepareSharedPicture(photo, m_filter, [self = shared_from_this(), photo](SharedPicture shared) {
+        if (shared.picture.isNull()) {
+            zlog::error("Flickr upload: photo ", self->m_next, " cannot be ", shared.unreadable ? "read" : "drawn",
+                        "; left out");
+            if (shared.unreadable)
+                ++self->m_unreadable;
             return self->uploadNextPhoto();
         }
-        self->upload(*photo, picture);
+        self->upload(*photo, shared.picture);
     });
 }
 
@@ -126,11 +131,17 @@ void FlickrUpload::finish()
 {
     zlog::info("Flickr upload of ", m_photos.size(), " photos ended");
     ui::Application::shared().setIdleTimerDisabled(false);
+    const size_t photos = m_photos.size();
     m_photos.clear();
     m_filter = {};
     m_uploading = false;
     if (auto host = m_host.lock())
         host->endFlickrUploading();
+    if (m_unreadable > 0) {
+        m_alert = std::make_shared<ui::AlertView>(localized("Flickr"), unreadablephotos::sentence(m_unreadable, photos),
+                                                  std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
+        m_alert->show();
+    }
 }
 
 void FlickrUpload::fail(const FlickrError& error)

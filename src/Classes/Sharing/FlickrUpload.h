@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/FlickrAPIRequest.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Export/PhotoFilter.h"
 
 #include <functional>
@@ -29,9 +30,9 @@ public:
 };
 
 // Puts the selected photos on the user's Flickr account, privately, one after another, each followed by its
-// title and description. Without a stored login it starts the sign-in instead; the sign-in's notification runs
-// the upload again, of the selection as it then stands, once the screen is free of other work. A start while an
-// upload runs is ignored.
+// title and description; a photo that cannot be read is left out and counted in an alert at the end. Without a stored
+// login it starts the sign-in instead; the sign-in's notification runs the upload again, of the selection as it then
+// stands, once the screen is free of other work. A start while an upload runs is ignored.
 class FlickrUpload : public FlickrAPIRequestDelegate, public std::enable_shared_from_this<FlickrUpload> {
 public:
     // What the request is waiting for.
@@ -74,4 +75,6 @@ private:
     std::vector<std::shared_ptr<PhotoItem>> m_photos;
     PhotoFilter m_filter;
     size_t m_next = 0;
+    size_t m_unreadable = 0;   // photos left out because they could not be read, told when the upload ends
+    std::shared_ptr<ui::AlertView> m_alert;
 };

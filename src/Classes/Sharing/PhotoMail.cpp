@@ -6,6 +6,7 @@
 #include "src/Classes/PhotoManager/PhotoGroup.h"
 #include "src/Classes/Sharing/ShareCounters.h"
 #include "src/Classes/Sharing/SharedPicture.h"
+#include "src/Classes/Sharing/UnreadablePhotos.h"
 
 std::shared_ptr<PhotoMail> PhotoMail::create(std::weak_ptr<PhotoMailHost> host, PhotoFilter filter)
 {
@@ -49,6 +50,7 @@ void PhotoMail::sendMail()
     mail.setSubject(localized("Photos from Zentrix"));
     mail.setMessageBody(localized("Here are some photos taken with Zentrix!"), false);
     m_currentSaveCount = 0;
+    m_unreadable = 0;
     m_names.clear();
     mailProcessNextPhoto();
 }
@@ -61,15 +63,24 @@ void PhotoMail::mailProcessNextPhoto()
             host->removeShareIndicator();
             host->presentComposer(m_composer);
         }
+        // The mail goes with the others; the person learns, over the composer, how many it lacks.
+        if (m_unreadable > 0) {
+            m_unreadableAlert = std::make_shared<ui::AlertView>(
+                localized("Mail"), unreadablephotos::sentence(m_unreadable, m_operatingItems.size()),
+                std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
+            m_unreadableAlert->show();
+        }
         return;
     }
     std::shared_ptr<PhotoItem> photo = m_operatingItems[m_currentSaveCount++];
-    prepareSharedPicture(photo, m_filter, [self, photo](Image picture) {
+    prepareSharedPicture(photo, m_filter, [self, photo](SharedPicture shared) {
         // A photo that cannot be read is left out; the others still go.
-        if (picture.isNull())
+        if (shared.picture.isNull())
             zlog::error("photo mail: photo ", self->m_currentSaveCount, " cannot be read; left out");
         else
-            self->attach(*photo, picture);
+            self->attach(*photo, shared.picture);
+        if (shared.unreadable)
+            ++self->m_unreadable;
         self->mailProcessNextPhoto();
     });
 }

@@ -21,7 +21,8 @@ public:
 
 // One mail of the selected photos: each read (and stamped when the user asks for stamps) on a background
 // queue, drawn through its filter and attached as a JPEG on the main queue, one photo at a time in selection
-// order; the composer opens when the last is attached.
+// order; the composer opens when the last is attached, with an alert over it counting the photos that could not
+// be read.
 class PhotoMail : public MailComposerDelegate, public std::enable_shared_from_this<PhotoMail> {
 public:
     static std::shared_ptr<PhotoMail> create(std::weak_ptr<PhotoMailHost> host, PhotoFilter filter = {});
@@ -46,7 +47,9 @@ private:
     PhotoFilter m_filter;
     std::vector<std::shared_ptr<PhotoItem>> m_operatingItems;
     size_t m_currentSaveCount = 0;
+    size_t m_unreadable = 0;
     std::set<std::string> m_names;
     std::shared_ptr<MailComposeViewController> m_composer;
     std::shared_ptr<ui::AlertView> m_mailAlertView;
+    std::shared_ptr<ui::AlertView> m_unreadableAlert;
 };

@@ -240,7 +240,8 @@ TEST_F(FacebookUploadTest, LostNetworkOrSessionAfterThePopupRemovesIt)
     }
 }
 
-// A photo whose file is gone is counted as a failure; the others still go.
+// A photo whose file is gone is counted as one that could not be read, never as a failed upload that trying again
+// might mend; the others still go.
 TEST_F(FacebookUploadTest, UnreadablePhotoIsToldAndTheRestGo)
 {
     openSession();
@@ -249,7 +250,7 @@ TEST_F(FacebookUploadTest, UnreadablePhotoIsToldAndTheRestGo)
     upload->shareOnFacebook(photos);
     settle();
     EXPECT_EQ(network->uploads().size(), 2u);
-    EXPECT_EQ(alertMessages(), std::vector<std::string>{"1 of 3 photos could not be uploaded."});
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"1 of 3 photos could not be read."});
     EXPECT_FALSE(host->popupUp());
 }
 

@@ -52,7 +52,7 @@ protected:
 };
 
 // Three photos, one of them twice (one photo under two filters): every attachment a JPEG under its own name,
-// in selection order; a photo that cannot be read is left out.
+// in selection order; a photo that cannot be read is left out, and an alert over the composer counts it.
 TEST_F(PhotoMailTest, AttachmentsAreJpegsWithUniqueNamesInOrder)
 {
     auto photos = addPhotos(3);
@@ -60,6 +60,10 @@ TEST_F(PhotoMailTest, AttachmentsAreJpegsWithUniqueNamesInOrder)
     std::filesystem::remove(unreadable->photoFullPath());
     const ParsedMail mail = sent({photos[0], photos[1], photos[1], unreadable, photos[2]});
     EXPECT_EQ(host->calls, "preparing removed composer ");
+    const auto alerts = ui::AlertPanelView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), "1 of 5 photos could not be read.");
+    alerts[0]->dismissWithClickedButtonIndex(0, false);
     EXPECT_EQ(mail.subject, "Photos from Zentrix");
     EXPECT_EQ(mail.body, "Here are some photos taken with Zentrix!");
     const int run = photos[0]->group()->iden();

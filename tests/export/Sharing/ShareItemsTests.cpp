@@ -1,5 +1,6 @@
 #include "src/Classes/Sharing/ShareItems.h"
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/export/ExportFixture.h"
 
@@ -15,8 +16,8 @@ std::string kinds(const std::vector<shareitems::ShareItem>& items, const PhotoIt
     const Image plain = photo.photoFull();
     std::string seen;
     for (const auto& item : items) {
-        if (std::holds_alternative<plist::Data>(item)) {
-            seen += std::get<plist::Data>(item) == *photo.photoFullData() ? "bytes " : "other-bytes ";
+        if (std::holds_alternative<SharedBytes>(item)) {
+            seen += *std::get<SharedBytes>(item) == *photo.photoFullData() ? "bytes " : "other-bytes ";
             continue;
         }
         const Image& picture = std::get<Image>(item);
@@ -50,19 +51,31 @@ TEST_F(ShareItemsTest, ItemKindFollowsTheSettingsInOrder)
         defaults.setBool(c.stamps, "TIMESTAMPS");
         defaults.setInteger(c.portrait, "Key_IsPortraitModeOn");
         defaults.setBool(c.location, "IsGPSOn");
-        EXPECT_EQ(kinds(shareitems::preparePhotosForSharePane({photo}), *photo), c.kinds)
+        EXPECT_EQ(kinds(shareitems::preparePhotosForSharePane({photo}).items, *photo), c.kinds)
             << c.stamps << c.portrait << c.location;
     }
 }
 
-TEST_F(ShareItemsTest, FromTheFirstIndexInOrderLeavingOutUnreadablePhotos)
+// A photo that cannot be read has no item and is counted, as bytes and as a picture alike.
+TEST_F(ShareItemsTest, FromTheFirstIndexInOrderCountingUnreadablePhotos)
 {
-    auto photos = addPhotos(3);
+    auto photos = addPhotos(4);
     std::filesystem::remove(photos[1]->photoFullPath());
-    UserDefaults::standardUserDefaults().setBool(true, "IsGPSOn");
-    auto items = shareitems::preparePhotosForSharePane(photos, 1);
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(std::get<plist::Data>(items[0]), *photos[2]->photoFullData());
+    const plist::Data whole = *photos[3]->photoFullData();
+    // Damaged past a header that reads: only decoding tells.
+    ASSERT_TRUE(files::writeAtomically(photos[3]->photoFullPath(),
+                                       plist::Data(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2))));
+    for (const bool location : {true, false}) {
+        SCOPED_TRACE(location ? "bytes" : "pictures");
+        UserDefaults::standardUserDefaults().setBool(location, "IsGPSOn");
+        const shareitems::Prepared prepared = shareitems::preparePhotosForSharePane(photos, 1);
+        ASSERT_EQ(prepared.items.size(), location ? 2u : 1u);
+        EXPECT_EQ(prepared.unreadable, location ? 1u : 2u);
+        if (location)
+            EXPECT_EQ(*std::get<SharedBytes>(prepared.items[0]), *photos[2]->photoFullData());
+        else
+            EXPECT_EQ(std::get<Image>(prepared.items[0]).size(), photos[2]->photoFull().size());
+    }
 }
 
 }

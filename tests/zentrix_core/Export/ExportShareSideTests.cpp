@@ -151,25 +151,7 @@ protected:
     {
         return visibleAlert() || (!sheet() && !review->jobRunning() && !(side->panel() && side->panel()->exporting()));
     }
-    // Runs until `done` holds; gives up as soon as the state is plainly not coming: `settledWithout` has held
-    // through `quiet` seconds of the screen's clock, in which every delay the screen set falls due. Answers `done`.
-    bool runUntilOrSettled(const std::function<bool()>& done, const std::function<bool()>& settledWithout,
-                           double quiet = 3)
-    {
-        std::optional<double> since;
-        runUntil([&] {
-            if (done())
-                return true;
-            if (!settledWithout()) {
-                since.reset();
-                return false;
-            }
-            const double now = dispatch::RunLoop::main().now();
-            since = since.value_or(now);
-            return now - *since >= quiet;
-        });
-        return done();
-    }
+    using ReviewScreenTest::runUntilOrSettled;
     bool runUntilOrSettled(const std::function<bool()>& done)
     {
         return runUntilOrSettled(done, [this] { return settled(); });

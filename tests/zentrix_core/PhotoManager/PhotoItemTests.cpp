@@ -4,6 +4,7 @@
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
+#include "platform/graphics/CameraRaw.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageFormat.h"
 #include "src/Classes/PhotoManager/JpegStreamLength.h"
@@ -14,6 +15,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
+#include "tests/support/TestRawPhotos.h"
 
 #include <fstream>
 #include <initializer_list>
@@ -350,6 +352,27 @@ TEST_F(PhotoItemTest, RawShotCopiesComeFromTheDngPreview)
         }
         EXPECT_EQ(bytesAt((*item)->photoFullPath()), *dng);
     }
+}
+
+// A RAW photo's full picture is its DNG developed at full size, turned as the file says, wherever the full photo is
+// read: as itself, smaller for a frame, by its size alone, and in place of a screen copy that is gone (the browser's).
+TEST_F(PhotoItemTest, ARawPhotosFullPictureIsItsDevelopedDng)
+{
+    const plist::Data dng = testrawphotos::dng(64, 48, 6, true);
+    auto item = store().addPhoto(dng, {{"time", 0.0}}, dng);
+    ASSERT_TRUE(item.ok()) << item.error().message;
+    const Bitmap developed = cameraraw::develop(dng).value().bitmap;
+    const Image full = (*item)->photoFull();
+    EXPECT_EQ(shownSize(full), "48x64");
+    ASSERT_TRUE(full.bitmap());
+    EXPECT_TRUE((*full.bitmap())->pixels == developed.pixels);
+    EXPECT_EQ((*item)->photoFullShownSize().valueOr({}), (Size{48, 64}));
+    EXPECT_EQ(shownSize((*item)->readPhotoFull(20).valueOr(Image())), "24x32");
+
+    EXPECT_FALSE(fs::exists((*item)->photoPathWithType(photofiles::kScreen)));
+    const Image shown = (*item)->photoScreenCreateMissing(false);
+    ASSERT_TRUE(shown.bitmap());
+    EXPECT_TRUE((*shown.bitmap())->pixels == developed.pixels);
 }
 
 TEST_F(PhotoItemTest, RecordWithoutAGroupNamesNoFiles)

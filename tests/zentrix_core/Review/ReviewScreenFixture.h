@@ -15,6 +15,9 @@
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
+#include <functional>
+#include <optional>
+
 // The picker position of the first random variant that filters, once the filter picker has drawn its variants:
 // position 0 is "None" itself; any variant after it, one of "None" included, brings adjustments of its own.
 inline unsigned firstFilteringVariant()
@@ -103,6 +106,26 @@ protected:
 
     // Runs the application, its clock included, until `done` holds; false only past the hang limit.
     static bool runUntil(const std::function<bool()>& done) { return runClockUntil(done); }
+
+    // Runs until `done` holds; gives up as soon as the state is plainly not coming: `settledWithout` has held
+    // through `quiet` seconds of the screen's clock, in which every delay the screen set falls due. Answers `done`.
+    static bool runUntilOrSettled(const std::function<bool()>& done, const std::function<bool()>& settledWithout,
+                                  double quiet = 3)
+    {
+        std::optional<double> since;
+        runUntil([&] {
+            if (done())
+                return true;
+            if (!settledWithout()) {
+                since.reset();
+                return false;
+            }
+            const double now = dispatch::RunLoop::main().now();
+            since = since.value_or(now);
+            return now - *since >= quiet;
+        });
+        return done();
+    }
 
     // A person taps the alert button of that title.
     static void press(const std::string& title)

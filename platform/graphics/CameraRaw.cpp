@@ -1,0 +1,330 @@
+#include "platform/graphics/CameraRaw.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <libraw/libraw.h>
+
+#include "platform/graphics/DecodeLimits.h"
+#include "platform/graphics/LargestPhoto.h"
+
+namespace cameraraw {
+
+namespace {
+
+// LibRaw's own ceiling on what it takes for a mosaic: the largest picture decoded, in 16-bit samples with room.
+constexpr unsigned kMaxRawMemoryMB = unsigned(decodelimits::kMaxPixels * 2 * 2 / (1 << 20));
+
+// A file open as a descriptor, read where LibRaw asks with pread, so nothing but what it decodes is held in memory
+// and the descriptor's own position is left alone.
+class OpenFileStream : public LibRaw_abstract_datastream {
+public:
+    OpenFileStream(int fd, int64_t size) : m_fd(fd), m_size(size) {}
+
+    int valid() override { return m_fd >= 0; }
+    int read(void* into, size_t size, size_t count) override
+    {
+        if (size == 0 || count == 0 || m_position >= m_size)
+            return 0;
+        const size_t wanted = size_t(std::min<int64_t>(int64_t(size * count), m_size - m_position));
+        size_t got = 0;
+        while (got < wanted) {
+            const ssize_t n = ::pread(m_fd, static_cast<char*>(into) + got, wanted - got, off_t(m_position + got));
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        m_position += int64_t(got);
+        return int(got / size);
+    }
+    int seek(INT64 offset, int whence) override
+    {
+        int64_t to = offset;
+        if (whence == SEEK_CUR)
+            to += m_position;
+        else if (whence == SEEK_END)
+            to += m_size;
+        if (to < 0)
+            return -1;
+        m_position = std::min<int64_t>(to, m_size);
+        return 0;
+    }
+    INT64 tell() override { return m_position; }
+    INT64 size() override { return m_size; }
+    int get_char() override
+    {
+        unsigned char c = 0;
+        return read(&c, 1, 1) == 1 ? c : -1;
+    }
+    char* gets(char* into, int room) override
+    {
+        if (room <= 0)
+            return nullptr;
+        int used = 0;
+        for (int c; used < room - 1 && (c = get_char()) >= 0;) {
+            into[used++] = char(c);
+            if (c == '\n')
+                break;
+        }
+        into[used] = 0;
+        return used > 0 ? into : nullptr;
+    }
+    int scanf_one(const char* format, void* value) override
+    {
+        // One word, as fscanf reads one for a number.
+        char word[64];
+        int used = 0, c = get_char();
+        while (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            c = get_char();
+        while (c >= 0 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && used < int(sizeof word) - 1) {
+            word[used++] = char(c);
+            c = get_char();
+        }
+        word[used] = 0;
+        return used > 0 ? std::sscanf(word, format, value) : EOF;
+    }
+    int eof() override { return m_position >= m_size; }
+    void* make_jas_stream() override { return nullptr; }
+
+private:
+    int m_fd;
+    int64_t m_size;
+    int64_t m_position = 0;
+};
+
+// LibRaw's flip code (bit 4 exchanges rows and columns, bit 2 turns the rows over, bit 1 the columns) as the EXIF
+// orientation it was read from.
+ImageOrientation orientationOfFlip(int flip)
+{
+    static constexpr int exif[8] = {1, 2, 4, 3, 5, 8, 6, 7};
+    return imageOrientationFromExif(exif[flip & 7]);
+}
+
+Error librawError(const char* step, int code)
+{
+    return makeError(std::string("DNG: ") + step + ": " + libraw_strerror(code));
+}
+
+// Opens the file of `fileBytes` in `raw` through `opening`, and takes it only as a DNG of a size within the bounds
+// whose samples the file can hold.
+Result<void> open(LibRaw& raw, const std::function<int(LibRaw&)>& opening, uint64_t fileBytes)
+{
+    raw.imgdata.params.max_raw_memory_mb = kMaxRawMemoryMB;
+    // LibRaw's own lines about damaged data would go to the standard error: the caller hears of it through the
+    // error returned.
+    raw.set_dataerror_handler([](void*, const char*, int) {}, nullptr);
+    raw.set_memerror_handler([](void*, const char*, const char*) {}, nullptr);
+    if (int code = opening(raw); code != LIBRAW_SUCCESS)
+        return librawError("the file cannot be read", code);
+    const libraw_data_t& data = raw.imgdata;
+    if (data.idata.dng_version == 0)
+        return makeError("DNG: the file is no DNG");
+    // Uncompressed samples, as the cameras here write them: LibRaw reports each of their faults, where its
+    // compressed DNG readers stop at damage without a word and leave the rest of the picture black.
+    if (std::strcmp(raw.unpack_function_name(), "packed_dng_load_raw()") != 0)
+        return makeError(std::string("DNG: samples stored other than uncompressed (") + raw.unpack_function_name()
+                         + ") are not read");
+    if (Result<void> size = decodelimits::checkPictureSize("DNG", data.sizes.raw_width, data.sizes.raw_height); !size)
+        return size;
+    if (Result<void> size = decodelimits::checkPictureSize("DNG", data.sizes.width, data.sizes.height); !size)
+        return size;
+    // A byte a sample at the least: directories that point at the same few bytes again and again do not make a
+    // picture of millions of pixels out of a small file.
+    if (uint64_t(data.sizes.raw_width) * data.sizes.raw_height > fileBytes)
+        return makeError("DNG: the file of " + std::to_string(fileBytes) + " bytes cannot hold the "
+                         + std::to_string(data.sizes.raw_width) + " x " + std::to_string(data.sizes.raw_height)
+                         + " samples it claims");
+    return {};
+}
+
+Result<DecodedImage> developOpened(LibRaw& raw, int minimumLongSide)
+{
+    libraw_output_params_t& params = raw.imgdata.params;
+    const int longSide = std::max<int>(raw.imgdata.sizes.width, raw.imgdata.sizes.height);
+    params.half_size = minimumLongSide > 0 && longSide / 2 >= minimumLongSide;
+    params.use_camera_wb = 1;
+    params.no_auto_bright = 1;
+    params.output_color = 1;   // sRGB
+    params.gamm[0] = 1 / 2.4;
+    params.gamm[1] = 12.92;
+    params.output_bps = 8;
+    params.user_flip = 0;   // the bitmap as stored; its orientation travels beside it
+    // PPG: sharper than bilinear at a fraction of AHD's cost, which adds a second and a half to a 48 MP picture.
+    params.user_qual = 2;
+    const ImageOrientation orientation = orientationOfFlip(raw.imgdata.sizes.flip);
+    if (int code = raw.unpack(); code != LIBRAW_SUCCESS)
+        return librawError("the samples cannot be read", code);
+    if (int code = raw.dcraw_process(); code != LIBRAW_SUCCESS)
+        return librawError("the picture cannot be developed", code);
+    int width = 0, height = 0, colors = 0, bits = 0;
+    raw.get_mem_image_format(&width, &height, &colors, &bits);
+    if (colors != 3 || bits != 8 || width <= 0 || height <= 0)
+        return makeError("DNG: developed into " + std::to_string(colors) + " channels of " + std::to_string(bits)
+                         + " bits, not a picture");
+    // LibRaw's RGB rows go where the RGBA rows will be, each then spread out from its end, so no second picture
+    // of the whole size is made on the way.
+    Bitmap bitmap = Bitmap::uninitialised(width, height);
+    if (int code = raw.copy_mem_image(bitmap.pixels.data(), int(bitmap.stride()), 0); code != LIBRAW_SUCCESS)
+        return librawError("the picture cannot be copied", code);
+    raw.recycle();
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.row(y);
+        for (int x = width - 1; x >= 0; --x) {
+            row[x * 4 + 3] = 255;
+            row[x * 4 + 2] = row[x * 3 + 2];
+            row[x * 4 + 1] = row[x * 3 + 1];
+            row[x * 4] = row[x * 3];
+        }
+    }
+    return DecodedImage{std::move(bitmap), orientation};
+}
+
+Result<DecodedImage> develop(const std::function<int(LibRaw&)>& opening, uint64_t fileBytes, int minimumLongSide)
+{
+    // A picture developed takes hundreds of megabytes on its way (LibRaw's mosaic and its four 16-bit channels a
+    // pixel beside the picture made): one at a time, however many threads ask (a movie reads its next photos ahead),
+    // keeps a 48 MP photo's share or frame within the memory of one.
+    static std::mutex oneAtATime;
+    std::lock_guard lock(oneAtATime);
+    return decodelimits::catchingAllocationFailure<DecodedImage>([&]() -> Result<DecodedImage> {
+        auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+        if (Result<void> opened = open(*raw, opening, fileBytes); !opened)
+            return opened.error();
+        return developOpened(*raw, minimumLongSide);
+    });
+}
+
+Result<RawInfo> infoOf(const std::function<int(LibRaw&)>& opening, uint64_t fileBytes)
+{
+    // LibRaw's state is hundreds of kilobytes: more than a worker thread's stack should carry.
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    if (Result<void> opened = open(*raw, opening, fileBytes); !opened)
+        return opened.error();
+    const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
+    return RawInfo{sizes.width, sizes.height, orientationOfFlip(sizes.flip)};
+}
+
+Result<int64_t> sizeOfOpenFile(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return makeError(std::string("DNG: the file cannot be read: ") + std::strerror(errno), errno);
+    if (!S_ISREG(status.st_mode))
+        return makeError("DNG: not a regular file");
+    if (uint64_t(status.st_size) > largestPhotoBytes)
+        return makeError("DNG: the file of " + std::to_string(status.st_size) + " bytes is larger than any photo a "
+                             + "camera writes",
+                         EFBIG);
+    return int64_t(status.st_size);
+}
+
+}
+
+bool hasTiffSignature(std::span<const uint8_t> head)
+{
+    static constexpr uint8_t little[4] = {'I', 'I', 42, 0};
+    static constexpr uint8_t big[4] = {'M', 'M', 0, 42};
+    return head.size() >= 4 && (std::memcmp(head.data(), little, 4) == 0 || std::memcmp(head.data(), big, 4) == 0);
+}
+
+namespace {
+
+// The kind of a TIFF-based file whose bytes `readBytes(offset, into, count)` copies, false past the end. The first
+// directory's entries are read at once.
+template<typename Read>
+TiffKind tiffKindOf(const Read& readBytes)
+{
+    uint8_t head[4];
+    if (!readBytes(0, head, sizeof head) || !hasTiffSignature(head))
+        return TiffKind::NotTiff;
+    const bool little = head[0] == 'I';
+    auto number = [&](const uint8_t* raw, int bytes) {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= uint32_t(raw[little ? i : bytes - 1 - i]) << (8 * i);
+        return value;
+    };
+    auto read = [&](size_t offset, int bytes) -> std::optional<uint32_t> {
+        uint8_t raw[4];
+        if (!readBytes(offset, raw, size_t(bytes)))
+            return std::nullopt;
+        return number(raw, bytes);
+    };
+    const std::optional<uint32_t> directory = read(4, 4);
+    const std::optional<uint32_t> entries = directory ? read(*directory, 2) : std::nullopt;
+    if (!entries)
+        return TiffKind::NotTiff;
+    constexpr size_t kEntryBytes = 12;
+    std::vector<uint8_t> table(size_t(*entries) * kEntryBytes);
+    if (!readBytes(size_t(*directory) + 2, table.data(), table.size()))
+        return TiffKind::NotTiff;
+    constexpr uint32_t kDngVersionTag = 50706;
+    for (size_t entry = 0; entry < *entries; ++entry)
+        if (number(table.data() + entry * kEntryBytes, 2) == kDngVersionTag)
+            return TiffKind::Dng;
+    return TiffKind::Tiff;
+}
+
+}
+
+TiffKind tiffKindOfData(std::span<const uint8_t> data)
+{
+    return tiffKindOf([&](size_t offset, uint8_t* into, size_t bytes) {
+        if (offset > data.size() || bytes > data.size() - offset)
+            return false;
+        std::memcpy(into, data.data() + offset, bytes);
+        return true;
+    });
+}
+
+TiffKind tiffKindOfFile(int fd)
+{
+    return tiffKindOf([&](size_t offset, uint8_t* into, size_t bytes) {
+        return ::pread(fd, into, bytes, off_t(offset)) == ssize_t(bytes);
+    });
+}
+
+Result<RawInfo> readInfo(std::span<const uint8_t> data)
+{
+    return infoOf([&](LibRaw& raw) { return raw.open_buffer(const_cast<uint8_t*>(data.data()), data.size()); },
+                  data.size());
+}
+
+Result<RawInfo> readInfo(int fd)
+{
+    Result<int64_t> size = sizeOfOpenFile(fd);
+    if (!size)
+        return size.error();
+    OpenFileStream stream(fd, *size);
+    return infoOf([&](LibRaw& raw) { return raw.open_datastream(&stream); }, uint64_t(*size));
+}
+
+Result<DecodedImage> develop(std::span<const uint8_t> data, int minimumLongSide)
+{
+    if (data.size() > largestPhotoBytes)
+        return makeError("DNG: larger than any photo a camera writes", EFBIG);
+    // LibRaw reads a buffer it is handed and never writes it.
+    return develop([&](LibRaw& raw) { return raw.open_buffer(const_cast<uint8_t*>(data.data()), data.size()); },
+                   data.size(), minimumLongSide);
+}
+
+Result<DecodedImage> develop(int fd, int minimumLongSide)
+{
+    Result<int64_t> size = sizeOfOpenFile(fd);
+    if (!size)
+        return size.error();
+    OpenFileStream stream(fd, *size);
+    return develop([&](LibRaw& raw) { return raw.open_datastream(&stream); }, uint64_t(*size), minimumLongSide);
+}
+
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "platform/foundation/Result.h"
+#include "platform/graphics/DecodedImage.h"
+#include "platform/graphics/ImageOrientation.h"
+
+// A camera's RAW photo, a DNG, developed into a picture by LibRaw as a person's RAW tool shows it: white-balanced as
+// the camera shot it, in sRGB with its curve, not brightened, the bitmap as the sensor laid it out and the file's
+// orientation beside it. Bounded as the image codecs are: a file claiming more than decodelimits::kMaxPixels is
+// refused before its samples are read, one whose samples end early is an error (never a picture of zeros), and so is
+// running out of memory. Only uncompressed samples are read, as the cameras here write them (see the .cpp).
+namespace cameraraw {
+
+// What a TIFF-based file is, by its header and first directory.
+enum class TiffKind { NotTiff, Tiff, Dng };
+TiffKind tiffKindOfData(std::span<const uint8_t> data);
+// The same of the file open as `fd`, read where its header points (a directory at most 64 K entries long).
+TiffKind tiffKindOfFile(int fd);
+
+// Whether the data starts as a TIFF file does ("II*\0" or "MM\0*"): the first four bytes tell.
+bool hasTiffSignature(std::span<const uint8_t> head);
+
+// The stored size and orientation of a DNG, from its directories alone.
+struct RawInfo {
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    ImageOrientation orientation = ImageOrientation::Up;
+};
+Result<RawInfo> readInfo(std::span<const uint8_t> data);
+Result<RawInfo> readInfo(int fd);
+
+// The DNG's picture. A `minimumLongSide` above 0 lets it be developed at half size (each 2 x 2 block of the
+// mosaic one pixel: a quarter of the memory and a fraction of the time) where the longer side still reaches it.
+Result<DecodedImage> develop(std::span<const uint8_t> data, int minimumLongSide = 0);
+// The same of the file open as `fd` (which stays the caller's), read as LibRaw asks for it: its 100 MB at 48 MP are
+// never held whole beside the mosaic LibRaw makes of them.
+Result<DecodedImage> develop(int fd, int minimumLongSide = 0);
+
+}

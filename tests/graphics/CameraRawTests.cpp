@@ -1,0 +1,194 @@
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/CameraRaw.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/PhotoDecoder.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestRawPhotos.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+
+namespace camerarawtests {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// libraw's own tool set as the developer is: PPG, the camera's white balance, sRGB with its curve, not brightened,
+// not turned; at half size when asked.
+Bitmap developedByDcrawEmu(const fs::path& dng, bool halfSize)
+{
+    return testrawphotos::developedByDcrawEmu(
+        dng, std::string("-q 2 -w -W -o 1 -g 2.4 12.92 -t 0") + (halfSize ? " -h" : ""));
+}
+
+void writeFile(const fs::path& path, std::span<const uint8_t> bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The first directory's entry of `tag` in a little-endian TIFF file: where its count and value (or value's
+// offset) lie.
+size_t entryOf(const plist::Data& tiff, uint16_t tag)
+{
+    uint32_t directory = 0;
+    std::memcpy(&directory, tiff.data() + 4, 4);
+    uint16_t entries = 0;
+    std::memcpy(&entries, tiff.data() + directory, 2);
+    for (uint16_t i = 0; i < entries; ++i) {
+        const size_t entry = directory + 2 + size_t(i) * 12;
+        uint16_t found = 0;
+        std::memcpy(&found, tiff.data() + entry, 2);
+        if (found == tag)
+            return entry;
+    }
+    ADD_FAILURE() << "no tag " << tag;
+    return 0;
+}
+
+}
+
+class CameraRawTest : public TempHome {};
+
+// The developed picture is libraw's own tool's, pixel for pixel, at full and at half size, the bitmap as stored and
+// the file's orientation beside it: read from the file's descriptor or from its bytes alike.
+TEST_F(CameraRawTest, DevelopsAsLibrawsOwnToolDoes)
+{
+    for (const int exif : {1, 3, 6, 8}) {
+        const plist::Data dng = testrawphotos::dng(64, 48, exif);
+        const fs::path file = home() / ("raw-" + std::to_string(exif) + ".dng");
+        writeFile(file, dng);
+        for (const bool halfSize : {false, true}) {
+            SCOPED_TRACE("orientation " + std::to_string(exif) + (halfSize ? " at half size" : ""));
+            const Bitmap expected = developedByDcrawEmu(file, halfSize);
+            ASSERT_EQ(expected.width, halfSize ? 32 : 64) << "is libraw-bin installed?";
+            const int minimumLongSide = halfSize ? 32 : 0;
+            Result<files::FileDescriptor> fd = files::openRegularFile(file);
+            ASSERT_TRUE(fd);
+            for (Result<DecodedImage> developed :
+                 {cameraraw::develop(fd->get(), minimumLongSide), cameraraw::develop(dng, minimumLongSide)}) {
+                ASSERT_TRUE(developed) << developed.error().message;
+                EXPECT_EQ(developed->orientation, imageOrientationFromExif(exif));
+                EXPECT_EQ(developed->bitmap.width, expected.width);
+                EXPECT_EQ(developed->bitmap.height, expected.height);
+                EXPECT_TRUE(developed->bitmap.pixels == expected.pixels);
+            }
+            // Half size only where the longer side still reaches what is asked.
+            EXPECT_EQ(cameraraw::develop(dng, 33)->bitmap.width, 64);
+        }
+        Result<cameraraw::RawInfo> info = cameraraw::readInfo(dng);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->pixelWidth, 64);
+        EXPECT_EQ(info->orientation, imageOrientationFromExif(exif));
+    }
+}
+
+// A DNG cut short, whose samples lie past its end or do not decode, that claims more samples than it holds or a
+// picture larger than any decoded, that is a TIFF but no DNG, or is no file at all, is a clear error, never a crash,
+// a picture of zeros or a wait.
+TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
+{
+    const plist::Data whole = testrawphotos::dng(64, 48);
+    struct Case {
+        const char* what;
+        std::function<void(plist::Data&)> damage;
+    };
+    const Case cases[] = {
+        {"cut short", [](plist::Data& dng) { dng.resize(dng.size() / 2); }},
+        {"no directories left", [](plist::Data& dng) { dng.resize(64); }},
+        {"samples past its end",
+         [](plist::Data& dng) {
+             const size_t entry = entryOf(dng, 273);   // StripOffsets
+             uint32_t count = 0, at = 0;
+             std::memcpy(&count, dng.data() + entry + 4, 4);
+             std::memcpy(&at, dng.data() + entry + 8, 4);
+             const uint32_t pastTheEnd = uint32_t(dng.size() - 16);
+             if (count == 1)
+                 std::memcpy(dng.data() + entry + 8, &pastTheEnd, 4);
+             for (uint32_t i = 0; count > 1 && i < count; ++i)
+                 std::memcpy(dng.data() + at + i * 4, &pastTheEnd, 4);
+         }},
+        {"more samples claimed than the file holds",
+         [](plist::Data& dng) {
+             for (uint16_t tag : {uint16_t(256), uint16_t(257)}) {
+                 const uint32_t side = 1024;
+                 std::memcpy(dng.data() + entryOf(dng, tag) + 8, &side, 4);
+             }
+         }},
+        {"60000 x 60000 claimed",
+         [](plist::Data& dng) {
+             for (uint16_t tag : {uint16_t(256), uint16_t(257)}) {
+                 const uint32_t side = 60000;
+                 std::memcpy(dng.data() + entryOf(dng, tag) + 8, &side, 4);
+             }
+         }},
+        {"a TIFF but no DNG",
+         [](plist::Data& dng) {
+             const uint16_t private_ = 65000;
+             std::memcpy(dng.data() + entryOf(dng, 50706), &private_, 2);   // DNGVersion
+         }},
+        {"lossless JPEG samples that do not decode",
+         [](plist::Data& dng) {
+             const uint16_t losslessJpeg = 7;
+             std::memcpy(dng.data() + entryOf(dng, 259) + 8, &losslessJpeg, 2);   // Compression
+         }},
+        {"empty", [](plist::Data& dng) { dng.clear(); }},
+        {"a TIFF header and nothing else", [](plist::Data& dng) { dng = {'I', 'I', 42, 0, 8, 0, 0, 0}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plist::Data dng = whole;
+        c.damage(dng);
+        const fs::path file = home() / "damaged.dng";
+        writeFile(file, dng);
+        Result<files::FileDescriptor> fd = files::openRegularFile(file);
+        ASSERT_TRUE(fd);
+        for (Result<DecodedImage> developed : {cameraraw::develop(fd->get()), cameraraw::develop(dng)}) {
+            ASSERT_FALSE(developed);
+            EXPECT_TRUE(developed.error().message.starts_with("DNG")) << developed.error().message;
+        }
+        // Only the samples tell some faults; the directories tell the others.
+        EXPECT_EQ(cameraraw::readInfo(dng).ok(), std::string(c.what) == "samples past its end");
+        // The photo decoder reads only the directories of a DNG it is not asked to develop now: the samples' fault
+        // shows when its pixels are asked for.
+        const Result<Image> read = photodecoder::decodeOpenFile(fd->get(), file);
+        EXPECT_FALSE(read && read->bitmap());
+    }
+}
+
+// The photo decoder reads every kind of photo file: a JPEG by its header, its pixels when first asked for; a DNG
+// developed at once, shown turned as its file says; its shown size from the directories alone.
+TEST_F(CameraRawTest, ThePhotoDecoderReadsEveryKindOfPhoto)
+{
+    const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(40, 30)), 0.9).value();
+    const plist::Data dng = testrawphotos::dng(40, 30, 6);
+    struct Case {
+        const char* what;
+        plist::Data bytes;
+        bool developed;
+    };
+    for (const Case& c : {Case{"JPEG", jpeg, false}, Case{"DNG", dng, true}}) {
+        SCOPED_TRACE(c.what);
+        const Size shown = c.developed ? Size{30, 40} : Size{40, 30};
+        Result<Image> picture = photodecoder::decode(c.bytes);
+        ASSERT_TRUE(picture) << picture.error().message;
+        EXPECT_EQ(picture->size(), shown);
+        EXPECT_EQ(picture->data() == nullptr, c.developed);
+        EXPECT_TRUE(picture->bitmap());
+        const fs::path file = home() / c.what;
+        writeFile(file, c.bytes);
+        Result<files::FileDescriptor> fd = files::openRegularFile(file);
+        ASSERT_TRUE(fd);
+        EXPECT_EQ(photodecoder::shownSizeOfOpenFile(fd->get(), file).valueOr({}), shown);
+        EXPECT_EQ(photodecoder::decodeOpenFile(fd->get(), file).valueOr(Image()).size(), shown);
+    }
+    EXPECT_FALSE(photodecoder::decode(plist::Data{'n', 'o', 'p', 'e'}));
+}
+
+}
