@@ -36,8 +36,9 @@
 //   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said, at
 //                                    least $ZENTRIX_WAIT_LIMIT where set; on the run loop's manual clock the
 //                                    clock runs meanwhile, as `wait` lets it):
-//                                    camera (running, its frames on the screen, no camera switch under way, a
-//                                    finger reaching the shutter), run-ended, photos <N> (in the store), live-photos
+//                                    camera (running, its frames on the screen, no camera switch under way or
+//                                    asked for, a finger reaching the shutter), run-ended (nor a run asked for
+//                                    that the camera starts as it runs), photos <N> (in the store), live-photos
 //                                    <N> (in the store with their movie), library <N>, thumbnails <grid> (every cell
 //                                    shown has its picture), turbo-recorded (the Turbo recording finished, its movie
 //                                    holding every frame counted)

@@ -75,8 +75,8 @@ void OutsideRequests::carryOutWhatIsDue()
         m_switchesAsked -= 1;
         m_host.switchCamera();
     }
-    // Nothing opens over a run: the review waits for its end.
-    if (m_review == Review::Imported && !m_host.runUnderWay()) {
+    // Nothing opens over a run: the review waits for its end, and for its photos to be in the store.
+    if (m_review == Review::Imported && !m_host.runUnderWay() && !m_host.photosInFlight()) {
         m_review = Review::NotAsked;
         m_host.openReview();
         return;

@@ -22,6 +22,8 @@ public:
         std::function<bool()> switchUnderWay;
         // A run counts down, shoots, or waits paused under another screen.
         std::function<bool()> runUnderWay;
+        // Photos shot are still on their way to the store.
+        std::function<bool()> photosInFlight;
         // The screen over the camera is the review or the Library (with what they pushed), or Settings: each
         // shows what its request asks for (the review and the Library refresh with every import).
         std::function<bool()> photosShown;
@@ -57,6 +59,7 @@ public:
     int switchesAsked() const { return m_switchesAsked; }
     // Whether anything asked is still to be carried out (a review waiting for its import counts).
     bool anythingAsked() const;
+    bool reviewAwaitsImport() const { return m_review == Review::AwaitingImport; }
 
 private:
     enum class Review { NotAsked, AwaitingImport, Imported };

@@ -759,8 +759,11 @@ void ZentrixViewController::handleLockedCaptureContent()
 
 void ZentrixViewController::runEnded()
 {
-    // Once the stop has done all it does (the auto-save it starts holds the controls first).
-    carryOutOutsideRequestsSoon();
+    // Once the run's photos are in the store (a review waits for them), and the stop has done all it does.
+    m_parts->shooting().photos().whenStored([weak = std::weak_ptr<ZentrixViewController>(self())] {
+        if (auto screen = weak.lock())
+            screen->carryOutOutsideRequestsSoon();
+    });
 }
 
 void ZentrixViewController::carryOutOutsideRequestsSoon()
@@ -809,6 +812,11 @@ OutsideRequests::Host ZentrixViewController::outsideRequestsHost()
             [weak] {
                 auto screen = weak.lock();
                 return screen && screen->shooting().run().runUnderWay();
+            },
+        .photosInFlight =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && !screen->shooting().photos().idle();
             },
         .photosShown =
             [weak] {
