@@ -8,6 +8,7 @@
 #include "platform/ui/events/EventInjector.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureNavigator.h"
+#include "src/Classes/Capture/Session/CameraSwitch.h"
 #include "src/Classes/Capture/ZentrixViewController.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerView.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,20 +104,45 @@ void PrintTo(const Asking& asking, std::ostream* out)
     *out << nameOf(asking.request) << " at " << asking.place.name << " on " << asking.machine;
 }
 
+ZentrixViewController& captureScreen()
+{
+    return dynamic_cast<ZentrixViewController&>(*ZentrixAppDelegate::current()->viewController());
+}
+
 bool needsLockScreen(const Asking& asking)
 {
     return asking.request == Request::Review || asking.request == Request::Settings
         || std::string(asking.place.route) == lockScreen;
 }
 
+// Whether a request (its shots imported, for the review) has waited two seconds of the clock on a camera that shows
+// and runs, with nothing under way: the moment the camera is back carries it out, so it plainly never will be.
+class Stuck {
+public:
+    bool operator()()
+    {
+        ZentrixViewController& screen = captureScreen();
+        const OutsideRequests& asked = screen.outsideRequests();
+        const bool waiting = asked.anythingAsked() && !asked.reviewAwaitsImport() && screen.showsTheCamera()
+            && screen.isCaptureSessionRunning() && !screen.cameraSwitch().switchingCam()
+            && !screen.cameraSwitch().switchingCamFlag() && screen.shooting().isIdle();
+        const double now = dispatch::RunLoop::main().now();
+        if (!waiting)
+            m_since.reset();
+        else if (!m_since)
+            m_since = now;
+        return m_since && now - *m_since >= 2;
+    }
+
+private:
+    std::optional<double> m_since;
+};
+
 class OutsideRequest : public WholeApplicationTest, public testing::WithParamInterface<Asking> {
 protected:
     std::string machine() const override { return GetParam().machine; }
 
-    static ZentrixViewController& capture()
-    {
-        return dynamic_cast<ZentrixViewController&>(*ZentrixAppDelegate::current()->viewController());
-    }
+    static ZentrixViewController& capture() { return captureScreen(); }
     static size_t stored() { return PhotoManager::instance().allPhotos().size(); }
     // The state `waitfor camera` waits for.
     static bool cameraUsable()
@@ -206,8 +233,13 @@ protected:
         case Request::Settings:
             // The lock screen opens with a run of its own, which its settings ask for; its shots are imported as
             // the button opens the application.
-            return act({"lockscreen open", ""}) && act({"lockscreen waitfor run-ended 600", ""})
-                && act({GetParam().request == Request::Review ? "lockscreen library" : "lockscreen settings", ""});
+            if (!act({"lockscreen open", ""}) || !act({"lockscreen waitfor run-ended 600", ""})
+                || !act({GetParam().request == Request::Review ? "lockscreen library" : "lockscreen settings", ""}))
+                return false;
+            // The button opens the application, which the phone brings up in place of the lock-screen capture.
+            EXPECT_EQ(ui::EventInjector::findView("lockScreenPreview"), nullptr)
+                << "the lock-screen capture stays in front of the application";
+            return ui::EventInjector::findView("lockScreenPreview") == nullptr;
         }
         return false;
     }
@@ -269,7 +301,8 @@ protected:
     // Back on the camera, or (false) a screen opened over it.
     static bool backOnTheCamera()
     {
-        EXPECT_TRUE(runClockUntil([] { return cameraUsable() || capture().presentedViewController(); }));
+        Stuck stuck;
+        EXPECT_TRUE(runClockUntil([&] { return cameraUsable() || capture().presentedViewController() || stuck(); }));
         return !capture().presentedViewController();
     }
 
@@ -301,10 +334,12 @@ void OutsideRequest::walk(Order order)
     if (order == Order::FromAway) {
         ASSERT_TRUE(act({"background", ""}));
     }
-    ASSERT_TRUE(ask());
     if (order == Order::Twice) {
-        ASSERT_TRUE(ask());
+        // The second while the first switch is under way, as a person running the shortcut again at once.
+        ASSERT_TRUE(act({"shortcut Front Camera", "shown captureButton"}));
+        ASSERT_TRUE(capture().cameraSwitch().switchingCam());
     }
+    ASSERT_TRUE(ask());
 
     // Over a screen nothing happens until it closes (a screen of photos shows the lock screen's shots at once).
     const auto nothingYet = [&] {
@@ -376,19 +411,23 @@ void OutsideRequest::walk(Order order)
     // Carried out once the camera shows, and only then.
     switch (request) {
     case Request::Run: {
-        ASSERT_TRUE(waitFor("run-ended"));
-        ASSERT_TRUE(waitFor("camera"));
-        ASSERT_TRUE(waitFor("run-ended"));
+        Stuck stuck;
+        static const ScriptWaits waits = launcher::applicationWaits();
+        ASSERT_TRUE(runClockUntil([&] { return (waits.runEnded() && cameraUsable()) || stuck(); }));
+        ASSERT_FALSE(stuck()) << "the run asked for waits on a camera that shows and runs";
         const int64_t run = place().run == RunState::UnderWay ? 5 : 1;
         EXPECT_EQ(shots(), before.shots + run);
         break;
     }
-    case Request::Switch:
-        ASSERT_TRUE(runClockUntil(cameraUsable));
+    case Request::Switch: {
+        Stuck stuck;
+        ASSERT_TRUE(runClockUntil([&] { return cameraUsable() || stuck(); }));
+        ASSERT_FALSE(stuck()) << "the switch asked for waits on a camera that shows and runs";
         ASSERT_TRUE(waitFor("run-ended"));
         EXPECT_EQ(switches.linesHolding(switchLine), order == Order::Twice ? 2u : 1u);
         EXPECT_EQ(capture().isBackCamera(), order == Order::Twice ? before.backCamera : !before.backCamera);
         break;
+    }
     case Request::Review:
     case Request::Settings: {
         const bool shown = request == Request::Review
@@ -396,8 +435,9 @@ void OutsideRequest::walk(Order order)
             : place().name == std::string("Settings") || place().name == std::string("SettingsGuide");
         if (!shown) {
             const std::string asked = request == Request::Review ? "review-back" : "settings-done";
-            ASSERT_TRUE(
-                runClockUntil([&] { return ui::EventInjector::findView(asked) != nullptr || settledOnTheCamera(); }));
+            Stuck stuck;
+            ASSERT_TRUE(runClockUntil(
+                [&] { return ui::EventInjector::findView(asked) != nullptr || settledOnTheCamera() || stuck(); }));
             ASSERT_NE(ui::EventInjector::findView(asked), nullptr) << "the screen asked for does not open";
             ASSERT_TRUE(waitFor("view " + asked));
             if (request == Request::Review) {
@@ -418,7 +458,9 @@ void OutsideRequest::walk(Order order)
     if (order == Order::ClosedThenAway) {
         ASSERT_TRUE(away());
     }
-    ASSERT_TRUE(runClockUntil([] { return settledOnTheCamera() || capture().presentedViewController(); }));
+    Stuck stuck;
+    ASSERT_TRUE(runClockUntil([&] { return settledOnTheCamera() || capture().presentedViewController() || stuck(); }));
+    ASSERT_FALSE(stuck()) << "a request waits on a camera that shows and runs";
     EXPECT_EQ(capture().presentedViewController(), nullptr) << "the screen asked for opened again";
     EXPECT_EQ(shots(), taken) << "a run asked for started again";
 }

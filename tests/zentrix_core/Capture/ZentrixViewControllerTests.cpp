@@ -1412,6 +1412,40 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchOverAnotherScreenShootsOnceTheC
     EXPECT_EQ(store.groups().size(), 1u);
 }
 
+// Capture at Launch asked during a counted run, while its photo is in flight (the camera slow to hand it back) or
+// while it counts down: that run is the one asked for. Its count-down goes on where it was, not started again, and
+// it takes the count of photos the person set, no more.
+TEST_F(ZentrixViewControllerTest, CaptureAtLaunchDuringACountedRunIsThatRun)
+{
+    defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
+    launch();
+    const plist::Dict ownOpener{{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}};
+    for (int64_t timer : {0, 1}) {
+        SCOPED_TRACE(timer ? "counting down" : "a photo in flight");
+        defaults().setInteger(timer, keys::timer);
+        const int64_t before = screen->shooting().run().savedImagesCount();
+        HeldPhotoPictures camera;
+        camera.hold(screen->session().stillPhotoOutput()->maxPhotoDimensions());
+        screen->Stop();
+        if (timer) {
+            ASSERT_EQ(screen->shooting().run().countDown(), 3);
+            advance(1);
+        } else {
+            ASSERT_TRUE(screen->shooting().photos().takingPhoto());
+        }
+        ASSERT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", ownOpener));
+        if (timer) {
+            advance(1);
+            EXPECT_EQ(screen->shooting().run().countDown(), 1);
+        }
+        camera.release();
+        ASSERT_TRUE(runClockUntil([&] { return screen->shooting().isIdle(); }));
+        advance(1);
+        EXPECT_EQ(screen->shooting().run().savedImagesCount(), before + 5);
+        EXPECT_TRUE(screen->shooting().isIdle());
+    }
+}
+
 // Capture at Launch asked while a sheet covers the camera (More, or the guide the update notice opens; the camera
 // runs on under them), or while the application is in the background (which the shortcut brings forward): the run
 // starts, and shoots, as the camera shows again, and the start is not kept for a later start of the camera (a
