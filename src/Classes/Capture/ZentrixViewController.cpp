@@ -782,14 +782,8 @@ bool ZentrixViewController::showsTheCamera() const
 
 OutsideRequests::Host ZentrixViewController::outsideRequestsHost()
 {
-    std::weak_ptr<ZentrixViewController> weak = self();
     // Each call reaches the screen while it lives.
-    auto asks = [weak](bool (ZentrixViewController::*question)() const) {
-        return [weak, question] {
-            auto screen = weak.lock();
-            return screen && (screen.get()->*question)();
-        };
-    };
+    std::weak_ptr<ZentrixViewController> weak = self();
     auto does = [weak](auto action) {
         return [weak, action] {
             if (auto screen = weak.lock())
@@ -797,7 +791,11 @@ OutsideRequests::Host ZentrixViewController::outsideRequestsHost()
         };
     };
     return OutsideRequests::Host{
-        .cameraShows = asks(&ZentrixViewController::showsTheCamera),
+        .cameraShows =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->showsTheCamera();
+            },
         .cameraRuns =
             [weak] {
                 auto screen = weak.lock();
@@ -976,7 +974,6 @@ void ZentrixViewController::joinNewestPhotoGroup() { m_parts->shooting().run().j
 void ZentrixViewController::checkForCountDown() { m_parts->shooting().run().checkForCountDown(); }
 void ZentrixViewController::cancelCountDown() { m_parts->shooting().run().cancelCountDown(); }
 void ZentrixViewController::startCapturingPhotos() { m_parts->shooting().run().startCapturingPhotos(); }
-bool ZentrixViewController::checkForPhotosLimit() { return m_parts->shooting().run().checkForPhotosLimit(); }
 void ZentrixViewController::resetSavedImagesCount() { m_parts->shooting().run().resetSavedImagesCount(); }
 
 void ZentrixViewController::setIsValidImageCaptureCall(bool valid)

@@ -206,7 +206,6 @@ public:
     void unlockManualControls() override;
     void showDialogs() override {}
     void startUpdatingGPS() override;
-    bool checkForPhotosLimit();
     void joinNewestPhotoGroup();
     void checkForCountDown() override;
     // The nib's cancel button: the count-down ends, and the run it belongs to.
