@@ -109,7 +109,8 @@ bool WholeApplicationTest::launchFor(const screenroutes::ScreenRoute& route, boo
     application.setOwnURLScheme(ZentrixAppDelegate::urlScheme, ZentrixAppDelegate::bundleIdentifier);
     m_delegate = launcher::makeApplicationDelegate(m_socialNetwork);
     application.setDelegate(m_delegate);
-    m_driver = std::make_unique<ScriptDriver>(m_socialNetwork, launcher::applicationWaits());
+    m_waits = std::make_unique<WatchedWaits>(launcher::applicationWaits());
+    m_driver = std::make_unique<ScriptDriver>(m_socialNetwork, m_waits->waits());
     if (!application.launch()) {
         ADD_FAILURE() << "the application did not finish launching";
         return false;
@@ -156,7 +157,15 @@ bool WholeApplicationTest::reach(const screenroutes::ScreenRoute& route)
 
 bool WholeApplicationTest::act(const screenroutes::Step& step)
 {
-    if (Result<void> done = m_driver->runCommand(step.command); !done) {
+    const bool waits = step.command.starts_with("waitfor ");
+    if (waits)
+        m_waits->begin();
+    Result<void> done = m_driver->runCommand(step.command);
+    if (waits && m_waits->end()) {
+        ADD_FAILURE() << step.command << ": the wait let no time pass on the run loop's clock, so its state never came";
+        return false;
+    }
+    if (!done) {
         ADD_FAILURE() << step.command << ": " << done.error().message;
         return false;
     }

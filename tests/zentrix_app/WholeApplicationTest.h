@@ -2,6 +2,7 @@
 #include "platform/ui/app/Orientation.h"
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_app/ScreenRoutes.h"
+#include "tests/zentrix_app/WatchedWaits.h"
 #include "tools/zentrix/ScriptDriver.h"
 
 #include <memory>
@@ -49,6 +50,7 @@ private:
 
     std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
     std::shared_ptr<ZentrixAppDelegate> m_delegate;
+    std::unique_ptr<WatchedWaits> m_waits;   // the driver's, watched while a `waitfor` runs
     std::unique_ptr<ScriptDriver> m_driver;
     ui::DeviceOrientation m_held = ui::DeviceOrientation::Portrait;
     std::string m_camerasBefore;   // the process's phone, whose cameras come back after the case

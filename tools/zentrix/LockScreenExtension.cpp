@@ -74,9 +74,16 @@ Result<std::unique_ptr<LockScreenExtension>> LockScreenExtension::open()
     std::unique_ptr<LockScreenExtension> extension(new LockScreenExtension);
     extension->m_folder = *folder;
     extension->m_bridge = std::make_shared<ZTAppContextHelper>();
-    extension->m_bridge->setSession(
-        std::make_shared<LockedCameraCaptureSession>(*folder, [](const ui::UserActivity& activity) {
-            dispatch::mainQueue().async([activity] { ui::Application::shared().continueUserActivity(activity); });
+    // The system opens the application with the activity and closes the lock-screen capture: the application is
+    // told which button was pressed before the session's end hands it the shots.
+    extension->m_bridge->setSession(std::make_shared<LockedCameraCaptureSession>(
+        *folder,
+        [self = extension.get(), alive = std::weak_ptr<bool>(extension->m_alive)](const ui::UserActivity& activity) {
+            dispatch::mainQueue().async([self, alive, activity] {
+                ui::Application::shared().continueUserActivity(activity);
+                if (alive.lock())
+                    self->close();
+            });
             return Result<void>();
         }));
 
@@ -98,7 +105,11 @@ Result<std::unique_ptr<LockScreenExtension>> LockScreenExtension::open()
     return extension;
 }
 
-LockScreenExtension::~LockScreenExtension() { close(); }
+LockScreenExtension::~LockScreenExtension()
+{
+    m_alive.reset();
+    close();
+}
 
 ui::View* LockScreenExtension::control(const std::string& name) const
 {
@@ -197,11 +208,11 @@ std::string LockScreenExtension::shotsReport() const
 std::string LockScreenExtension::close()
 {
     if (m_closed)
-        return {};
+        return m_report;
     m_closed = true;
     m_screen->close();
-    std::string report = shotsReport();
+    m_report = shotsReport();
     m_window->setHidden(true);
     LockedCameraCaptureManager::shared().endSession(m_folder);
-    return report;
+    return m_report;
 }

@@ -292,10 +292,7 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
     if (!m_lockScreen)
         return makeError("the lock-screen capture is not open");
     if (argument == "close") {
-        // Every shot has landed, and the folders are read before the application may take them away.
-        const std::string shots = m_lockScreen->close();
-        std::printf("lock-screen shots: %d\n%s", m_lockScreen->shotCount(), shots.c_str());
-        m_lockScreen.reset();
+        closeLockScreen();
         return {};
     }
     if (argument.rfind("waitfor", 0) == 0)
@@ -303,16 +300,45 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
     if (argument == "camerabutton")
         return ui::EventInjector::pressCameraButton();
     // A person's finger on the screen's own button.
-    if (ui::View* button = m_lockScreen->control(argument))
-        return ui::EventInjector::tap(*button);
+    if (ui::View* button = m_lockScreen->control(argument)) {
+        if (Result<void> tapped = ui::EventInjector::tap(*button); !tapped)
+            return tapped;
+        if (argument != "library" && argument != "settings")
+            return {};
+        // The button opens the application, which the phone brings up in place of the lock-screen capture.
+        const LockScreenExtension& extension = *m_lockScreen;
+        if (Result<void> handedOver = scriptwaits::waitUntil(
+                [&extension] { return extension.isClosed(); }, scriptwaits::defaultLimitSeconds,
+                [] { return std::string("the lock screen's button did not open the application"); });
+            !handedOver)
+            return handedOver;
+        closeLockScreen();
+        return {};
+    }
     return makeError(
         "lockscreen needs open, shutter, switch, torch, lens, library, settings, camerabutton, waitfor or close");
+}
+
+void ScriptDriver::closeLockScreen()
+{
+    // Every shot has landed, and the folders are read before the application may take them away.
+    const std::string shots = m_lockScreen->close();
+    std::printf("lock-screen shots: %d\n%s", m_lockScreen->shotCount(), shots.c_str());
+    m_lockScreen.reset();
+}
+
+void ScriptDriver::openApplication()
+{
+    // The phone is unlocked for the application: the capture on the locked phone goes.
+    if (m_lockScreen)
+        closeLockScreen();
 }
 
 Result<void> ScriptDriver::runShortcut(const std::string& shortTitle)
 {
     for (const AppShortcut& shortcut : ShortcutsProvider::appShortcuts())
         if (shortcut.shortTitle == shortTitle) {
+            openApplication();
             if (Result<void> ran = intentsystem::run(*shortcut.intent); !ran)
                 return ran;
             // The intent opens its URL on the main queue.
@@ -422,6 +448,7 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         auto url = required(argument, command, "a URL");
         if (!url)
             return url.error();
+        openApplication();
         if (!ui::Application::shared().openURLFromSystem(*url))
             return makeError("the application did not open " + *url);
     } else if (command == "shortcut") {
@@ -429,10 +456,12 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
     } else if (command == "background" || command == "foreground") {
         if (!argument.empty())
             return makeError(command + " takes no argument");
-        if (command == "background")
+        if (command == "background") {
             ui::Application::shared().sendToBackground();
-        else
+        } else {
+            openApplication();
             ui::Application::shared().returnToForeground();
+        }
     } else if (command == "wait") {
         auto seconds = required(argument, command, "a number of seconds");
         if (!seconds)

@@ -25,16 +25,20 @@
 //   tapcell <identifier> <index>     tap cell <index> (from 0) of a grid or table, scrolling it into view first
 //   segment <identifier> <index>     tap segment <index> (from 0) of a segmented control
 //   pick <identifier> <index>        turn a picker's wheel until row <index> (from 0) stops in the middle
-//   open <url>                       the system hands the application a URL
+//   open <url>                       the system hands the application a URL, bringing it to the front
 //   shortcut <short title>           run one of the application's shortcuts, as from the Shortcuts app or a
-//                                    spoken phrase: Capture at Launch, Front Camera, 48MP Mode
+//                                    spoken phrase: Capture at Launch, Front Camera, 48MP Mode; it brings the
+//                                    application to the front
 //   background | foreground          the application leaves for the background, and comes back
+//                                    (opening the application, a shortcut or a URL closes the lock-screen capture,
+//                                    as unlocking the phone does)
 //   wait <seconds>                   let time pass with the application running
 //   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said, at
 //                                    least $ZENTRIX_WAIT_LIMIT where set; on the run loop's manual clock the
 //                                    clock runs meanwhile, as `wait` lets it):
-//                                    camera (running, its frames on the screen, no camera switch under way, a
-//                                    finger reaching the shutter), run-ended, photos <N> (in the store), live-photos
+//                                    camera (running, its frames on the screen, no camera switch under way or
+//                                    asked for, a finger reaching the shutter), run-ended (nor a run asked for
+//                                    that the camera starts as it runs), photos <N> (in the store), live-photos
 //                                    <N> (in the store with their movie), library <N>, thumbnails <grid> (every cell
 //                                    shown has its picture), turbo-recorded (the Turbo recording finished, its movie
 //                                    holding every frame counted)
@@ -58,7 +62,9 @@
 //   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
 //                                    run starts by itself when the settings ask for it. It needs system 18 or later
 //                                    (--device iPhone16,1): the default phone runs 17.5
-//   lockscreen shutter|switch|torch|lens|library|settings  press that button of the lock-screen capture
+//   lockscreen shutter|switch|torch|lens|library|settings  press that button of the lock-screen capture (library
+//                                    and settings open the application, which closes the lock-screen capture and
+//                                    takes its shots, as `lockscreen close` does)
 //   lockscreen camerabutton          press the phone's hardware camera button while the lock screen shows
 //   lockscreen waitfor <state> [seconds]  run until the lock-screen capture is in a state: camera, shots <N>,
 //                                    countdown <N>, run-ended, thumbnail (its library button shows the last shot)
@@ -111,6 +117,10 @@ private:
     Result<void> lockScreen(const std::string& argument);
     Result<void> widget(const std::string& argument);
     Result<void> runShortcut(const std::string& shortTitle);
+    // Leaves the lock-screen capture (open) and prints its shots as handed to the application.
+    void closeLockScreen();
+    // The application comes to the front: a lock-screen capture open goes.
+    void openApplication();
     // Writes one of the script's own files (a screenshot) past the file size limit the script set.
     Result<void> writeOwnFile(const std::function<Result<void>()>& write);
 

@@ -10,8 +10,10 @@
 // The application's states a script can wait for, read on the main thread.
 struct ScriptWaits {
     std::function<bool()> cameraRunning;      // the capture screen's camera runs, its frames on the screen, no
-                                              // camera switch under way, and a finger reaches its shutter
-    std::function<bool()> runEnded;           // no run, count-down, photo in flight or auto-save
+                                              // camera switch under way or asked for, and a finger reaches its
+                                              // shutter
+    std::function<bool()> runEnded;           // no run, count-down, photo in flight or auto-save, nor a run asked
+                                              // for that the camera, shown, starts as it runs
     std::function<int64_t()> storedPhotos;    // photos in the photo store
     std::function<int64_t()> livePhotos;      // photos in the photo store with their live movie beside them
     std::function<int64_t()> libraryPhotos;   // photos in the photo library

@@ -256,16 +256,21 @@ ScriptWaits applicationWaits()
             [] {
                 // Running means a person can shoot with it: its frames on the screen and a finger reaching it and
                 // its shutter, not a screen that covered it still on its way out, nor a camera switch still under
-                // way (it holds the shot, and its blur the shutter, until the other camera runs).
+                // way (it holds the shot, and its blur the shutter, until the other camera runs) or asked for and
+                // still to come.
                 ZentrixViewController* screen = captureScreen();
                 return screen && screen->isShowingCameraFrames() && ui::EventInjector::reaches(screen->view())
                     && !screen->cameraSwitch().switchingCam() && !screen->cameraSwitch().switchingCamFlag()
+                    && screen->outsideRequests().switchesAsked() == 0
                     && ui::EventInjector::reaches(*screen->controls().captureButton());
             },
         .runEnded =
             [] {
+                // A run asked for that the camera, shown, starts as it runs has not ended: it has not begun.
                 ZentrixViewController* screen = captureScreen();
-                return !screen || screen->shootingHasEnded();
+                return !screen
+                    || (screen->shootingHasEnded()
+                        && !(screen->outsideRequests().runAsked() && screen->showsTheCamera()));
             },
         .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
         .livePhotos =

@@ -111,12 +111,25 @@ void Application::returnToForeground()
 
 bool Application::openURLFromSystem(const std::string& url, const plist::Dict& options)
 {
-    return m_delegate && m_delegate->applicationOpenURL(*this, url, options);
+    return bringForwardAround([&] { return m_delegate && m_delegate->applicationOpenURL(*this, url, options); });
 }
 
 bool Application::continueUserActivity(const UserActivity& activity)
 {
-    return m_delegate && m_delegate->applicationContinueUserActivity(*this, activity);
+    return bringForwardAround(
+        [&] { return m_delegate && m_delegate->applicationContinueUserActivity(*this, activity); });
+}
+
+bool Application::bringForwardAround(const std::function<bool()>& handOver)
+{
+    // As the phone opens an application for a URL or an activity: one in the background comes to the foreground
+    // first, is handed it, and then becomes active.
+    const bool wasActive = m_state == ApplicationState::Active;
+    enterForeground();
+    const bool answer = handOver();
+    if (!wasActive)
+        becomeActive();
+    return answer;
 }
 
 void Application::receiveMemoryWarning()

@@ -107,6 +107,8 @@ public:
 
     void sendToBackground();     // resign active, then enter background
     void returnToForeground();   // enter foreground, then become active
+    // A URL or an activity handed to the application brings it to the front, as the phone does: one in the
+    // background enters the foreground before its delegate is handed it, and becomes active after.
     bool openURLFromSystem(const std::string& url, const plist::Dict& options = {});
     bool continueUserActivity(const UserActivity& activity);
     void receiveMemoryWarning();
@@ -173,6 +175,7 @@ private:
     friend class Window;
     Application() = default;
     void post(const char* name);
+    bool bringForwardAround(const std::function<bool()>& handOver);
     Window* windowInCharge() const;
     uint32_t supportedOrientations(Window& window, ViewController& top);
     void turnInterface(InterfaceOrientation orientation, double duration, Window* inCharge);

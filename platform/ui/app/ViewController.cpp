@@ -238,6 +238,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         // Back on top, the screen follows how the device is held now, as far as it turns, whatever turned while
         // the screen over it was leaving.
         Application::shared().attemptRotationToDeviceOrientation();
+        if (presenter && !presenter->m_presented)
+            presenter->didDismissPresentedViewController();
         if (completion)
             completion();
     });

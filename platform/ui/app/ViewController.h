@@ -55,6 +55,9 @@ public:
     // Dismisses what this controller presents, or, when it presents nothing, this controller itself.
     void dismissViewController(bool animated, std::function<void()> completion = {});
     ViewController* presentedViewController() const { return m_presented.get(); }
+    // What this controller presented has gone, sheet or full screen (the controller under a sheet neither
+    // disappears nor appears again), before the dismissal's completion runs.
+    virtual void didDismissPresentedViewController() {}
     ViewController* presentingViewController() const { return m_presenting; }
     ModalPresentationStyle modalPresentationStyle() const { return m_modalPresentationStyle; }
     void setModalPresentationStyle(ModalPresentationStyle style) { m_modalPresentationStyle = style; }

@@ -108,7 +108,6 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
 
     m_isAppActive = true;
     m_supportMail->resetForLaunch();
-    m_isCountDownRunning = false;
     m_push->setGotPush(false);
     m_cameraType = 0;
     m_isRetinaDisplay = screen.scale() >= 2;
@@ -197,7 +196,8 @@ void ZentrixAppDelegate::applicationWillResignActive(ui::Application&)
     defaults().setInteger(capture.isBackCamera() ? 1 : 0, keys::currentCamera);
     if (Result<void> saved = defaults().synchronize(); !saved)
         zlog::error("Current camera not saved: ", saved.error().message);
-    m_isCountDownRunning = capture.resetTimer();
+    // A count-down would shoot while the person is away; Capture at Launch reads the self-timer as it starts.
+    capture.resetTimer();
     if (capture.sessionRunning() && capture.isVisible())
         capture.Stop();
     if (capture.hasCaptureSession())
@@ -225,11 +225,12 @@ void ZentrixAppDelegate::applicationWillEnterForeground(ui::Application&)
     m_push->setGotPush(false);
     zlog::info("applicationWillEnterForeground");
 
-    // Back to the default camera: the back one was left active but the front is the default, or the reverse.
+    // Back to the default camera: the back one was left active but the front is the default, or the reverse. The
+    // switch comes once the camera shows and runs again.
     const int64_t current = settings::readInteger(defaults(), keys::currentCamera);
     const int64_t preferred = settings::readInteger(defaults(), keys::defaultCamera);
     if ((current == 1 && preferred == 1) || (current == 0 && preferred == 0))
-        m_viewController->camSwitch();
+        m_viewController->askForCameraSwitch();
 
     m_launchCounter.saveCountIfNotLocked();
 }
@@ -245,8 +246,6 @@ void ZentrixAppDelegate::applicationDidBecomeActive(ui::Application&)
     });
 
     m_isAppActive = true;
-    if (settings::readInteger(defaults(), keys::timer) > 0)
-        m_isCountDownRunning = true;
     capture.enableButtons();
     capture.setupCameraOrientation();
 
@@ -254,8 +253,9 @@ void ZentrixAppDelegate::applicationDidBecomeActive(ui::Application&)
         && capture.canStartCapture() && capture.isVisible()
         && settings::readInteger(defaults(), keys::shootingMode) == 0) {
         capture.setCountContainerUserInteractionEnabled(false);
+        // The run starts once the camera runs.
         if (!m_photosLimitAlertActive)
-            capture.setShouldStartAutoOnAfterSessionReady(true);
+            capture.askForRun();
     } else {
         capture.setLocationPermission(false);
     }
@@ -345,13 +345,11 @@ bool ZentrixAppDelegate::applicationOpenURL(ui::Application&, const std::string&
     }
     if (host == urlHostFrontCamera) {
         // To the other camera each time: taken twice, the shortcut goes back to where it was.
-        m_viewController->camSwitch();
+        m_viewController->askForCameraSwitch();
         return true;
     }
     if (host == urlHost48MP) {
-        m_viewController->setLaunchIn48MP(true);
-        m_viewController->setCaptureSessionNeedsRefresh(true);
-        m_viewController->performViewWillAppearOps();
+        m_viewController->askFor48MP();
         return true;
     }
     return m_neighbours.signIns && m_neighbours.signIns->handleOpenURL(url);
@@ -370,29 +368,9 @@ bool ZentrixAppDelegate::openCaptureAtLaunch()
     capture.setCountContainerUserInteractionEnabled(false);
     if (m_photosLimitAlertActive)
         return true;
-    // Under the review, the photo browser or the Library the camera is stopped, and so it is while the application
-    // is not active: the run starts once the capture screen is back and its camera runs, as the start at activation
-    // does. Under More's sheet the camera runs on unseen: its run starts once the sheet has gone.
-    if (!capture.isVisible() || !m_isAppActive) {
-        capture.setShouldStartAutoOnAfterSessionReady(true);
-        return true;
-    }
-    if (capture.checkForPhotosLimit())
-        return true;
-
-    // Not a press of the shutter: the photos join the newest group.
-    capture.joinNewestPhotoGroup();
-    if (m_isCountDownRunning) {
-        if (capture.hasCaptureSession())
-            capture.startCaptureSessionRunning();
-        capture.checkForCountDown();
-    } else {
-        dispatch::globalQueue(dispatch::Priority::Background).async([session = m_viewController] {
-            if (session->hasCaptureSession())
-                session->startCaptureSessionRunning();
-        });
-        capture.startCapturingPhotos();
-    }
+    // The capture screen starts the run once the camera shows and runs (over another screen or from the
+    // background, once it is back), or takes the run under way for it.
+    capture.askForRun();
     return true;
 }
 
@@ -405,9 +383,9 @@ bool ZentrixAppDelegate::applicationContinueUserActivity(ui::Application&, const
     auto button = activity.userInfo.find(activityButtonKey);
     const std::string pressed = button == activity.userInfo.end() ? std::string() : button->second.stringOr("");
     if (pressed == activityLibraryButton)
-        m_viewController->setOpenLibraryAfterContentLoading(true);
+        m_viewController->askForReviewAfterImport();
     else if (pressed == activitySettingsButton)
-        m_viewController->showMoreView();
+        m_viewController->askForSettings();
     return true;
 }
 

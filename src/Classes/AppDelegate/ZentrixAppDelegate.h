@@ -151,7 +151,6 @@ private:
     bool m_isRetinaDisplay = false;
     int m_cameraType = 0;
     bool m_photosLimitAlertActive = false;
-    bool m_isCountDownRunning = false;
     bool m_generatesOrientationNotifications = false;
     bool m_captureDirectoryLoaded = false;
     float m_initialvolume = 0;

@@ -7,7 +7,6 @@ public:
     virtual ~CaptureCameraControls() = default;
 
     virtual bool isBackCamera() const = 0;
-    virtual void camSwitch() = 0;
     virtual bool isTorchON() const = 0;
     virtual void switchTorch(bool on) = 0;
     virtual void showManualControls() = 0;

@@ -75,10 +75,12 @@ void CaptureNavigator::reviewPhotos()
     }
     m_host.showActivityIndicator();
     m_host.releaseHolder();
+    m_opening = true;
     dispatch::mainQueue().after(capturescreen::reviewOpeningDelay, [weak = weak_from_this()] {
         auto navigator = weak.lock();
         if (!navigator)
             return;
+        navigator->m_opening = false;
         if (settings::readBool(defaults(), keys::createFoldersIsOn))
             navigator->openLibrary();
         else

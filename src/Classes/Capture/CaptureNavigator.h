@@ -44,6 +44,8 @@ public:
 
     // The library button: the Library or the review a moment later, unless a run is active.
     void reviewPhotos();
+    // The library button's screen is on its way up: the camera shows it no longer.
+    bool isOpening() const { return m_opening; }
     void openReview();
     void openLibrary();
     void openSettings();
@@ -71,4 +73,5 @@ private:
     std::shared_ptr<LibraryScreen> m_library;
     std::shared_ptr<SettingsScreen> m_settings;
     std::shared_ptr<ui::ViewController> m_more;
+    bool m_opening = false;
 };

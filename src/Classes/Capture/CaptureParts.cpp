@@ -159,6 +159,8 @@ CaptureNavigator::Host CaptureParts::navigatorHost() const
                 screen->setIsVisible(false);
                 if (other)
                     screen->presentViewController(other, true);
+                // A screen asked for from outside may be the one now up.
+                screen->carryOutOutsideRequestsSoon();
             },
         .showActivityIndicator = callback(&ZentrixViewController::showActivityIndicator),
         .hideActivityIndicator = callback(&ZentrixViewController::hideActivityIndictor),
@@ -268,8 +270,12 @@ CameraSwitch::Host CaptureParts::cameraSwitchHost() const
                                        weak = m_screen] { return weak.lock() && m_state.isTeleOrUltrawideLensPresent; },
         .sessionRestarted =
             [this, weak = m_screen] {
-                if (weak.lock())
-                    m_shooting->run().resumeHeldShot();
+                auto screen = weak.lock();
+                if (!screen)
+                    return;
+                m_shooting->run().resumeHeldShot();
+                // The switch has ended on a running camera: the next one asked for, or a run, may come.
+                screen->outsideRequests().carryOutWhatIsDue();
             },
     };
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The capture screen's shooting runs as the application's life cycle and its URL entries drive them. Main
+// The capture screen's shooting runs as the application's life cycle drives them. Main
 // thread.
 class CaptureRunControl {
 public:
@@ -12,14 +12,7 @@ public:
     virtual bool sessionRunning() const = 0;
     virtual void Stop() = 0;
     virtual bool canStartCapture() const = 0;
-    virtual void setShouldStartAutoOnAfterSessionReady(bool start) = 0;
-    // Answers YES, and shows the limit alert, when the photo limit is reached.
-    virtual bool checkForPhotosLimit() = 0;
-    // A run begins here without the shutter: its photos join the newest group (a new one only where the store
-    // has none open), as the automatic start's do; only the shutter opens a group of its own.
-    virtual void joinNewestPhotoGroup() = 0;
     virtual void checkForCountDown() = 0;
-    virtual void startCapturingPhotos() = 0;
     // The process ends: the stopped run's last photos are stored and its auto-save finished, waiting up to
     // `seconds` (real time); an auto-save still unfinished then goes on at the next start.
     virtual void finishShootingBeforeQuit(double seconds) = 0;

@@ -1,6 +1,6 @@
 #pragma once
 #include "src/Classes/Capture/CaptureCameraControls.h"
-#include "src/Classes/Capture/CaptureLockScreenHandOver.h"
+#include "src/Classes/Capture/CaptureOutsideRequests.h"
 #include "src/Classes/Capture/CapturePresenter.h"
 #include "src/Classes/Capture/CaptureRunControl.h"
 #include "src/Classes/Capture/CaptureScreenLook.h"
@@ -9,9 +9,9 @@
 #include "src/Classes/Capture/CaptureVisibility.h"
 
 // The capture screen (ZentrixViewController) as the application shell owns and drives it: its place in the
-// window, the life-cycle steps, the URL and lock-screen entries. The shell is the one user of every side; any
-// other user is handed the one side it needs. Main thread, except the session's calls (see
-// CaptureSessionControl).
+// window, the life-cycle steps, the requests from outside it (the URL, intent and lock-screen entries). The shell is
+// the one user of every side; any other user is handed the one side it needs. Main thread, except the session's calls
+// (see CaptureSessionControl).
 class CaptureScreen : public CaptureVisibility,
                       public CaptureSessionControl,
                       public CaptureRunControl,
@@ -19,4 +19,4 @@ class CaptureScreen : public CaptureVisibility,
                       public CaptureScreenLook,
                       public CaptureSettingsTarget,
                       public CapturePresenter,
-                      public CaptureLockScreenHandOver {};
+                      public CaptureOutsideRequests {};

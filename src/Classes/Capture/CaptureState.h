@@ -6,7 +6,6 @@
 // from here. Main thread.
 struct CaptureState {
     bool isVisible = false;   // on screen and not covered by another screen
-    bool openLibraryAfterContentLoading = false;
     bool isTeleOrUltrawideLensPresent = false;
     bool locationPermission = false;
     std::string currentDevice;   // the machine identifier

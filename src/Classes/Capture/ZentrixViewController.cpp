@@ -44,6 +44,7 @@
 #include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/Library/LibraryScreen.h"
+#include "src/Classes/LockScreen/LockScreenImportNotice.h"
 #include "src/Classes/LockScreen/ZTSettingContext.h"
 #include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
@@ -126,6 +127,7 @@ void ZentrixViewController::initWithNibName()
     defineRotation(1);
     m_parts->session().setFrontCameraAvailable(front);
     m_parts->makeShootingParts(*this);
+    m_outsideRequests = std::make_unique<OutsideRequests>(outsideRequestsHost());
 
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
@@ -208,16 +210,10 @@ void ZentrixViewController::viewDidLoad()
     m_nib.lblCount->setFont(Font::named("BebasNeue", isPad() ? 21 : 15));
     controls.updateLibraryButtonThumb();
 
-    std::weak_ptr<ZentrixViewController> weak = self();
-    m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
-        lockedCaptureContentNotification, nullptr, [weak](const Notification&) {
-            // Posted from the import's thread: the screen is not even held there, since the last hold on it
-            // would tear it down on that thread.
-            dispatch::mainQueue().async([weak] {
-                if (auto screen = weak.lock())
-                    screen->handleLockedCaptureContent();
-            });
-        }));
+    m_lifeObservers.push_back(observeLockScreenImports([weak = std::weak_ptr<ZentrixViewController>(self())] {
+        if (auto screen = weak.lock())
+            screen->handleLockedCaptureContent();
+    }));
     addVolumeButtonHandlerEvents();
 }
 
@@ -435,16 +431,11 @@ void ZentrixViewController::viewDidAppear(bool)
     }
     if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture())
         m_neighbours.turbo->checkForResumeAndLoadLastSession();
-    // Once the screen that covered the camera is wholly gone: until then nothing can be presented.
-    dispatch::mainQueue().async([weak = std::weak_ptr<ZentrixViewController>(self())] {
-        if (auto screen = weak.lock())
-            screen->openScreensAskedWhileCovered();
-    });
+    carryOutOutsideRequestsSoon();
 }
 
 void ZentrixViewController::viewWillDisappear(bool)
 {
-    m_parts->shooting().run().setStartWhenSessionReady(false);
     toggleTopButtonVisibility(true);
     if (m_parts->session().stopWhileCovered())
         setPreviewLayerHidden(true);
@@ -569,9 +560,7 @@ void ZentrixViewController::didBecomeActive()
     if (saver.isSaving() && saver.queuedCount() > 0)
         m_nib.viewTSClone->setHidden(false);
     m_parts->shooting().run().checkIfLaunchedFromLockOrControlWidget();
-    // Capture at launch waits for a running camera: a session still starting asks again once it runs.
-    if (isCaptureSessionRunning())
-        m_parts->shooting().run().checkIfNeedToStartCapture();
+    m_outsideRequests->carryOutWhatIsDue();
 }
 
 void ZentrixViewController::willResignActive()
@@ -580,7 +569,6 @@ void ZentrixViewController::willResignActive()
         m_parts->shooting().removeStealthModeView();
     m_parts->manualControls().boxes().removeBoxes();
     m_nib.viewTSClone->setHidden(true);
-    m_parts->shooting().run().setStartWhenSessionReady(false);
     zlog::info("will resign active view controller");
 }
 
@@ -617,7 +605,7 @@ void ZentrixViewController::captureSessionDidStart()
         return;
     setPreviewLayerHidden(false);
     m_parts->shooting().run().resumeHeldShot();
-    m_parts->shooting().run().checkIfNeedToStartCapture();
+    m_outsideRequests->carryOutWhatIsDue();
 }
 
 void ZentrixViewController::setPreviewLayerHidden(bool hidden) { m_parts->preview().setPreviewLayerHidden(hidden); }
@@ -763,44 +751,116 @@ void ZentrixViewController::handleLockedCaptureContent()
 {
     m_parts->shooting().run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
     updateLibraryButtonThumb();
-    // The lock screen's library button asks for the review once, not on every later import.
-    if (std::exchange(m_state.openLibraryAfterContentLoading, false))
-        m_reviewAskedFromLockScreen = true;
-    openReviewAskedFromLockScreen();
+    m_outsideRequests->importDone();
 }
 
 void ZentrixViewController::runEnded()
 {
-    // Once the stop has done all it does (the auto-save it starts holds the controls first).
-    dispatch::mainQueue().async([weak = std::weak_ptr<ZentrixViewController>(self())] {
+    // Once the run's photos are in the store (a review waits for them), and the stop has done all it does.
+    m_parts->shooting().photos().whenStored([weak = std::weak_ptr<ZentrixViewController>(self())] {
         if (auto screen = weak.lock())
-            screen->openReviewAskedFromLockScreen();
+            screen->carryOutOutsideRequestsSoon();
     });
 }
 
-void ZentrixViewController::openReviewAskedFromLockScreen()
+void ZentrixViewController::carryOutOutsideRequestsSoon()
 {
-    if (!m_reviewAskedFromLockScreen || sessionRunning())
-        return;
-    // The review or the Library over the camera shows the shots already; over any other screen the review waits
-    // for the camera to be back, as nothing can be presented over a presentation.
-    if (ui::ViewController* covering = presentedViewController()) {
-        if (m_parts->navigator().showsPhotos(*covering))
-            m_reviewAskedFromLockScreen = false;
-        return;
-    }
-    m_reviewAskedFromLockScreen = false;
-    reviewPhotos();
+    dispatch::mainQueue().async([weak = std::weak_ptr<ZentrixViewController>(self())] {
+        if (auto screen = weak.lock())
+            screen->m_outsideRequests->carryOutWhatIsDue();
+    });
 }
 
-void ZentrixViewController::openScreensAskedWhileCovered()
+bool ZentrixViewController::showsTheCamera() const
 {
-    openReviewAskedFromLockScreen();
-    if (m_settingsAskedWhileCovered && !presentedViewController()) {
-        m_settingsAskedWhileCovered = false;
-        m_parts->navigator().openSettings();
-    }
+    return ui::Application::shared().applicationState() == ui::ApplicationState::Active && m_state.isVisible
+        && !presentedViewController() && !m_parts->navigator().isOpening();
 }
+
+OutsideRequests::Host ZentrixViewController::outsideRequestsHost()
+{
+    // Each call reaches the screen while it lives.
+    std::weak_ptr<ZentrixViewController> weak = self();
+    auto does = [weak](auto action) {
+        return [weak, action] {
+            if (auto screen = weak.lock())
+                action(*screen);
+        };
+    };
+    return OutsideRequests::Host{
+        .cameraShows =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->showsTheCamera();
+            },
+        .cameraRuns =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->isCaptureSessionRunning() && !screen->isSessionUnderConfiguration();
+            },
+        .switchUnderWay =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && (screen->cameraSwitch().switchingCam() || screen->cameraSwitch().switchingCamFlag());
+            },
+        .runUnderWay =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->shooting().run().runUnderWay();
+            },
+        .photosInFlight =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && !screen->shooting().photos().idle();
+            },
+        .photosShown =
+            [weak] {
+                auto screen = weak.lock();
+                ui::ViewController* covering = screen ? screen->presentedViewController() : nullptr;
+                return covering && screen->navigator().showsPhotos(*covering);
+            },
+        .settingsShown =
+            [weak] {
+                auto screen = weak.lock();
+                ui::ViewController* covering = screen ? screen->presentedViewController() : nullptr;
+                return covering && screen->navigator().showsSettings(*covering);
+            },
+        .startRun = does([](ZentrixViewController& screen) { screen.shooting().run().startRunAskedFromOutside(); }),
+        .switchCamera = does([](ZentrixViewController& screen) { screen.cameraSwitch().camSwitchPost(); }),
+        .setUpFor48MP = does([](ZentrixViewController& screen) { screen.setUpFor48MP(); }),
+        .openReview = does([](ZentrixViewController& screen) { screen.reviewPhotos(); }),
+        .openSettings = does([](ZentrixViewController& screen) { screen.navigator().openSettings(); }),
+    };
+}
+
+void ZentrixViewController::askForRun() { m_outsideRequests->askForRun(); }
+
+void ZentrixViewController::askForCameraSwitch()
+{
+    // A phone with a camera on one side only has none to switch to.
+    const CaptureSessionFlags& flags = m_parts->session().flags();
+    if (flags.frontCamAvailable && flags.backCameraAvailable)
+        m_outsideRequests->askForCameraSwitch();
+}
+
+void ZentrixViewController::askFor48MP()
+{
+    // Settings, where it shows, takes the launch up at once; the camera is set up again where the person sees it.
+    setLaunchIn48MP(true);
+    setCaptureSessionNeedsRefresh(true);
+    m_outsideRequests->askFor48MP();
+}
+
+void ZentrixViewController::setUpFor48MP()
+{
+    // Settings closed since the request set the camera up as the screen appeared.
+    if (m_parts->session().flags().captureSessionNeedsRefresh)
+        performViewWillAppearOps();
+}
+
+void ZentrixViewController::askForReviewAfterImport() { m_outsideRequests->askForReviewAfterImport(); }
+
+void ZentrixViewController::askForSettings() { m_outsideRequests->askForSettings(); }
 
 // Other screens ----------------------------------------------------------------------------------------------
 
@@ -811,16 +871,7 @@ std::shared_ptr<LibraryScreen> ZentrixViewController::lvc() { return m_parts->na
 void ZentrixViewController::reviewPhotos() { m_parts->navigator().reviewPhotos(); }
 void ZentrixViewController::openReviewController() { m_parts->navigator().openReview(); }
 void ZentrixViewController::openLibraryController() { m_parts->navigator().openLibrary(); }
-void ZentrixViewController::showMoreView()
-{
-    // Asked for while another screen covers the camera (the lock screen's settings button over the review):
-    // Settings opens once the camera is back, unless it is what covers it.
-    if (ui::ViewController* covering = presentedViewController()) {
-        m_settingsAskedWhileCovered = !m_parts->navigator().showsSettings(*covering);
-        return;
-    }
-    m_parts->navigator().openSettings();
-}
+void ZentrixViewController::showMoreView() { m_parts->navigator().openSettings(); }
 void ZentrixViewController::moreButtonDidTap() { m_parts->navigator().openMore(); }
 
 void ZentrixViewController::openHelpScreen()
@@ -831,7 +882,7 @@ void ZentrixViewController::openHelpScreen()
             if (auto screen = weak.lock()) {
                 screen->setIsVisible(visible);
                 if (visible)
-                    screen->startCaptureAskedUnderSheet();
+                    screen->carryOutOutsideRequestsSoon();
             }
         });
     m_state.isVisible = false;
@@ -874,17 +925,15 @@ void ZentrixViewController::moreClosed()
     // However the sheet went, nothing covers the camera now.
     m_state.isVisible = true;
     resumeRunAfterOtherScreen();
-    startCaptureAskedUnderSheet();
-    openScreensAskedWhileCovered();
+    m_outsideRequests->carryOutWhatIsDue();
 }
 
-void ZentrixViewController::startCaptureAskedUnderSheet()
+void ZentrixViewController::didDismissPresentedViewController()
 {
-    // The camera ran on under the sheet: Capture at Launch asked meanwhile starts its run now that the camera
-    // shows, or is dropped, never left for a later start of the camera (a switch, Settings closed) to take by
-    // surprise. A camera stopped meanwhile takes it as it runs again.
-    if (isCaptureSessionRunning())
-        m_parts->shooting().run().checkIfNeedToStartCapture();
+    ui::ViewController::didDismissPresentedViewController();
+    // Whatever screen it was (a mail sheet, the guide, the review), what was asked while it covered the camera may
+    // come now.
+    carryOutOutsideRequestsSoon();
 }
 
 void ZentrixViewController::turnTorchOffForOtherScreen()
@@ -910,7 +959,7 @@ bool ZentrixViewController::canStartCapture() const { return capturerules::canSt
 void ZentrixViewController::Stop() { m_parts->shooting().run().Stop(); }
 void ZentrixViewController::camSwitch()
 {
-    // The shortcut and the return to the default camera ask too: a phone with one side has none to switch to.
+    // A phone with one side has none to switch to.
     const CaptureSessionFlags& flags = m_parts->session().flags();
     if (flags.frontCamAvailable && flags.backCameraAvailable)
         m_parts->cameraSwitch().camSwitchPost();
@@ -922,17 +971,11 @@ void ZentrixViewController::joinNewestPhotoGroup() { m_parts->shooting().run().j
 void ZentrixViewController::checkForCountDown() { m_parts->shooting().run().checkForCountDown(); }
 void ZentrixViewController::cancelCountDown() { m_parts->shooting().run().cancelCountDown(); }
 void ZentrixViewController::startCapturingPhotos() { m_parts->shooting().run().startCapturingPhotos(); }
-bool ZentrixViewController::checkForPhotosLimit() { return m_parts->shooting().run().checkForPhotosLimit(); }
 void ZentrixViewController::resetSavedImagesCount() { m_parts->shooting().run().resetSavedImagesCount(); }
 
 void ZentrixViewController::setIsValidImageCaptureCall(bool valid)
 {
     m_parts->shooting().run().setValidImageCaptureCall(valid);
-}
-
-void ZentrixViewController::setShouldStartAutoOnAfterSessionReady(bool start)
-{
-    m_parts->shooting().run().setStartWhenSessionReady(start);
 }
 
 bool ZentrixViewController::isSessionUnderConfiguration() const

@@ -5,6 +5,7 @@
 #include "src/Classes/Capture/CaptureParts.h"
 #include "src/Classes/Capture/CaptureScreen.h"
 #include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/OutsideRequests.h"
 #include "src/Classes/Capture/Session/CaptureSessionManager.h"
 #include "src/Classes/Capture/ZentrixViewNib.h"
 
@@ -27,8 +28,9 @@ class AlertView;
 // notices on the holder, the shutter inputs. Each part is given only the views and calls it needs; CaptureParts
 // makes, wires and holds them. This class is the screen's own life cycle: creation (its view loads
 // inside it), each appearance (capture mode, session start, status line, counters, preview aspect,
-// orientation observer, the settings snapshot for the lock-screen side) and disappearance, and the refresh
-// after the lock screen's photos were imported. Main thread, except where CaptureScreen says otherwise.
+// orientation observer, the settings snapshot for the lock-screen side) and disappearance, the refresh after the
+// lock screen's photos were imported, and the moments at which what was asked from outside the screen
+// (OutsideRequests, which holds it) may be carried out. Main thread, except where CaptureScreen says otherwise.
 class ZentrixViewController : public ui::ViewController, public CaptureScreen, public CaptureSessionDelegate {
     struct Token {};
 
@@ -50,11 +52,14 @@ public:
     CaptureTorch& torch() { return m_parts->torch(); }
     CaptureManualControls& manualControls() { return m_parts->manualControls(); }
     CapturePrompts& prompts() { return m_parts->prompts(); }
+    OutsideRequests& outsideRequests() { return *m_outsideRequests; }
     const ZentrixViewNib& nib() const { return m_nib; }
     // No run, self-timer, photo in flight, auto-save or Turbo recording still being finished.
     bool shootingHasEnded();
     // The camera runs and its preview, shown on the screen, has a frame to draw (until then it is black).
     bool isShowingCameraFrames() const;
+    // The screen is the one the person sees: the application active, no other screen over it or on its way up.
+    bool showsTheCamera() const;
 
     // The platform's calls.
     void loadView() override;
@@ -62,6 +67,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void didDismissPresentedViewController() override;
     uint32_t supportedInterfaceOrientations() const override;
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const override;
     bool prefersStatusBarHidden() const override { return true; }
@@ -101,7 +107,7 @@ public:
     void willResignActive();
     // Main thread: an import has brought the lock screen's shots into the store.
     void handleLockedCaptureContent();
-    // A run has ended: the review the lock screen's library button asked for meanwhile opens now.
+    // A run has ended: what was asked for meanwhile from outside (the lock screen's review) may come now.
     void runEnded();
 
     // Other screens (the navigator's)
@@ -186,32 +192,38 @@ public:
     void stopCaptureSessionRunning() override;
     void aeAEFLabel(bool shown) override;
     void setPreviewLayerHidden(bool hidden) override;
-    void camSwitch() override;
     void enableButtons() override;
     void setupCameraOrientation() override;
     bool canStartCapture() const override;
     void setCountContainerUserInteractionEnabled(bool enabled) override;
-    void setShouldStartAutoOnAfterSessionReady(bool start) override;
     void setLocationPermission(bool permitted) override { m_state.locationPermission = permitted; }
     bool isTorchON() const override;
     void switchTorch(bool on) override;
+    // The switch button: dropped while a switch is under way.
+    void camSwitch();
     void showManualControls() override;
     void hideManualControls() override;
     void unlockManualControls() override;
     void showDialogs() override {}
     void startUpdatingGPS() override;
-    bool checkForPhotosLimit() override;
-    void joinNewestPhotoGroup() override;
+    void joinNewestPhotoGroup();
     void checkForCountDown() override;
     // The nib's cancel button: the count-down ends, and the run it belongs to.
     void cancelCountDown();
-    void startCapturingPhotos() override;
+    void startCapturingPhotos();
     void setLaunchIn48MP(bool launch) override;
     void setCaptureSessionNeedsRefresh(bool refresh) override;
     void performViewWillAppearOps() override;
     void finishShootingBeforeQuit(double seconds) override;
-    void setOpenLibraryAfterContentLoading(bool open) override { m_state.openLibraryAfterContentLoading = open; }
-    void showMoreView() override;
+    // The settings button: Settings over the camera.
+    void showMoreView();
+
+    // CaptureOutsideRequests
+    void askForRun() override;
+    void askForCameraSwitch() override;
+    void askFor48MP() override;
+    void askForReviewAfterImport() override;
+    void askForSettings() override;
 
     // What the navigator asks as another screen opens: the review or Library (the torch goes off), the
     // Settings or More screen (a run pauses too).
@@ -221,6 +233,9 @@ public:
     // More's sheet has gone, and nothing else covers the camera: the screen under it neither disappeared nor
     // appears again.
     void moreClosed();
+    // A moment at which what was asked from outside may be carried out, once what the main queue holds now has
+    // run (a screen's dismissal ends there).
+    void carryOutOutsideRequestsSoon();
 
 private:
     std::shared_ptr<ZentrixViewController> self();
@@ -231,13 +246,9 @@ private:
     void setButtonsEnabled(bool enabled);
     void turnTorchOffForOtherScreen();
     void observeOpenedFromControl();
-    // The review the lock screen's library button asked for, once its shots are imported: held while a run goes
-    // on in the application, which nothing opens over, and while another screen covers the camera.
-    void openReviewAskedFromLockScreen();
-    // The screens asked for while another covered the camera, once the camera is back.
-    void openScreensAskedWhileCovered();
-    // A sheet over the camera (More, the guide) is closing: the camera shows again.
-    void startCaptureAskedUnderSheet();
+    OutsideRequests::Host outsideRequestsHost();
+    // The 48 MP launch's session, unless an appearance has set it up already.
+    void setUpFor48MP();
 
     CaptureNeighbours m_neighbours;
     CaptureState m_state;
@@ -245,9 +256,8 @@ private:
     std::unique_ptr<CaptureParts> m_parts;
     std::shared_ptr<ui::View> m_blackView;
 
+    std::unique_ptr<OutsideRequests> m_outsideRequests;
     std::shared_ptr<ui::AlertView> m_updateDBAlert;
-    bool m_reviewAskedFromLockScreen = false;   // imported, and waiting for the run to end
-    bool m_settingsAskedWhileCovered = false;
 
     std::vector<NotificationCenter::Token> m_lifeObservers;   // for the life of the screen
     std::optional<NotificationCenter::Token> m_sessionStartObserver;

@@ -16,6 +16,7 @@
 #include "src/Classes/Capture/CaptureVisibility.h"
 #include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/LockScreen/LockScreenImportNotice.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewScreen.h"
@@ -61,7 +62,12 @@ LibraryViewController::LibraryViewController(const std::string& nibName, Host ho
 {
 }
 
-LibraryViewController::~LibraryViewController() { m_bars.removeAll(); }
+LibraryViewController::~LibraryViewController()
+{
+    m_bars.removeAll();
+    if (m_importObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_importObserver);
+}
 
 std::shared_ptr<LibraryViewController> LibraryViewController::self()
 {
@@ -104,7 +110,21 @@ void LibraryViewController::loadView()
     setView(root);
 }
 
-void LibraryViewController::viewDidLoad() { aeSetupView(true); }
+void LibraryViewController::viewDidLoad()
+{
+    aeSetupView(true);
+    m_importObserver = observeLockScreenImports([weak = std::weak_ptr<LibraryViewController>(self())] {
+        if (auto screen = weak.lock())
+            screen->lockScreenShotsImported();
+    });
+}
+
+void LibraryViewController::lockScreenShotsImported()
+{
+    // The folders shown take in the new one; hidden under a folder's review, they do as they show again.
+    if (view().window())
+        orientationChanged(currentOrientation());
+}
 
 void LibraryViewController::viewDidUnload() { aeSetupView(false); }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Orientation.h"
 #include "platform/ui/app/ViewController.h"
 #include "platform/ui/controls/TextField.h"
@@ -50,6 +52,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The lock screen's shots are in the photo store: their folder shows.
+    void lockScreenShotsImported();
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     // The view let go (the platform never asks it here): the layout state and the prepared "Finished?" go.
@@ -100,6 +104,7 @@ private:
     std::shared_ptr<ui::View> m_animatorView;
     const std::shared_ptr<LibraryEraseQuestion> m_eraseQuestion;
     BarButtons m_bars;
+    std::optional<NotificationCenter::Token> m_importObserver;   // the lock screen's shots imported
     bool m_reFraming = false;
     bool m_performingLayout = false;
     double m_paddingTop = 44;

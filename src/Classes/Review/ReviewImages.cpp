@@ -13,6 +13,7 @@
 #include "src/Classes/AppDelegate/StandardDefaults.h"
 #include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/LockScreen/LockScreenImportNotice.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewBarActions.h"
 #include "src/Classes/Review/ReviewBatch.h"
@@ -45,8 +46,8 @@ ReviewImages::~ReviewImages()
     zlog::debug("DEALLOC ", static_cast<const void*>(this));
     aeSetupView(false);
     m_alive.reset();
-    for (NotificationCenter::Token token : m_observers)
-        NotificationCenter::defaultCenter().removeObserver(token);
+    if (m_importObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_importObserver);
 }
 
 template<class F>
@@ -229,14 +230,22 @@ void ReviewImages::viewDidLoad()
     // The grid stops at the bars, so that no row's top or bottom, nor its selection badge, lies beneath them.
     setExtendsLayoutUnderBars(false);
     aeSetupView(true);
-    std::weak_ptr<ReviewImages> weak = self();
-    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(lockedCaptureReadNotification, nullptr,
-                                                                          [weak](const Notification&) {
-                                                                              dispatch::mainQueue().async([weak] {
-                                                                                  if (auto screen = weak.lock())
-                                                                                      screen->m_grid->reload();
-                                                                              });
-                                                                          }));
+    // For the screen's life: each preparation for showing (aeSetupView) keeps it.
+    m_importObserver = observeLockScreenImports([weak = std::weak_ptr<ReviewImages>(self())] {
+        if (auto screen = weak.lock())
+            screen->lockScreenShotsImported();
+    });
+}
+
+void ReviewImages::lockScreenShotsImported()
+{
+    // Shown, the photos take in the lock screen's shots as they are imported; covered (by the photo browser) or
+    // showing a photo's filters, they do as they show again.
+    if (!isViewLoaded() || !view().window() || !selectingPhotos())
+        return;
+    m_grid->refresh();
+    checkForSelectAllNone();
+    updateFolderTitle();
 }
 
 // Set-up ------------------------------------------------------------------------------------------------------
@@ -257,8 +266,6 @@ void ReviewImages::aeSetupView(bool full)
     if (m_shareSide)
         m_shareSide->dismissExportView();
     m_preview->stopListening();
-    for (NotificationCenter::Token token : std::exchange(m_observers, {}))
-        NotificationCenter::defaultCenter().removeObserver(token);
     aeFilterPicker(false);
     if (!full)
         return;

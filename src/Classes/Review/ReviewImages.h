@@ -46,7 +46,6 @@ class ReviewImages : public ui::ViewController, public ReviewScreen, public ui::
 public:
     static constexpr int selectAllTag = ReviewBars::selectAllTag;
     static constexpr double promptSeconds = 1.0;
-    static constexpr char lockedCaptureReadNotification[] = "doneReadingLockedCaptureSessionDirectory";
 
     // What the screen needs of the application around it (the capture screen and the progress popup); the
     // application hands it in.
@@ -80,6 +79,8 @@ public:
     // Life cycle
     void loadView() override;
     void viewDidLoad() override;
+    // The lock screen's shots are in the photo store.
+    void lockScreenShotsImported();
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
@@ -250,7 +251,7 @@ private:
     std::vector<std::shared_ptr<ui::AlertView>> m_errorAlerts;
     bool m_isVisible = false;
 
-    std::vector<NotificationCenter::Token> m_observers;
+    std::optional<NotificationCenter::Token> m_importObserver;   // the lock screen's shots imported
     // Gone first when the screen goes: the parts' late calls check it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

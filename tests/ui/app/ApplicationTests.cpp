@@ -52,13 +52,20 @@ TEST_F(ApplicationLife, TheLifeCycleRunsInOrderWithItsNotifications)
     app.sendToBackground();   // already there: nothing more
     app.returnToForeground();
     EXPECT_TRUE(app.openURLFromSystem("zentrix://openFrontCam"));
+    // From the background a URL brings the application forward around it, as the phone does.
+    app.sendToBackground();
+    EXPECT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch"));
+    EXPECT_EQ(app.applicationState(), ApplicationState::Active);
     NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(delegate->calls,
               (std::vector<std::string>{"launch", "active", "resign", "background", "foreground", "active",
-                                        "zentrix://openFrontCam"}));
+                                        "zentrix://openFrontCam", "resign", "background", "foreground",
+                                        "zentrix://openCaptureAtLaunch", "active"}));
     EXPECT_EQ(
         posted,
         (std::vector<std::string>{ApplicationDidFinishLaunchingNotification, ApplicationDidBecomeActiveNotification,
+                                  ApplicationWillResignActiveNotification, ApplicationDidEnterBackgroundNotification,
+                                  ApplicationWillEnterForegroundNotification, ApplicationDidBecomeActiveNotification,
                                   ApplicationWillResignActiveNotification, ApplicationDidEnterBackgroundNotification,
                                   ApplicationWillEnterForegroundNotification, ApplicationDidBecomeActiveNotification}));
 }

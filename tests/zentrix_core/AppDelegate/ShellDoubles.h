@@ -90,7 +90,6 @@ public:
     std::atomic<bool> underConfiguration{false};
     std::atomic<bool> captureAllowed{true};
     std::atomic<bool> torchOn{false};
-    std::atomic<bool> limitReached{false};
     std::atomic<bool> countDownWasSet{false};
     std::atomic<float> brightness{0.7f};
     std::shared_ptr<RecordingReviewScreen> review = std::make_shared<RecordingReviewScreen>(m_log);
@@ -130,17 +129,12 @@ public:
 
     void aeAEFLabel(bool shown) override { record("aeAEFLabel", shown); }
     void setPreviewLayerHidden(bool hidden) override { record("setPreviewLayerHidden", hidden); }
-    void camSwitch() override { m_log->add("camSwitch"); }
     void enableButtons() override { m_log->add("enableButtons"); }
     void setupCameraOrientation() override { m_log->add("setupCameraOrientation"); }
     bool canStartCapture() const override { return captureAllowed; }
     void setCountContainerUserInteractionEnabled(bool enabled) override
     {
         record("setCountContainerUserInteractionEnabled", enabled);
-    }
-    void setShouldStartAutoOnAfterSessionReady(bool start) override
-    {
-        record("setShouldStartAutoOnAfterSessionReady", start);
     }
     void setLocationPermission(bool permitted) override { record("setLocationPermission", permitted); }
     bool isTorchON() const override { return torchOn; }
@@ -151,20 +145,16 @@ public:
     void showDialogs() override { m_log->add("showDialogs"); }
     void startUpdatingGPS() override { m_log->add("startUpdatingGPS"); }
 
-    bool checkForPhotosLimit() override
-    {
-        m_log->add("checkForPhotosLimit");
-        return limitReached;
-    }
-    void joinNewestPhotoGroup() override { m_log->add("joinNewestPhotoGroup"); }
     void checkForCountDown() override { m_log->add("checkForCountDown"); }
-    void startCapturingPhotos() override { m_log->add("startCapturingPhotos"); }
     void setLaunchIn48MP(bool launch) override { record("setLaunchIn48MP", launch); }
     void setCaptureSessionNeedsRefresh(bool refresh) override { record("setCaptureSessionNeedsRefresh", refresh); }
     void performViewWillAppearOps() override { m_log->add("performViewWillAppearOps"); }
     void finishShootingBeforeQuit(double) override { m_log->add("finishShootingBeforeQuit"); }
-    void setOpenLibraryAfterContentLoading(bool open) override { record("setOpenLibraryAfterContentLoading", open); }
-    void showMoreView() override { m_log->add("showMoreView"); }
+    void askForRun() override { m_log->add("askForRun"); }
+    void askForCameraSwitch() override { m_log->add("askForCameraSwitch"); }
+    void askFor48MP() override { m_log->add("askFor48MP"); }
+    void askForReviewAfterImport() override { m_log->add("askForReviewAfterImport"); }
+    void askForSettings() override { m_log->add("askForSettings"); }
 
 private:
     void record(const char* name, bool value) { m_log->add(std::string(name) + ":" + (value ? "YES" : "NO")); }

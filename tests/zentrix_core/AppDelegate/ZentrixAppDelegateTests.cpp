@@ -179,6 +179,8 @@ TEST_F(ShellTest, AForegroundEntryWithinTwoSecondsOfTheLaunchIsNotCountedAgain)
 
 const plist::Dict ownOpener{{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}};
 
+// Each URL host hands its request to the capture screen, which holds it until it can be carried out; the shell
+// only decides whether Capture at Launch may be asked for at all.
 TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
 {
     enum class Control { Absent, Yes, No };
@@ -186,108 +188,33 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
         const char* url;
         Control fromControlCenter;
         bool limitAlertUp;
-        bool limitReached;
-        bool selfTimer;
+        bool cameraRefused;
         Calls expected;
-        bool backgroundSessionStart;
-        bool covered = false;   // the review or the Library over the capture screen
-        bool cameraRefused = false;
     };
+    const Calls asksForRun = {"setCountContainerUserInteractionEnabled:NO", "askForRun"};
     const std::vector<Case> cases = {
-        {"zentrix://ztintent",
-         Control::Absent,
-         false,
-         false,
-         false,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "joinNewestPhotoGroup",
-          "startCapturingPhotos"},
-         true},
-        {"zentrix://openCaptureAtLaunch",
-         Control::Yes,
-         false,
-         false,
-         false,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "joinNewestPhotoGroup",
-          "startCapturingPhotos"},
-         true},
-        {"zentrix://ztintent", Control::No, false, false, false, {}, false},
-        {"zentrix://ztintent",
-         Control::Absent,
-         true,
-         false,
-         false,
-         {"setCountContainerUserInteractionEnabled:NO"},
-         false},
-        {"zentrix://ztintent",
-         Control::Absent,
-         false,
-         true,
-         false,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit"},
-         false},
-        {"zentrix://ztintent",
-         Control::Absent,
-         false,
-         false,
-         true,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "joinNewestPhotoGroup",
-          "startCaptureSessionRunning", "checkForCountDown"},
-         false},
-        // Over another screen the run waits for the camera to show again; a refused camera starts nothing.
-        {"zentrix://ztintent",
-         Control::Absent,
-         false,
-         false,
-         false,
-         {"setCountContainerUserInteractionEnabled:NO", "setShouldStartAutoOnAfterSessionReady:YES"},
-         false,
-         true},
-        {"zentrix://ztintent", Control::Absent, false, false, false, {}, false, false, true},
-        {"zentrix://ztintent", Control::Absent, false, false, false, {}, false, true, true},
-        {"zentrix://openFrontCam", Control::Absent, false, false, false, {"camSwitch"}, false},
-        {"zentrix://open48MP",
-         Control::Absent,
-         false,
-         false,
-         false,
-         {"setLaunchIn48MP:YES", "setCaptureSessionNeedsRefresh:YES", "performViewWillAppearOps"},
-         false},
-        {"zentrix://auth?oauth_token=t",
-         Control::Absent,
-         false,
-         false,
-         false,
-         {"handleOpenURL:zentrix://auth?oauth_token=t"},
-         false},
+        {"zentrix://ztintent", Control::Absent, false, false, asksForRun},
+        {"zentrix://openCaptureAtLaunch", Control::Yes, false, false, asksForRun},
+        {"zentrix://ztintent", Control::No, false, false, {}},
+        {"zentrix://ztintent", Control::Absent, true, false, {"setCountContainerUserInteractionEnabled:NO"}},
+        {"zentrix://ztintent", Control::Absent, false, true, {}},
+        {"zentrix://openFrontCam", Control::Absent, false, false, {"askForCameraSwitch"}},
+        {"zentrix://open48MP", Control::Absent, false, false, {"askFor48MP"}},
+        {"zentrix://auth?oauth_token=t", Control::Absent, false, false, {"handleOpenURL:zentrix://auth?oauth_token=t"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         defaults().removeObjectForKey(keys::isAutoOnFromControlCenter);
         if (c.fromControlCenter != Control::Absent)
             defaults().setBool(c.fromControlCenter == Control::Yes, keys::isAutoOnFromControlCenter);
-        defaults().setInteger(c.selfTimer ? 1 : 0, keys::timer);   // a self-timer makes activation set the count-down
         makeDelegate();
         launch();
-        capture->limitReached = c.limitReached;
-        capture->visible = !c.covered;
         capture->captureAllowed = !c.cameraRefused;
-        capture->sessionIsRunning = false;
         delegate->setPhotosLimitAlertActive(c.limitAlertUp);
         log->clear();
 
         EXPECT_TRUE(app.openURLFromSystem(c.url, ownOpener));
-        if (c.backgroundSessionStart) {
-            EXPECT_TRUE(
-                dispatch::RunLoop::main().runUntil([&] { return log->contains("startCaptureSessionRunning"); }));
-        }
-        EXPECT_EQ(mainThreadCalls(), [&] {
-            Calls expected = c.expected;
-            std::erase(expected, "startCaptureSessionRunning");
-            return expected;
-        }());
-        if (c.selfTimer) {
-            EXPECT_TRUE(log->contains("startCaptureSessionRunning"));
-        }
+        EXPECT_EQ(mainThreadCalls(), c.expected);
     }
 
     signIns->handles = false;
@@ -316,10 +243,7 @@ TEST_F(ShellTest, OnlyOurOwnIntentsStartAShootingRunByUrl)
     OpenCaptureAtLaunch().perform();
     EXPECT_EQ(mainThreadCalls(), Calls{});   // not before the main queue runs
     dispatch::RunLoop::main().drain();
-    EXPECT_EQ(mainThreadCalls(),
-              (Calls{"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "joinNewestPhotoGroup",
-                     "startCapturingPhotos"}));
-    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return log->contains("startCaptureSessionRunning"); }));
+    EXPECT_EQ(mainThreadCalls(), (Calls{"setCountContainerUserInteractionEnabled:NO", "askForRun"}));
 }
 
 // Each time to the other camera, from either side: taken twice, the shortcut goes back to where it was (the
@@ -336,7 +260,7 @@ TEST_F(ShellTest, OpenFrontCamSwitchesToTheOtherCameraEachTime)
         OpenFrontCamIntent().perform();
         OpenFrontCamIntent().perform();
         dispatch::RunLoop::main().drain();
-        EXPECT_EQ(mainThreadCalls(), (Calls{"camSwitch", "camSwitch"}));
+        EXPECT_EQ(mainThreadCalls(), (Calls{"askForCameraSwitch", "askForCameraSwitch"}));
     }
     ASSERT_FALSE(app.openedURLs().empty());
     EXPECT_EQ(app.openedURLs().back(), "zentrix://openFrontCam");
@@ -352,12 +276,8 @@ TEST_F(ShellTest, TheLockScreenActivityOpensTheLibraryOrTheSettings)
         Calls expected;
     };
     const std::vector<Case> cases = {
-        {"iPhone16,1",
-         userActivityTypeLockedCameraCapture,
-         "libraryButton",
-         true,
-         {"setOpenLibraryAfterContentLoading:YES"}},
-        {"iPhone16,1", userActivityTypeLockedCameraCapture, "settingsButton", true, {"showMoreView"}},
+        {"iPhone16,1", userActivityTypeLockedCameraCapture, "libraryButton", true, {"askForReviewAfterImport"}},
+        {"iPhone16,1", userActivityTypeLockedCameraCapture, "settingsButton", true, {"askForSettings"}},
         {"iPhone16,1", userActivityTypeLockedCameraCapture, "other", true, {}},
         {"iPhone16,1", "NSUserActivityTypeBrowsingWeb", "libraryButton", false, {}},
         {"iPhone15,2", userActivityTypeLockedCameraCapture, "libraryButton", false, {}},   // system 17.5
@@ -402,7 +322,7 @@ TEST_F(ShellTest, ResigningStopsTheRunAndTheSessionAndTheForegroundReturnsToTheD
         defaults().setInteger(c.preferred, keys::defaultCamera);
         log->clear();
         app.enterForeground();
-        EXPECT_EQ(log->contains("camSwitch"), c.switches) << c.current << " " << c.preferred;
+        EXPECT_EQ(log->contains("askForCameraSwitch"), c.switches) << c.current << " " << c.preferred;
         EXPECT_TRUE(delegate->isAppActive());
     }
 }
@@ -430,7 +350,7 @@ TEST_F(ShellTest, ActivationStartsACaptureAtLaunchOnlyInSingleShotModeAndNotOver
         bool limitAlertUp;
         Calls expected;
     };
-    const Calls starts = {"setCountContainerUserInteractionEnabled:NO", "setShouldStartAutoOnAfterSessionReady:YES"};
+    const Calls starts = {"setCountContainerUserInteractionEnabled:NO", "askForRun"};
     const std::vector<Case> cases = {
         {true, 0, false, true, false, starts},
         {true, 0, false, true, true, {"setCountContainerUserInteractionEnabled:NO"}},
@@ -455,7 +375,7 @@ TEST_F(ShellTest, ActivationStartsACaptureAtLaunchOnlyInSingleShotModeAndNotOver
         app.becomeActive();
         Calls calls = mainThreadCalls();
         std::erase_if(calls, [](const std::string& call) {
-            return !call.starts_with("setCountContainer") && !call.starts_with("setShouldStartAutoOn")
+            return !call.starts_with("setCountContainer") && !call.starts_with("askForRun")
                 && !call.starts_with("setLocationPermission");
         });
         EXPECT_EQ(calls, c.expected) << c.autoOn << " mode " << c.shootingMode << " legacy " << c.legacyPhotos;

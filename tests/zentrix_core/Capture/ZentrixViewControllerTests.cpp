@@ -929,7 +929,10 @@ TEST_F(ZentrixViewControllerTest, ASwitchTappedDuringASinglePhotoGoesOnceThePhot
     ASSERT_TRUE(screen->shooting().photos().takingPhoto());
     ASSERT_TRUE(ui::EventInjector::tap(*controls().switchCameraButton()).ok());
     ASSERT_TRUE(screen->cameraSwitch().switchingCamFlag());
-    const auto switched = [&] { return !screen->isBackCamera() && !screen->cameraSwitch().switchingCam(); };
+    // Switched, and the photo in the store: the switch may end before the photo's file is written.
+    const auto switched = [&] {
+        return !screen->isBackCamera() && !screen->cameraSwitch().switchingCam() && screen->shooting().isIdle();
+    };
     const auto leftWaiting = [&] {
         return screen->shooting().isIdle() && screen->cameraSwitch().switchingCamFlag()
             && !screen->cameraSwitch().switchingCam();
@@ -1048,7 +1051,7 @@ TEST_F(ZentrixViewControllerTest, TheGuideOpenedFromTheUpdateNoticeGivesTheScree
 TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonOpensTheReviewOnceAfterTheImport)
 {
     launchWithoutFrames();
-    screen->setOpenLibraryAfterContentLoading(true);
+    screen->askForReviewAfterImport();
     NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
     advance(1);
     EXPECT_TRUE(log->contains("aeSetupView:YES"));
@@ -1062,7 +1065,8 @@ TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonOpensTheReviewOnceA
 }
 
 // The lock screen's library button pressed while a run goes on in the application: nothing opens over the run, and
-// the review opens once the run ends (here as the application leaves the foreground), once.
+// the review opens once the run has ended (here as the application leaves the foreground) and the application is
+// active again, once.
 TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonDuringARunOpensTheReviewOnceTheRunEnds)
 {
     launchWithoutFrames();
@@ -1070,7 +1074,7 @@ TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonDuringARunOpensTheR
     defaults().setInteger(4, keys::timer);   // the run waits in its 30 s count-down
     screen->Stop();
     ASSERT_TRUE(screen->sessionRunning());
-    screen->setOpenLibraryAfterContentLoading(true);
+    screen->askForReviewAfterImport();
     NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
     advance(1);
     EXPECT_FALSE(log->contains("aeSetupView:YES"));
@@ -1079,9 +1083,11 @@ TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonDuringARunOpensTheR
     app.resignActive();
     EXPECT_FALSE(screen->sessionRunning());
     advance(1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    app.becomeActive();
+    advance(1);
     EXPECT_TRUE(log->contains("aeSetupView:YES"));
     EXPECT_NE(screen->presentedViewController(), nullptr);
-    app.becomeActive();
     dismissPresentedWithoutFrames();
     log->clear();
     screen->Stop();
@@ -1156,19 +1162,11 @@ TEST_F(ZentrixViewControllerTest, RefusedCameraAccessShowsTheLabelAndLeavesTheSe
                               {{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}}));
     dispatch::RunLoop::main().drain();
     EXPECT_FALSE(screen->sessionRunning());
-    EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+    EXPECT_FALSE(screen->outsideRequests().runAsked());
     ui::View* disc = controls().captureButton()->viewWithTag(CaptureControls::shutterDiscTag);
     ASSERT_TRUE(disc);
     EXPECT_EQ(disc->frame().width(), 56);   // the idle disc, not the stop square
     EXPECT_TRUE(logs.containsPart("The camera is not allowed for this application: no run starts"));
-}
-
-TEST_F(ZentrixViewControllerTest, ResigningActiveDropsAPendingCaptureAtLaunch)
-{
-    launch();
-    screen->setShouldStartAutoOnAfterSessionReady(true);
-    app.resignActive();
-    EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
 }
 
 TEST_F(ZentrixViewControllerTest, SettingsAndMoreWithoutTheirScreensLeaveTheRunAndTheCameraGoing)
@@ -1362,7 +1360,7 @@ TEST_F(ZentrixViewControllerTest, BecomingActiveStartsTheCaptureAskedForAtLaunch
     defaults().setBool(true, keys::isAutoOn);
     app.becomeActive();
     ASSERT_TRUE(waitFor([&] { return screen->sessionRunning(); }));
-    EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+    EXPECT_FALSE(screen->outsideRequests().runAsked());
     // The run started by itself shows itself as any other: the idle disc while it counts down, the stop square
     // once it shoots.
     ui::View* disc = controls().captureButton()->viewWithTag(CaptureControls::shutterDiscTag);
@@ -1414,9 +1412,44 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchOverAnotherScreenShootsOnceTheC
     EXPECT_EQ(store.groups().size(), 1u);
 }
 
+// Capture at Launch asked during a counted run, while its photo is in flight (the camera slow to hand it back) or
+// while it counts down: that run is the one asked for. Its count-down goes on where it was, not started again, and
+// it takes the count of photos the person set, no more.
+TEST_F(ZentrixViewControllerTest, CaptureAtLaunchDuringACountedRunIsThatRun)
+{
+    defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
+    launch();
+    const plist::Dict ownOpener{{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}};
+    for (int64_t timer : {0, 1}) {
+        SCOPED_TRACE(timer ? "counting down" : "a photo in flight");
+        defaults().setInteger(timer, keys::timer);
+        const int64_t before = screen->shooting().run().savedImagesCount();
+        HeldPhotoPictures camera;
+        camera.hold(screen->session().stillPhotoOutput()->maxPhotoDimensions());
+        screen->Stop();
+        if (timer) {
+            ASSERT_EQ(screen->shooting().run().countDown(), 3);
+            advance(1);
+        } else {
+            ASSERT_TRUE(screen->shooting().photos().takingPhoto());
+        }
+        ASSERT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", ownOpener));
+        if (timer) {
+            advance(1);
+            EXPECT_EQ(screen->shooting().run().countDown(), 1);
+        }
+        camera.release();
+        ASSERT_TRUE(runClockUntil([&] { return screen->shooting().isIdle(); }));
+        advance(1);
+        EXPECT_EQ(screen->shooting().run().savedImagesCount(), before + 5);
+        EXPECT_TRUE(screen->shooting().isIdle());
+    }
+}
+
 // Capture at Launch asked while a sheet covers the camera (More, or the guide the update notice opens; the camera
-// runs on under them), or while the application is in the background: the run starts, and shoots, as the camera
-// shows again, and the start is not kept for a later start of the camera (a switch) to take by surprise.
+// runs on under them), or while the application is in the background (which the shortcut brings forward): the run
+// starts, and shoots, as the camera shows again, and the start is not kept for a later start of the camera (a
+// switch) to take by surprise.
 TEST_F(ZentrixViewControllerTest, CaptureAtLaunchUnderASheetOrFromTheBackgroundShootsAsTheCameraShowsAndNeverLater)
 {
     launch();
@@ -1442,15 +1475,15 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchUnderASheetOrFromTheBackgroundS
             ASSERT_NE(screen->presentedViewController(), nullptr);
         }
         ASSERT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", ownOpener));
-        advance(1);
-        EXPECT_FALSE(screen->sessionRunning());
-        EXPECT_FALSE(screen->shooting().photos().takingPhoto());
-
         if (fromBackground) {
-            app.returnToForeground();
+            EXPECT_EQ(app.applicationState(), ui::ApplicationState::Active);
             // The preview shows once the camera runs again, after the screen has been told so.
             ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
         } else {
+            advance(1);
+            EXPECT_FALSE(screen->sessionRunning());
+            EXPECT_FALSE(screen->shooting().photos().takingPhoto());
+
             if (away == Away::More)
                 screen->dismissViewController(true);
             else
@@ -1460,9 +1493,14 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchUnderASheetOrFromTheBackgroundS
         }
         // The run is under way: its photo asked for, on its way to the store, or stored already.
         ASSERT_TRUE(!screen->shooting().isIdle() || store.allPhotos().size() > stored);
-        ASSERT_TRUE(
-            runClockUntil([&] { return screen->shooting().isIdle() && store.allPhotos().size() == stored + 1; }));
-        EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+        // Until its photo is in; nothing asked and nothing shooting on a camera that shows is a run that never comes.
+        ASSERT_TRUE(runClockUntil([&] {
+            return screen->shooting().isIdle()
+                && (store.allPhotos().size() > stored
+                    || (!screen->outsideRequests().runAsked() && screen->isShowingCameraFrames()));
+        }));
+        ASSERT_EQ(store.allPhotos().size(), stored + 1);
+        EXPECT_FALSE(screen->outsideRequests().runAsked());
     }
 
     // A camera switch starts the camera again: no run comes with it.
@@ -1494,10 +1532,10 @@ TEST_F(ZentrixViewControllerTest, TheLockScreensButtonsOpenTheirScreenOnceTheOne
         advance(1);
     };
     const auto askReview = [&] {
-        screen->setOpenLibraryAfterContentLoading(true);
+        screen->askForReviewAfterImport();
         NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
     };
-    const auto askSettings = [&] { screen->showMoreView(); };
+    const auto askSettings = [&] { screen->askForSettings(); };
     struct Case {
         const char* name;
         std::function<void()> cover;

@@ -569,15 +569,8 @@ void ShootingRun::checkIfLaunchedFromLockOrControlWidget()
     Stop();
 }
 
-void ShootingRun::checkIfNeedToStartCapture()
+void ShootingRun::startRunAskedFromOutside()
 {
-    if (!m_startWhenSessionReady)
-        return;
-    m_startWhenSessionReady = false;
-    // The shutter was pressed before the camera ran: its run is the one asked for, and a second start would
-    // only shoot it twice.
-    if (m_sessionRunning || isCountingDown())
-        return;
     if (!m_host.canStartCapture())
         return;
     m_maxPhotosCount = settings::readInteger(defaults(), keys::photosLimit);

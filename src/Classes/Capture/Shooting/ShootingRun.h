@@ -91,10 +91,13 @@ public:
     void turboTakeEnded();
     void handleCaptureError(const Error& error);
 
-    // Automatic start: at activation from the lock screen or the control widget, and once the session runs
-    // when capture at launch was asked for (dropped when a run has begun meanwhile, from the shutter).
+    // Automatic start: at activation from the lock screen or the control widget; and the run Capture at Launch
+    // asks for, once the camera shows and runs (OutsideRequests), not a press of the shutter: nothing when the
+    // camera is refused or the photo limit is reached.
     void checkIfLaunchedFromLockOrControlWidget();
-    void checkIfNeedToStartCapture();
+    void startRunAskedFromOutside();
+    // Counting down, shooting, or paused under another screen.
+    bool runUnderWay() const { return m_sessionRunning || m_paused || isCountingDown(); }
 
     // YES, with the limit alert, when the photo limit is reached. Every photo taken counts, stored or still on
     // its way to the store, whichever run took it, so no run passes the limit.
@@ -115,9 +118,6 @@ public:
     // and at the start of shooting, so a changed setting counts from the next run.
     void loadDelaySetting();
     void setDelayBetweenCaptures(double seconds) { m_delayBetweenCaptures = seconds; }
-    // A run starts once the session runs (capture at launch).
-    bool startsWhenSessionReady() const { return m_startWhenSessionReady; }
-    void setStartWhenSessionReady(bool start) { m_startWhenSessionReady = start; }
     // Another screen covers the capture screen: an active run pauses (YES), its count-down stopped, and resumes
     // when it closes.
     bool pauseForOtherScreen();
@@ -161,7 +161,6 @@ private:
     std::atomic<bool> m_sessionRunning{false};
     std::atomic<bool> m_validImageCaptureCall{false};
     bool m_paused = false;
-    bool m_startWhenSessionReady = false;
     double m_delayBetweenCaptures = 0;
     int64_t m_iCount = 0;   // photos handed to the store, shown in the count label and the badge
 

@@ -378,8 +378,7 @@ TEST_F(ShootingRunTest, AnAutomaticStartJoinsTheEarlierRunsGroupUnlessAtTheLimit
     ASSERT_FALSE(run->sessionRunning());
     EXPECT_EQ(host.groupsOpened, 1);
 
-    run->setStartWhenSessionReady(true);
-    run->checkIfNeedToStartCapture();
+    run->startRunAskedFromOutside();
     EXPECT_EQ(host.requests, 2);
     capture();
     EXPECT_EQ(host.groupsOpened, 1);
@@ -390,8 +389,7 @@ TEST_F(ShootingRunTest, AnAutomaticStartJoinsTheEarlierRunsGroupUnlessAtTheLimit
     capture();
 
     host.storedPhotos = 3000;
-    run->setStartWhenSessionReady(true);
-    run->checkIfNeedToStartCapture();
+    run->startRunAskedFromOutside();
     EXPECT_EQ(host.requests, 3);
 }
 
@@ -406,8 +404,7 @@ TEST_F(ShootingRunTest, ARunThatJoinsAGroupTellsItsOwnLostPhotos)
     ASSERT_FALSE(run->sessionRunning());
     ASSERT_EQ(host.alerts.size(), 1u);
 
-    run->setStartWhenSessionReady(true);
-    run->checkIfNeedToStartCapture();
+    run->startRunAskedFromOutside();
     ASSERT_TRUE(run->sessionRunning());
     run->photoNotStored(makeError("cannot write", EIO));
     EXPECT_FALSE(run->sessionRunning());
@@ -416,10 +413,10 @@ TEST_F(ShootingRunTest, ARunThatJoinsAGroupTellsItsOwnLostPhotos)
     EXPECT_NE(host.messages.back().find("1 photo just taken"), std::string::npos);   // only this run's
 }
 
-// A run begun before the camera runs, by the shutter or by a count-down started without it (Capture at Launch's,
-// or the application's start of taking pictures), is the run Capture at Launch asked for: the camera's start then
-// starts no second one over it, and the count-down goes on rather than starting again.
-TEST_F(ShootingRunTest, ARunBegunBeforeTheCameraRunsTakesThePlaceOfTheAutomaticStart)
+// A run begun by the shutter or by a count-down started without it (Capture at Launch's, or the application's start
+// of taking pictures) is a run under way, which Capture at Launch asked for meanwhile takes for its own; it is over
+// once cancelled.
+TEST_F(ShootingRunTest, EveryWayARunBeginsIsARunUnderWay)
 {
     struct Case {
         const char* way;
@@ -433,21 +430,14 @@ TEST_F(ShootingRunTest, ARunBegunBeforeTheCameraRunsTakesThePlaceOfTheAutomaticS
         set(keys::timer, c.timer);
         host = RecordingHost{};
         makeRun();
-        run->setStartWhenSessionReady(true);
+        EXPECT_FALSE(run->runUnderWay());
         if (c.shutter)
             run->Stop();
         else
             run->checkForCountDown();
-        const int asked = host.requests;
-        const size_t countDownImages = host.countDownImages.size();
-        run->checkIfNeedToStartCapture();
-        EXPECT_EQ(host.requests, asked);
-        EXPECT_EQ(host.groupsJoined, 0);
-        EXPECT_EQ(host.countDownImages.size(), countDownImages);
-        EXPECT_FALSE(run->startsWhenSessionReady());
+        EXPECT_TRUE(run->runUnderWay());
         run->cancelCountDown();
-        EXPECT_FALSE(run->sessionRunning());
-        EXPECT_FALSE(run->isCountingDown());
+        EXPECT_FALSE(run->runUnderWay());
     }
 }
 
@@ -460,8 +450,7 @@ TEST_F(ShootingRunTest, ARefusedCameraStartsNoRun)
     run->Stop();   // the shutter
     set(keys::launchedFromLockOrControlCenter, 1);
     run->checkIfLaunchedFromLockOrControlWidget();
-    run->setStartWhenSessionReady(true);   // Capture at Launch
-    run->checkIfNeedToStartCapture();
+    run->startRunAskedFromOutside();   // Capture at Launch
     EXPECT_FALSE(run->sessionRunning());
     EXPECT_EQ(host.requests, 0);
     EXPECT_EQ(host.groupsOpened + host.groupsJoined, 0);
@@ -670,8 +659,7 @@ TEST_F(ShootingRunTest, TheShutterDuringATimedAutomaticStartCancelsIt)
     set(keys::shootingMode, ShootingRun::modeOnePhoto);
     set(keys::timer, 2);
     makeRun();
-    run->setStartWhenSessionReady(true);
-    run->checkIfNeedToStartCapture();
+    run->startRunAskedFromOutside();
     EXPECT_EQ(host.groupsOpened, 0);
     dispatch::RunLoop::main().advance(2);
     EXPECT_EQ(host.requests, 0);

@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+
+// What is asked of the capture screen from outside it: a run (Capture at Launch from its shortcut, the control or
+// the setting at activation), a camera switch (the Front Camera shortcut, the return to the default camera), the
+// camera set up again in 48 MP (its shortcut), the review and Settings (the lock screen's library and settings
+// buttons). Each request is held until the screen it needs is the one the person sees, with the application
+// active, and is carried out there once; a trip to the background keeps it. A request meets what is under way: a
+// run asked for during a run is that run (its count stays what the person set), a switch asked for during a switch
+// comes after it (two shortcuts switch twice), a screen asked for that is already the one showing is not opened
+// again. The capture screen hands it each moment at which what a request waits for may have come. Main thread.
+class OutsideRequests {
+public:
+    // What the requests read of the capture screen and how they are carried out.
+    struct Host {
+        // The capture screen is what the person sees: the application active, no other screen over it or on its
+        // way up.
+        std::function<bool()> cameraShows;
+        // Its camera runs, set up (a camera refused by the person never runs).
+        std::function<bool()> cameraRuns;
+        // A camera switch runs, or waits for the photo in flight.
+        std::function<bool()> switchUnderWay;
+        // A run counts down, shoots, or waits paused under another screen.
+        std::function<bool()> runUnderWay;
+        // Photos shot are still on their way to the store.
+        std::function<bool()> photosInFlight;
+        // The screen over the camera is the review or the Library (with what they pushed), or Settings: each
+        // shows what its request asks for (the review and the Library refresh with every import).
+        std::function<bool()> photosShown;
+        std::function<bool()> settingsShown;
+
+        // Starts a run as Capture at Launch does (not a press of the shutter), unless the camera is refused or the
+        // photo limit is reached.
+        std::function<void()> startRun;
+        std::function<void()> switchCamera;
+        // Sets the camera up again for the 48 MP launch, unless an appearance has done so meanwhile.
+        std::function<void()> setUpFor48MP;
+        // The library button's screen (the Library with folders on, else the review).
+        std::function<void()> openReview;
+        std::function<void()> openSettings;
+    };
+
+    explicit OutsideRequests(Host host);
+
+    void askForRun();
+    void askForCameraSwitch();
+    void askFor48MP();
+    // The lock screen's library button: the review opens once its shots are imported (importDone).
+    void askForReviewAfterImport();
+    void askForSettings();
+
+    // The lock screen's shots are in the photo store.
+    void importDone();
+    // A moment at which what a request waits for may have come: the application became active, the camera
+    // started, a screen over the camera closed or opened, a run or a camera switch ended.
+    void carryOutWhatIsDue();
+
+    bool runAsked() const { return m_runAsked; }
+    int switchesAsked() const { return m_switchesAsked; }
+    // Whether anything asked is still to be carried out (a review waiting for its import counts).
+    bool anythingAsked() const;
+    bool reviewAwaitsImport() const { return m_review == Review::AwaitingImport; }
+
+private:
+    enum class Review { NotAsked, AwaitingImport, Imported };
+
+    Host m_host;
+    bool m_runAsked = false;
+    int m_switchesAsked = 0;
+    bool m_48MPAsked = false;
+    Review m_review = Review::NotAsked;
+    bool m_settingsAsked = false;
+    bool m_carryingOut = false;
+};
