@@ -306,8 +306,7 @@ TEST_F(ShootingRunTest, PhotosOfEarlierRunsStillOnTheirWayCountAgainstTheLimit)
     };
     auto startByItself = [&](int64_t mode) {
         set(keys::shootingMode, mode);
-        run->setStartWhenSessionReady(true);
-        run->checkIfNeedToStartCapture();
+        run->startRunAskedFromOutside();
     };
     struct Case {
         const char* name;
