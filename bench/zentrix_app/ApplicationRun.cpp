@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,10 @@ double bytesOnDisk(const fs::path& folder)
     }
     return bytes;
 }
+
+int runsAsked(int argc, char** argv, bool smoke) { return argc > 2 ? std::max(1, std::atoi(argv[2])) : smoke ? 1 : 3; }
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 ApplicationRun runApplication(const fs::path& zentrix, const fs::path& folder, const std::string& script,
                               const std::string& device)

@@ -18,6 +18,12 @@ struct ApplicationRun {
 // it is missing.
 std::filesystem::path applicationToRun(int argc, char** argv);
 
+// How many runs each figure is taken over: the second argument when given, else one in a smoke run and three.
+int runsAsked(int argc, char** argv, bool smoke);
+
+// An aim's verdict as the figures' tables print it.
+const char* verdict(bool met);
+
 ApplicationRun runApplication(const std::filesystem::path& zentrix, const std::filesystem::path& folder,
                               const std::string& script, const std::string& device);
 

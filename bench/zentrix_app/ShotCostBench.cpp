@@ -82,8 +82,6 @@ struct Figures {
     double wall = 0, processor = 0, peak = 0, folder = 0;
 };
 
-const char* verdict(bool met) { return met ? "met" : "MISSED"; }
-
 }
 
 int main(int argc, char** argv)
@@ -92,7 +90,7 @@ int main(int argc, char** argv)
     const fs::path zentrix = applicationToRun(argc, argv);
     if (zentrix.empty())
         return 1;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : smoke ? 1 : 3;
+    const int runs = runsAsked(argc, argv, smoke);
     std::printf("one shot each on the iPhone 15 Pro, %d run%s a shot, each in a process of its own (load average "
                 "%.1f)%s\n",
                 runs, runs == 1 ? "" : "s", machineLoad(),
