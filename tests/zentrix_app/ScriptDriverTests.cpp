@@ -134,6 +134,7 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
                                      return identifier == "more-table" || identifier == "alert.Save to Camera Roll";
                                  },
                              .thumbnailsShown = [](const std::string& grid) { return grid == "review-photos"; },
+                             .screenNow = [] { return std::string("alert: Saving Failed: the disk is full\n"); },
                          });
     auto script = [&](const std::string& text) {
         std::istringstream input(text);
@@ -170,7 +171,8 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
              {"waitfor run-ended soon", "demo.zts:1: \"soon\" is not a number of seconds"},
              {"waitfor sunset", "demo.zts:1: unknown state \"sunset\" to wait for"},
              {"waitfor view settings-table 0.1",
-              "demo.zts:1: gave up after 0.1 s: no view \"settings-table\" on the screen"},
+              "demo.zts:1: gave up after 0.1 s: no view \"settings-table\" on the screen; it shows:\n"
+              "alert: Saving Failed: the disk is full\n"},
              {"waitfor view", "demo.zts:1: waitfor view needs an accessibility identifier"},
              {"waitfor view more-table 1e300", "demo.zts:1: \"1e300\" is out of range: from 0 to 86400 seconds"},
              {"waitfor thumbnails library-grid 0.1",

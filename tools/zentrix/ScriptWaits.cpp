@@ -143,7 +143,12 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
         for (size_t i = 2; i < last; ++i)
             identifier += " " + parts[i];
         return waitUntil([shown = waits.viewShown, identifier] { return shown(identifier); }, limit,
-                         [identifier] { return "no view \"" + identifier + "\" on the screen"; });
+                         [identifier, now = waits.screenNow] {
+                             std::string said = "no view \"" + identifier + "\" on the screen";
+                             if (now)
+                                 said += "; it shows:\n" + now();
+                             return said;
+                         });
     }
     Result<Request> request = parse(argument, {"camera", "run-ended", "turbo-preview", "turbo-recorded"},
                                     {{"photos", "photos"},

@@ -27,6 +27,9 @@ struct ScriptWaits {
     std::function<bool(const std::string& identifier)> viewShown;   // a view with that identifier can be touched
     // The grid with that identifier is on the screen and shows a thumbnail in every cell it shows.
     std::function<bool(const std::string& identifier)> thumbnailsShown;
+    // What the screen shows now (its alerts and the controls a finger reaches), said by a wait for a view that gives
+    // up, since what covers the view is most often why.
+    std::function<std::string()> screenNow;
 };
 
 namespace scriptwaits {

@@ -36,6 +36,7 @@
 #include "src/ZTAppContextHelper.h"
 #include "src/qxapps/qxapps.h"
 #include "tools/zentrix/ScreenHosts.h"
+#include "tools/zentrix/ScreenReport.h"
 #include "tools/zentrix/ScriptWaits.h"
 
 #include <algorithm>
@@ -305,6 +306,7 @@ ScriptWaits applicationWaits()
                 auto* grid = dynamic_cast<UIFullScreenPickerView*>(ui::EventInjector::findView(identifier));
                 return grid && grid->visibleCellsAllLoaded();
             },
+        .screenNow = [] { return screenreport::alertLines() + screenreport::controlLines(); },
     };
 }
 
