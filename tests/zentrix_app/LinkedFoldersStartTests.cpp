@@ -74,14 +74,17 @@ constexpr char shootOnTheLockScreen[] = "lockscreen open\n"
                                         "lockscreen close\n"
                                         "waitfor photos 2 600\n";
 
-// Then the run opened in the review and all of it shared through Save to Files and Mail.
-constexpr char openTheReview[] = "tap libraryButton\n"
+// Then the run opened in the review and all of it shared through Save to Files and Mail. The review's one-time
+// "Quick Save" hint is taken as seen: it could come up over the photos at any moment of their first showing.
+constexpr char openTheReview[] = "set hasShownLongPressAlert true\n"
+                                 "tap libraryButton\n"
                                  "waitfor view review-photos\n"
                                  "tap review-select-all\n";
 
 // Then the run exported as a movie at 4K, which goes to the photo library: the movie is written in a staging folder
 // of the temporary folder ("movie-…") until it is moved there.
-constexpr char exportTheRun[] = "tap libraryButton\n"
+constexpr char exportTheRun[] = "set hasShownLongPressAlert true\n"
+                                "tap libraryButton\n"
                                 "waitfor view review-photos\n"
                                 "tap review-select-all\n"
                                 "tap review-share\n"
