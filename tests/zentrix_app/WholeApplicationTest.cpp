@@ -13,6 +13,7 @@
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/ClockWaits.h"
+#include "tests/support/HangLimit.h"
 #include "tests/zentrix_app/SweepDevices.h"
 #include "tools/zentrix/ScriptWaits.h"
 #include "tools/zentrix/ZentrixLauncher.h"
@@ -52,6 +53,11 @@ void WholeApplicationTest::SetUp()
     ui::Application::shared().resetForTesting();
     const std::string device = machine();
     setenv("ZENTRIX_MACHINE", device.c_str(), 1);
+    // The script's waits get the least limit the application's runs in a process of their own get: a state may take
+    // minutes to come on a loaded machine under a sanitizer, and a limit only guards against a hang.
+    if (const char* limit = std::getenv("ZENTRIX_WAIT_LIMIT"))
+        m_waitLimitBefore = limit;
+    setenv("ZENTRIX_WAIT_LIMIT", std::to_string(applicationWaitLimitHere()).c_str(), 1);
     ui::DeviceModel::apply(*ui::DeviceModel::find(device));
     m_camerasBefore = av::CaptureSystem::instance().model().machineIdentifier;
     av::CaptureSystem::instance().usePhoneModel(device);
@@ -87,6 +93,10 @@ void WholeApplicationTest::TearDown()
     ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
     av::CaptureSystem::instance().usePhoneModel(m_camerasBefore);
     unsetenv("ZENTRIX_MACHINE");
+    if (m_waitLimitBefore)
+        setenv("ZENTRIX_WAIT_LIMIT", m_waitLimitBefore->c_str(), 1);
+    else
+        unsetenv("ZENTRIX_WAIT_LIMIT");
     TempHome::TearDown();
 }
 

@@ -6,6 +6,7 @@
 #include "tools/zentrix/ScriptDriver.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,6 @@ private:
     std::unique_ptr<WatchedWaits> m_waits;   // the driver's, watched while a `waitfor` runs
     std::unique_ptr<ScriptDriver> m_driver;
     ui::DeviceOrientation m_held = ui::DeviceOrientation::Portrait;
-    std::string m_camerasBefore;   // the process's phone, whose cameras come back after the case
+    std::string m_camerasBefore;                    // the process's phone, whose cameras come back after the case
+    std::optional<std::string> m_waitLimitBefore;   // the process's $ZENTRIX_WAIT_LIMIT, set again after the case
 };
