@@ -49,7 +49,7 @@ Result<void> writePreview(TIFF* tiff, const Bitmap& preview)
 }
 
 // What libtiff leaves to do in the first directory. It writes the SubIFDs and ExifIFD offsets in the IFD type, where
-// readers expect LONG, as the TIFF and EXIF specifications give them (the DNG specification allows either), and
+// readers expect LONG, as the TIFF and EXIF standards give them (the DNG standard allows either), and
 // exiftool warns of the other. And it would write the EXIF directory's fractions rounded to floats (1/60 s as
 // 8947849/536870912): that directory is appended here as exiv2 codes the processed photo's, its offset in the
 // entry whose room was kept for it.
