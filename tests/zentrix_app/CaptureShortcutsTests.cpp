@@ -91,8 +91,12 @@ protected:
     // in use.
     std::optional<bool> backCameraAfterTheSwitch()
     {
+        // A shortcut's switch is held until the camera runs again after the last one, then carried out.
         const CameraSwitch& cameras = screen().cameraSwitch();
-        if (!runClockUntil([&] { return !cameras.switchingCam() && !cameras.switchingCamFlag(); }))
+        if (!runClockUntil([&] {
+                return screen().outsideRequests().switchesAsked() == 0 && !cameras.switchingCam()
+                    && !cameras.switchingCamFlag();
+            }))
             return std::nullopt;
         settle(1);
         return screen().isBackCamera();
