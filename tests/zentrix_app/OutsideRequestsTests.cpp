@@ -370,19 +370,25 @@ void OutsideRequest::walk(Order order)
             [&] { return stored() > before.photos && !capture().outsideRequests().reviewAwaitsImport(); }));
         settle(0.2);
         const std::string name = place().name;
+        // The import may still be storing its last shots when the first is in: each screen gets the notice once
+        // they all are.
         if (name == "Review") {
-            EXPECT_EQ(reviewPhotos(), stored()) << "the review does not show the imported shots";
+            EXPECT_TRUE(runClockUntil([&] { return reviewPhotos() == stored(); }))
+                << "the review does not show the imported shots";
         }
         if (name == "PhotoBrowser") {
             ASSERT_TRUE(act(route()->exits.front().front()));
-            EXPECT_EQ(reviewPhotos(), stored()) << "the review does not show the imported shots";
+            EXPECT_TRUE(runClockUntil([&] { return reviewPhotos() == stored(); }))
+                << "the review does not show the imported shots";
         }
         if (name == "Library") {
-            EXPECT_TRUE(libraryShowsEveryFolder()) << "the Library does not show the imported shots' folder";
+            EXPECT_TRUE(runClockUntil([&] { return libraryShowsEveryFolder(); }))
+                << "the Library does not show the imported shots' folder";
         }
         if (name == "LibraryFolder") {
             ASSERT_TRUE(act(route()->exits.front().front()));
-            EXPECT_TRUE(libraryShowsEveryFolder()) << "the Library does not show the imported shots' folder";
+            EXPECT_TRUE(runClockUntil([&] { return libraryShowsEveryFolder(); }))
+                << "the Library does not show the imported shots' folder";
         }
     }
 
