@@ -1,5 +1,7 @@
 #include "bench/zentrix_app/ApplicationRun.h"
 
+#include "bench/MachineLoad.h"
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,6 +57,13 @@ double bytesOnDisk(const fs::path& folder)
 }
 
 int runsAsked(int argc, char** argv, bool smoke) { return argc > 2 ? std::max(1, std::atoi(argv[2])) : smoke ? 1 : 3; }
+
+void printRunsHeading(const char* measured, const char* figure, int runs, bool smoke)
+{
+    std::printf("%s, %d run%s a %s, each in a process of its own (load average %.1f)%s\n", measured, runs,
+                runs == 1 ? "" : "s", figure, machineLoad(),
+                smoke ? "; smoke run at 1.2 MP, its figures mean nothing" : "");
+}
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 

@@ -21,6 +21,10 @@ std::filesystem::path applicationToRun(int argc, char** argv);
 // How many runs each figure is taken over: the second argument when given, else one in a smoke run and three.
 int runsAsked(int argc, char** argv, bool smoke);
 
+// The line that opens a benchmark's figures: what is measured, how many runs each `figure` takes, each in a process
+// of its own, the machine's load, and that a smoke run's figures (at 1.2 MP) mean nothing.
+void printRunsHeading(const char* measured, const char* figure, int runs, bool smoke);
+
 // An aim's verdict as the figures' tables print it.
 const char* verdict(bool met);
 

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
-#include "bench/MachineLoad.h"
 #include "bench/Smoke.h"
 #include "bench/Timing.h"
 #include "bench/zentrix_app/ApplicationRun.h"
@@ -94,10 +93,7 @@ int main(int argc, char** argv)
     if (zentrix.empty())
         return 1;
     const int runs = runsAsked(argc, argv, smoke);
-    std::printf("one 48 MP photo shared on the iPhone 15 Pro, %d run%s a share, each in a process of its own (load "
-                "average %.1f)%s\n",
-                runs, runs == 1 ? "" : "s", machineLoad(),
-                smoke ? "; smoke run at 1.2 MP, its figures mean nothing" : "");
+    printRunsHeading("one 48 MP photo shared on the iPhone 15 Pro", "share", runs, smoke);
     std::fflush(stdout);
 
     const BenchFolder scratch("zentrix-share-cost");

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
-#include "bench/MachineLoad.h"
 #include "bench/Smoke.h"
 #include "bench/Timing.h"
 #include "bench/zentrix_app/ApplicationRun.h"
@@ -91,10 +90,7 @@ int main(int argc, char** argv)
     if (zentrix.empty())
         return 1;
     const int runs = runsAsked(argc, argv, smoke);
-    std::printf("one shot each on the iPhone 15 Pro, %d run%s a shot, each in a process of its own (load average "
-                "%.1f)%s\n",
-                runs, runs == 1 ? "" : "s", machineLoad(),
-                smoke ? "; smoke run at 1.2 MP, its figures mean nothing" : "");
+    printRunsHeading("one shot each on the iPhone 15 Pro", "shot", runs, smoke);
     std::printf("%-24s %12s %10s %12s %14s\n", "shot", "peak (GB)", "wall (s)", "processor (s)", "folder (MB)");
     std::fflush(stdout);
 
