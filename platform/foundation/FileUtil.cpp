@@ -540,11 +540,15 @@ Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to)
 
 namespace {
 
-// The sizes of the regular files in the open folder and the folders below it, links not followed; a file of several
-// names counts once, at the first name met (`named` holds those met so far).
-Result<uint64_t> sizeOfOpenFolder(int folder, const fs::path& path, int depth, std::set<std::pair<dev_t, ino_t>>& named)
+// The sizes of the regular files in the open folder and the folders below it (and the folders' own, when `count`
+// says so), links not followed; a file of several names counts once, at the first name met (`named` holds those met
+// so far).
+Result<uint64_t> sizeOfOpenFolder(int folder, const fs::path& path, int depth, const FolderSizeCount& count,
+                                  std::set<std::pair<dev_t, ino_t>>& named)
 {
     constexpr int deepestTree = 256;
+    if (count.stopped && count.stopped())
+        return makeError("stopped counting the size of " + path.string(), ECANCELED);
     Result<std::vector<beneath::Entry>> entries = beneath::listOpen(folder, path);
     if (!entries)
         return entries.error();
@@ -560,7 +564,13 @@ Result<uint64_t> sizeOfOpenFolder(int folder, const fs::path& path, int depth, s
             FileDescriptor inner(::openat(folder, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (inner.get() < 0)
                 continue;
-            if (Result<uint64_t> size = sizeOfOpenFolder(inner.get(), path / entry.name, depth + 1, named); size)
+            struct stat status;
+            if (count.folders && ::fstat(inner.get(), &status) == 0)
+                total += uint64_t(status.st_size);
+            Result<uint64_t> size = sizeOfOpenFolder(inner.get(), path / entry.name, depth + 1, count, named);
+            if (!size && size.error().code == ECANCELED)
+                return size.error();
+            if (size)
                 total += *size;
         }
     }
@@ -590,7 +600,7 @@ Result<fs::path> setAside(const fs::path& path)
     }
 }
 
-Result<uint64_t> folderSize(const fs::path& folder)
+Result<uint64_t> folderSize(const fs::path& folder, const FolderSizeCount& count)
 {
     Result<FileDescriptor> opened = beneath::openFolder(folder);
     if (!opened) {
@@ -599,7 +609,7 @@ Result<uint64_t> folderSize(const fs::path& folder)
         return opened.error();
     }
     std::set<std::pair<dev_t, ino_t>> named;
-    return sizeOfOpenFolder(opened->get(), folder, 0, named);
+    return sizeOfOpenFolder(opened->get(), folder, 0, count, named);
 }
 
 Result<DiskSpace> diskSpace(const fs::path& path)

@@ -116,8 +116,14 @@ Result<void> renameWithoutReplacing(const std::filesystem::path& from, const std
 // The name it now has.
 Result<std::filesystem::path> setAside(const std::filesystem::path& path);
 
-// The sizes of the regular files under `folder`, symbolic links not followed; a file under several names counts once.
-Result<uint64_t> folderSize(const std::filesystem::path& folder);
+// What folderSize counts besides the regular files, and when it gives up.
+struct FolderSizeCount {
+    bool folders = false;            // each folder's own size too (what its list of names takes), `folder`'s own not
+    std::function<bool()> stopped;   // asked before each folder is listed: true ends the count with ECANCELED
+};
+// The sizes of the regular files under `folder`, symbolic links not followed (the folder itself is reached as beneath
+// reaches it); a file under several names counts once.
+Result<uint64_t> folderSize(const std::filesystem::path& folder, const FolderSizeCount& count = {});
 
 struct DiskSpace {
     uint64_t total = 0;

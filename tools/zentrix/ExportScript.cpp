@@ -1,6 +1,7 @@
 #include "tools/zentrix/ExportScript.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Paths.h"
 #include "platform/services/DocumentInteractionController.h"
 #include "platform/services/MailComposeViewController.h"
@@ -9,6 +10,8 @@
 #include "tools/zentrix/ScriptWaits.h"
 
 #include <sstream>
+#include <sys/stat.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -60,14 +63,23 @@ std::optional<Result<void>> ExportScript::waitFor(const std::string& argument)
 std::string ExportScript::report() const
 {
     std::string lines;
-    std::error_code error;
+    // The Library is read as the application reads it, following no link: a link in its place, or in a movie's, is
+    // not the application's and is not listed.
     fs::path newest;
-    fs::file_time_type newestTime{};
-    for (const auto& entry : fs::directory_iterator(paths::library(), error))
-        if (entry.path().extension() == ".mov" && (newest.empty() || entry.last_write_time(error) > newestTime)) {
-            newest = entry.path();
-            newestTime = entry.last_write_time(error);
+    std::pair<time_t, long> newestTime;
+    for (const beneath::Entry& entry : beneath::list(paths::library()).valueOr({})) {
+        if (!entry.isRegularFile() || fs::path(entry.name).extension() != ".mov")
+            continue;
+        const fs::path movie = paths::library() / entry.name;
+        const Result<struct stat> status = beneath::status(movie);
+        if (!status || !S_ISREG(status->st_mode))
+            continue;
+        const std::pair written(status->st_mtim.tv_sec, status->st_mtim.tv_nsec);
+        if (newest.empty() || written > newestTime) {
+            newest = movie;
+            newestTime = written;
         }
+    }
     if (!newest.empty())
         lines += "movie: " + newest.string() + "\n";
     if (!m_sentMail.empty())

@@ -37,8 +37,9 @@ public:
     // What the controls need of the Settings screen.
     struct Host {
         std::function<const std::vector<std::string>&()> resolutionOptions;
-        std::function<uint64_t()> sessionSize;
-        std::function<uint64_t()> turboModeSize;
+        // None while the size is counted for the first time.
+        std::function<std::optional<uint64_t>()> sessionSize;
+        std::function<std::optional<uint64_t>()> turboModeSize;
         std::function<bool()> frontCameraAvailable;
         // Location permission is asked for and the capture screen starts tagging.
         std::function<void()> startLocationUpdates;

@@ -1,15 +1,15 @@
 #include "src/Classes/SettingsView/SettingsRows.h"
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Capture/Session/CaptureSessionRules.h"
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Device/DeviceClass.h"
 #include "src/Classes/Keys.h"
 
-#include <set>
 #include <sys/stat.h>
-#include <system_error>
 
 namespace settingsrows {
 
@@ -170,47 +170,26 @@ std::string shootingModeName(int64_t mode)
     return mode >= 0 && mode < int64_t(names.size()) ? names[size_t(mode)] : names.front();
 }
 
-uint64_t folderSizeMB(const std::filesystem::path& folder)
+uint64_t folderSizeMB(const std::filesystem::path& folder, const std::function<bool()>& stopped)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, error);
-    if (error)
-        return 0;
-    uint64_t bytes = 0;
-    // A link back up the tree would be walked for ever: each folder is visited once.
-    std::set<std::pair<dev_t, ino_t>> seen;
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (error)
-            break;
-        struct stat status {};
-        if (::stat(it->path().c_str(), &status) != 0)
-            continue;
-        if (S_ISDIR(status.st_mode) && !seen.insert({status.st_dev, status.st_ino}).second) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        // A file under two names (a RAW photo's DNG is also its "raw.dng") takes its space once.
-        if (!S_ISDIR(status.st_mode) && status.st_nlink > 1 && !seen.insert({status.st_dev, status.st_ino}).second)
-            continue;
-        bytes += uint64_t(status.st_size);
-    }
-    return bytes / 1'000'000;
+    return files::folderSize(folder, {.folders = true, .stopped = stopped}).valueOr(0) / 1'000'000;
 }
 
 uint64_t turboFilesSizeMB(const std::filesystem::path& folder)
 {
     uint64_t bytes = 0;
-    for (const char* name : {"HighResRecordedFile.mov", "HighResRecordedFile_Previous.mov"}) {
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(folder / name, error);
-        if (!error)
-            bytes += uint64_t(size);
-    }
+    for (const char* name : {"HighResRecordedFile.mov", "HighResRecordedFile_Previous.mov"})
+        if (Result<struct stat> status = beneath::status(folder / name); status && S_ISREG(status->st_mode))
+            bytes += uint64_t(status->st_size);
     return bytes / 1'000'000;
 }
 
-std::string sizeText(uint64_t megabytes) { return megabytes >= 1 ? std::to_string(megabytes) + "MB" : "0.0MB"; }
+std::string sizeText(std::optional<uint64_t> megabytes)
+{
+    if (!megabytes)
+        return "";
+    return *megabytes >= 1 ? std::to_string(*megabytes) + "MB" : "0.0MB";
+}
 
 bool controlEnabled(const std::string& titleKey, int64_t shootingMode)
 {

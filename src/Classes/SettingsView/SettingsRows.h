@@ -67,10 +67,13 @@ std::string pictureLimitText(const UserDefaults& defaults);
 // Untranslated; an unknown mode is "Continuous".
 std::string shootingModeName(int64_t mode);
 
-// Sizes in megabytes of 10^6 bytes, the remainder dropped; what cannot be read counts 0.
-uint64_t folderSizeMB(const std::filesystem::path& folder);
+// Sizes in megabytes of 10^6 bytes, the remainder dropped; what cannot be read counts 0. Read as every file beneath
+// the home is, following no link: a link put in the store counts for nothing of what it points to, which is not the
+// application's to list. The walk of the folder asks `stopped` as it goes, and gives 0 once it answers true.
+uint64_t folderSizeMB(const std::filesystem::path& folder, const std::function<bool()>& stopped = {});
 uint64_t turboFilesSizeMB(const std::filesystem::path& folder);
-std::string sizeText(uint64_t megabytes);
+// What a size row shows: none while the size is being counted the first time.
+std::string sizeText(std::optional<uint64_t> megabytes);
 
 // Whether a row's control takes changes in the stored shooting mode.
 bool controlEnabled(const std::string& titleKey, int64_t shootingMode);

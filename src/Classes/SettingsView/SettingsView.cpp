@@ -22,6 +22,7 @@
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/SettingsView/SettingsLanguageSheet.h"
 #include "src/Classes/SettingsView/SettingsModelName.h"
+#include "src/Classes/SettingsView/SettingsSizes.h"
 #include "src/Classes/SettingsView/SettingsSupport.h"
 #include "src/Classes/SettingsView/SettingsTableSource.h"
 #include "src/Classes/SettingsView/SettingsValuePicker.h"
@@ -128,10 +129,22 @@ void SettingsView::viewDidLoad()
 
 void SettingsView::makeParts()
 {
+    // The store, and where the Turbo recorder keeps its movies.
+    std::weak_ptr<SettingsView> weak = self();
+    m_sizes = SettingsSizes::create(SettingsSizes::storeAndRecording(paths::library() / "photos", paths::documents()),
+                                    [weak] {
+                                        if (auto screen = weak.lock())
+                                            screen->showSizes();
+                                    });
+
     SettingsControls::Host controls;
     controls.resolutionOptions = [this]() -> const auto& { return m_resolutionOptions; };
-    controls.sessionSize = [this] { return m_sessionSize; };
-    controls.turboModeSize = [this] { return m_turboModeSize; };
+    controls.sessionSize = [this]() -> std::optional<uint64_t> {
+        return m_sizes->sizes() ? std::optional(m_sizes->sizes()->session) : std::nullopt;
+    };
+    controls.turboModeSize = [this]() -> std::optional<uint64_t> {
+        return m_sizes->sizes() ? std::optional(m_sizes->sizes()->turbo) : std::nullopt;
+    };
     controls.frontCameraAvailable = m_host.frontCameraAvailable;
     controls.startLocationUpdates = m_host.startLocationUpdates;
     controls.showAlert = [this](const std::string& title, const std::string& message, std::optional<int> tag,
@@ -281,11 +294,16 @@ void SettingsView::showAlert(const std::string& title, const std::string& messag
     alert->show();
 }
 
-void SettingsView::refreshSizes()
+void SettingsView::refreshSizes() { m_sizes->refresh(); }
+
+void SettingsView::showSizes()
 {
-    // Where the Turbo recorder keeps its movies.
-    m_turboModeSize = settingsrows::turboFilesSizeMB(paths::documents());
-    m_sessionSize = settingsrows::folderSizeMB(paths::library() / "photos");
+    for (const char* title : {"Session Size", "Turbo Mode Session Size"})
+        if (std::optional<ui::IndexPath> path = indexPathOfRow(title))
+            if (ui::TableViewCell* cell = m_table->cellForRowAtIndexPath(*path)) {
+                m_controls->fillSettingsCell(*cell, *row(*path));
+                cell->setNeedsLayout();   // the detail takes the room its figure needs
+            }
 }
 
 // Life cycle ----------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 class SettingsLanguageSheet;
 class SettingsReminder;
+class SettingsSizes;
 class SettingsSupport;
 class SettingsTableSource;
 class SettingsValuePicker;
@@ -34,8 +35,9 @@ class DatePicker;
 // when it is drawn and each control writes its setting at once. The screen is the facade of its parts
 // (SettingsView/): the table (SettingsTableSource), the controls and their questions (SettingsControls), the
 // value picker (SettingsValuePicker), the Support rows (SettingsSupport), the launch reminder
-// (SettingsReminder) and the language sheet (SettingsLanguageSheet) each reach it through their Host; what a
-// tapped row opens is decided here, and the screen's alerts are answered here by tag. Main thread.
+// (SettingsReminder) and the language sheet (SettingsLanguageSheet) each reach it through their Host; the two sizes
+// are counted away from the main thread (SettingsSizes) and shown when they come; what a tapped row opens is decided
+// here, and the screen's alerts are answered here by tag. Main thread.
 class SettingsView : public ui::ViewController, public SettingsScreen, public ui::AlertViewDelegate {
 public:
     // What the screen needs of the device, the capture screen and the shell; the application hands it in.
@@ -111,6 +113,8 @@ public:
     ui::View& reminderPanel() { return m_reminder->reminderPanel(); }
     ui::DatePicker& reminderDatePicker() { return m_reminder->reminderDatePicker(); }
     bool isVisible() const { return m_isVisible; }
+    // The two sizes, counted away from the main thread at each appearance.
+    const SettingsSizes& sizes() const { return *m_sizes; }
     bool locationPermissionPending() const { return m_controls && m_controls->locationPermissionPending(); }
     bool helpShown() const { return m_dismissHelp; }
     // The bar item `back`, which closes the screen: disabled while the reminder panel is open. The screen's
@@ -141,6 +145,7 @@ private:
     void configureNavigationBar();
     void buildRows();
     void refreshSizes();
+    void showSizes();
     void layoutViews();
     void synchronize();
 
@@ -159,8 +164,6 @@ private:
     std::optional<std::string> m_deviceString;
     std::string m_machine;   // the device's machine identifier, "iPhone15,2"
     int m_deviceClass = 0;
-    uint64_t m_sessionSize = 0;
-    uint64_t m_turboModeSize = 0;
     bool m_isProRawSupported = false;
     bool m_isVisible = false;
     bool m_dismissHelp = false;
@@ -179,4 +182,5 @@ private:
     std::shared_ptr<SettingsSupport> m_support;
     std::shared_ptr<SettingsReminder> m_reminder;
     std::shared_ptr<SettingsLanguageSheet> m_languages;
+    std::shared_ptr<SettingsSizes> m_sizes;
 };

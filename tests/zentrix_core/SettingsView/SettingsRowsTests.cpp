@@ -188,10 +188,10 @@ TEST_F(SettingsRowsTest, SizesCountEveryFileInMegabytesOfAMillionBytes)
     EXPECT_EQ(sizeText(folderSizeMB(photos)), "0.0MB");
     write(photos / "0001/0001/m.dt", 1'500'000);
     EXPECT_EQ(sizeText(folderSizeMB(photos)), "2MB");
-    // A link back up the tree is not followed for ever, and a file of two names (a RAW photo's DNG) is counted once.
-    fs::create_directory_symlink(photos, photos / "0001/loop");
+    // A file of two names (a RAW photo's DNG) is counted once.
     fs::create_hard_link(photos / "0001/0001/m.dt", photos / "0001/0001/raw.dng");
     EXPECT_EQ(folderSizeMB(photos), 2u);
+    EXPECT_EQ(sizeText(std::nullopt), "");   // not counted yet
 
     const fs::path documents = home() / "Documents";
     EXPECT_EQ(turboFilesSizeMB(documents), 0u);
@@ -200,6 +200,38 @@ TEST_F(SettingsRowsTest, SizesCountEveryFileInMegabytesOfAMillionBytes)
     write(documents / "HighResRecordedFile_Previous.mov", 1'000'000);
     EXPECT_EQ(turboFilesSizeMB(documents), 3001u);
     EXPECT_EQ(sizeText(3001), "3001MB");
+}
+
+// Links put in the store or in the recording's place (by a person, a sync tool) are not followed: what they point to
+// is not the application's, is not listed and counts for nothing, however big.
+TEST_F(SettingsRowsTest, SizesFollowNoLink)
+{
+    namespace fs = std::filesystem;
+    const fs::path photos = home() / "Library/photos";
+    const fs::path documents = home() / "Documents";
+    const fs::path person = home() / "person";   // a person's folder with a big file
+    for (const fs::path& folder : {photos / "0001/0001", documents, person})
+        fs::create_directories(folder);
+    auto write = [](const fs::path& file, uintmax_t size) {
+        std::ofstream(file).close();
+        fs::resize_file(file, size);   // sparse
+    };
+    write(photos / "0001/0001/p.im", 2'500'000);
+    write(person / "film.mov", 5'000'000'000);
+    fs::create_directory_symlink(person, photos / "0001/elsewhere");
+    fs::create_symlink(person / "film.mov", photos / "0001/0001/raw.dng");
+    fs::create_directory_symlink(photos, photos / "0001/loop");
+    fs::create_symlink(person / "film.mov", documents / "HighResRecordedFile.mov");
+    EXPECT_EQ(folderSizeMB(photos), 2u);
+    EXPECT_EQ(turboFilesSizeMB(documents), 0u);
+
+    // The store itself a link: nothing is counted.
+    fs::rename(photos, home() / "Library/photos-moved");
+    fs::create_directory_symlink(person, photos);
+    EXPECT_EQ(folderSizeMB(photos), 0u);
+
+    // A count stopped before it ends gives nothing.
+    EXPECT_EQ(folderSizeMB(home() / "Library/photos-moved", [] { return true; }), 0u);
 }
 
 TEST(SettingsModelNameTest, LaterMatchesWinAndNewDevicesHaveNoName)

@@ -23,6 +23,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsView/SettingsCellCorners.h"
 #include "src/Classes/SettingsView/SettingsConflicts.h"
+#include "src/Classes/SettingsView/SettingsSizes.h"
 #include "src/Classes/SettingsView/SettingsSupport.h"
 #include "src/Classes/SettingsView/SettingsTableSource.h"
 #include "src/Classes/SettingsView/SettingsView.h"
@@ -91,6 +92,17 @@ protected:
         navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
         presenter->presentViewController(navigation, animated);
         advance(animated ? 0.1 : 1);
+    }
+    // What a size row shows: its detail, laid out where it can be seen.
+    std::string sizeShown(const std::string& title)
+    {
+        settings->tableView().layoutIfNeeded();
+        ui::TableViewCell* cell = settings->tableView().cellForRowAtIndexPath(*settings->indexPathOfRow(title));
+        if (!cell)
+            return "(not in view)";
+        cell->layoutIfNeeded();
+        const ui::Label& detail = cell->detailTextLabel();
+        return detail.frame().width() > 0 ? detail.text() : "(no room for \"" + detail.text() + "\")";
     }
     bool reached(const std::string& identifier)
     {
@@ -237,10 +249,28 @@ TEST_F(SettingsViewTest, RowsAreBuiltOnceAndTheSizesRefreshAtEachOpening)
     defaults().setInteger(0, keys::resolutionScale);
     open();
     EXPECT_EQ(stored(keys::resolutionScale), 0);   // not written again: the rows are kept
-    settings->tableView().layoutIfNeeded();
-    EXPECT_EQ(settings->tableView().cellForRowAtIndexPath(sizeRow)->detailTextLabel().text(), "5MB");
-    const auto turboRow = *settings->indexPathOfRow("Turbo Mode Session Size");
-    EXPECT_EQ(settings->tableView().cellForRowAtIndexPath(turboRow)->detailTextLabel().text(), "3MB");
+    ASSERT_TRUE(waitFor([&] { return !settings->sizes().counting(); }));
+    EXPECT_EQ(sizeShown("Session Size"), "5MB");
+    EXPECT_EQ(sizeShown("Turbo Mode Session Size"), "3MB");
+}
+
+// A link put in the photo store (a sync tool's, a person's) to a big tree outside the home is not walked: the store's
+// size is its own files', and the screen never waits for the count.
+TEST_F(SettingsViewTest, TheStoreSizeFollowsNoLinkOutOfTheStore)
+{
+    namespace fs = std::filesystem;
+    const fs::path photos = home() / "Library/photos";
+    const fs::path person = home() / "person";
+    fs::create_directories(photos / "0001/0001");
+    fs::create_directories(person);
+    std::ofstream(photos / "0001/0001/p.im").close();
+    fs::resize_file(photos / "0001/0001/p.im", 2'000'000);
+    std::ofstream(person / "film.mov").close();
+    fs::resize_file(person / "film.mov", 7'000'000'000);
+    fs::create_directory_symlink(person, photos / "0001/films");
+    open();
+    ASSERT_TRUE(waitFor([&] { return !settings->sizes().counting(); }));
+    EXPECT_EQ(sizeShown("Session Size"), "2MB");
 }
 
 TEST_F(SettingsViewTest, ADeviceWithoutProRawOffersNo48MPAndKeepsAChosenResolution)
