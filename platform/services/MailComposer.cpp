@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -253,6 +254,11 @@ void MailComposer::showFailure(const Error& error, MailComposeResult attempted)
                                     "photos or videos and try again.")
                         : localized("There is not enough space on this device to send the mail. Please delete some "
                                     "photos or videos and try again.");
+    else if (error.code == ELOOP)   // the folder replaced by a symbolic link, which nothing is written through
+        message = draft ? localized("The draft could not be saved: the drafts folder is a link, not this "
+                                    "application's folder, and nothing is written through it.")
+                        : localized("The mail could not be sent: the outbox is a link, not this application's "
+                                    "folder, and nothing is written through it.");
     else
         message = draft ? localized("The draft could not be saved. Please try again.")
                         : localized("The mail could not be sent. Please try again.");

@@ -293,24 +293,40 @@ TEST_F(MailComposerTest, TheSheetShowsTheMailAndItsButtonsFinishIt)
 }
 
 // A mail that cannot be written is not sent in silence: the user reads that it was not sent (or not saved) and
-// what to do about a full disk, not the outbox's file names; nothing half written is left in the outbox.
+// what to do about a full disk, or that its folder is a link to one that is not the application's (which trying again
+// cannot mend), not the outbox's file names; nothing half written is left in the outbox.
 TEST_F(MailComposerTest, AMailThatCannotBeWrittenIsTold)
 {
+    enum class Fault { FullDisk, BadAddress, LinkedFolder };
     struct Case {
         bool draft;
-        bool fullDisk;
+        Fault fault;
         const char* title;
         const char* saying;
     };
-    for (const Case& c : {Case{false, true, "Mail Not Sent", "not enough space"},
-                          Case{true, true, "Draft Not Saved", "not enough space"},
-                          Case{false, false, "Mail Not Sent", "could not be sent"}}) {
+    const std::filesystem::path person = home() / "person";
+    std::filesystem::create_directories(person);
+    for (const Case& c : {Case{false, Fault::FullDisk, "Mail Not Sent", "not enough space"},
+                          Case{true, Fault::FullDisk, "Draft Not Saved", "not enough space"},
+                          Case{false, Fault::BadAddress, "Mail Not Sent", "could not be sent. Please try again."},
+                          Case{false, Fault::LinkedFolder, "Mail Not Sent",
+                               "could not be sent: the outbox is a link, not this application's folder"},
+                          Case{true, Fault::LinkedFolder, "Draft Not Saved",
+                               "could not be saved: the drafts folder is a link, not this application's folder"}}) {
+        const std::filesystem::path folder = c.draft ? MailComposer::draftsFolder() : MailComposer::outboxFolder();
+        if (c.fault == Fault::LinkedFolder) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder.parent_path());
+            std::filesystem::create_directory_symlink(person, folder);
+        }
         MailComposer mail;
         mail.setMailComposeDelegate(delegate);
-        mail.setToRecipients({c.fullDisk ? "friend@example.org" : "not an address"});
+        mail.setToRecipients({c.fault == Fault::BadAddress ? "not an address" : "friend@example.org"});
         mail.addAttachmentData(std::vector<uint8_t>(64 * 1024, 7), "image/jpeg", "Photo.jpg");
         {
-            FileSizeLimit disk(4096);
+            std::optional<FileSizeLimit> disk;
+            if (c.fault == Fault::FullDisk)
+                disk.emplace(4096);
             c.draft ? mail.saveDraft() : mail.send();
         }
         ASSERT_FALSE(delegate->results.empty());
@@ -321,7 +337,10 @@ TEST_F(MailComposerTest, AMailThatCannotBeWrittenIsTold)
         EXPECT_EQ(alerts[0]->title(), c.title);
         EXPECT_NE(alerts[0]->message().find(c.saying), std::string::npos) << alerts[0]->message();
         EXPECT_EQ(alerts[0]->message().find(".eml"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(person));
         alerts[0]->dismissWithClickedButtonIndex(0, false);
+        if (c.fault == Fault::LinkedFolder)
+            std::filesystem::remove(folder);
         for (const auto& folder : {MailComposer::outboxFolder(), MailComposer::draftsFolder()}) {
             std::error_code error;
             EXPECT_TRUE(std::filesystem::is_empty(folder, error) || error) << folder;

@@ -898,6 +898,24 @@ TEST_F(ExportShareSideTest, SaveToFilesOnAFullDiskIsTold)
                 || std::filesystem::is_empty(systemactivities::filesFolder(), error));
 }
 
+// "Save to Files" with Files replaced by a link to a person's folder writes nothing through it and says why, without
+// asking to try again, which cannot help.
+TEST_F(ExportShareSideTest, SaveToFilesIntoALinkSaysFilesIsNotTheApplications)
+{
+    const std::filesystem::path person = home() / "person";
+    std::filesystem::create_directories(person);
+    std::filesystem::create_directory_symlink(person, systemactivities::filesFolder());
+    openWithSelection(2, {0, 1});
+    press("Save to Files");
+    ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    EXPECT_EQ(visibleAlert()->title(), "Not Saved to Files");
+    EXPECT_EQ(visibleAlert()->message(),
+              "0 of 2 photos are saved to Files.\nThe other 2 could not be saved to Files: "
+              "Files is a link, not this application's folder, and nothing is written "
+              "through it.");
+    EXPECT_TRUE(std::filesystem::is_empty(person));
+}
+
 // "Save to Files" cut short by a full disk says how many of the photos Files holds and why not the others; saving
 // again once there is room writes only the photos Files lacks, so Files holds each photo once. The photos are
 // equal pictures but one: each is a file of its own all the same.
