@@ -13,10 +13,12 @@ using namespace av;
 static const bool smoke = benchSmoke();
 static const int photoWidth = smoke ? 320 : 4032, photoHeight = smoke ? 240 : 3024;
 
+// Width, height, and the lens's defocus in hundredths (a front camera of fixed focus shows its scene soft).
 static void SceneFrame_Render(benchmark::State& state)
 {
     auto buffer = PixelBuffer::create(int(state.range(0)), int(state.range(1)), PixelFormat::BGRA32);
     SceneFrame frame;
+    frame.exposure.defocus = float(state.range(2)) / 100;
     for (auto _ : state) {
         frame.time += 1.0 / 30;
         ++frame.frameNumber;
@@ -27,9 +29,13 @@ static void SceneFrame_Render(benchmark::State& state)
 BENCHMARK(SceneFrame_Render)
     ->Apply([](benchmark::internal::Benchmark* b) {
         if (smoke)
-            b->Args({photoWidth, photoHeight});
+            b->Args({photoWidth, photoHeight, 0})->Args({photoWidth, photoHeight, 30});
         else
-            b->Args({1280, 720})->Args({1920, 1080})->Args({4032, 3024});
+            b->Args({1280, 720, 0})
+                ->Args({1920, 1080, 0})
+                ->Args({4032, 3024, 0})
+                ->Args({1280, 960, 30})
+                ->Args({4032, 3024, 30});
     })
     ->Unit(benchmark::kMillisecond);
 

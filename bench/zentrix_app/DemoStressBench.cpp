@@ -1,8 +1,9 @@
 // The demonstration (scripts/demo.zts, what `make run` acts out) several times at once beside busy loops at three
-// times the cores it runs on, as on a machine loaded many times over: every run must end well, with the counts the
-// README promises whatever the load, its photo library holding 28 (the 27 photos and the movie). Prints each run's
-// wall time, the machine's load and the whole time; the exit status is non-zero when a run failed or its library
-// holds another count, and the run's last lines say why.
+// times the cores it runs on (fewer where the machine's own load already stands in for some), as on a machine
+// loaded many times over: every run must end well, with the counts the README promises whatever the load, its
+// photo library holding 28 (the 27 photos and the movie). Prints each run's wall time, the machine's load and the
+// whole time; the exit status is non-zero when a run failed or its library holds another count, and the run's
+// last lines say why.
 //
 //   demo_stress_bench [<zentrix executable> [<demo script> [<copies>]]]
 //
@@ -14,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,9 +131,14 @@ int main(int argc, char** argv)
     }
     int coreCount = 0;
     const cpu_set_t cores = chosenCores(smoke ? 2 : 0, coreCount);
-    const int loops = loopsPerCore * coreCount;
+    // The load is what the check needs, not the loops: on a machine already busy (its load average spread over its
+    // cores) only the loops it lacks on the chosen cores are added, so a loaded machine is not loaded further.
+    const double loadBefore = machineLoad();
+    const double loadOnCores =
+        loadBefore > 0 ? loadBefore * coreCount / std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)) : 0;
+    const int loops = std::max(0, int(std::lround(loopsPerCore * coreCount - loadOnCores)));
     std::printf("the demonstration %d times at once beside %d busy loops on %d cores (load average %.1f)\n", copies,
-                loops, coreCount, machineLoad());
+                loops, coreCount, loadBefore);
     std::fflush(stdout);
 
     BenchFolder scratch("zentrix-demo-stress");

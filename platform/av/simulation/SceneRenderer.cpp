@@ -392,31 +392,64 @@ void drawOverlay(SceneDrawing& canvas, const SceneFrame& frame)
     drawText(canvas, left + margin, margin + height + margin / 2, height, counter, {255, 220, 0});
 }
 
-// Running-sum box blurs of the colour channels, so their cost does not grow with the radius. Along rows: each
-// row from a copy of itself. Down columns: the rows in order, with the sums of every column kept and the
-// rows still needed for subtracting kept in a ring, so memory is read in order.
+// A sum of `count` bytes divided by `count`, as a multiply and a shift: the division per byte was most of what a
+// defocused frame cost. With m = ceil(2^Shift / count) the quotient is exact (floored) for every sum up to
+// 255 * count while 255 * count * count stays below 2^Shift: in 32 bits (which vectorise best) for windows of up
+// to 255 bytes, in 64 for any a picture has.
+template<typename Word, int Shift>
+class WindowAverage {
+public:
+    static constexpr int largestCount = Shift == 24 ? 255 : 65535;
+    explicit WindowAverage(int count)
+        : m_multiplier(Word(((uint64_t(1) << Shift) + uint64_t(count) - 1) / uint64_t(count)))
+    {
+    }
+    uint8_t operator()(uint32_t sum) const { return uint8_t((Word(sum) * m_multiplier) >> Shift); }
+
+private:
+    Word m_multiplier;
+};
+using ShortWindowAverage = WindowAverage<uint32_t, 24>;
+using LongWindowAverage = WindowAverage<uint64_t, 40>;
+
+// Running-sum box blurs, so their cost does not grow with the radius. Every byte of a pixel is averaged, its alpha
+// too: the scene is opaque, so its alpha averages to 255 and stays. Along rows: each
+// row from a copy of itself widened by its end pixels, so the window never leaves it. Down columns: the rows in
+// order, with the sums of every column kept and the rows still needed for subtracting kept in a ring, so memory is
+// read in order.
+template<typename Average>
 void blurRows(PixelBuffer& target, int radius)
 {
     const int width = target.width();
-    std::vector<uint8_t> copy(static_cast<size_t>(width) * 4);
     const int count = 2 * radius + 1;
+    const Average average(count);
+    std::vector<uint8_t> padded(size_t(width + 2 * radius) * 4);
     for (int y = 0; y < target.height(); ++y) {
         uint8_t* row = target.baseAddress() + size_t(y) * target.bytesPerRow();
-        std::memcpy(copy.data(), row, copy.size());
-        auto at = [&](int i, int c) { return int(copy[size_t(std::clamp(i, 0, width - 1)) * 4 + size_t(c)]); };
-        int sum[3] = {0, 0, 0};
-        for (int i = -radius; i <= radius; ++i)
-            for (int c = 0; c < 3; ++c)
-                sum[c] += at(i, c);
+        uint8_t* middle = padded.data() + size_t(radius) * 4;
+        std::memcpy(middle, row, size_t(width) * 4);
+        for (int i = 0; i < radius; ++i) {
+            std::memcpy(padded.data() + size_t(i) * 4, row, 4);
+            std::memcpy(middle + size_t(width + i) * 4, row + size_t(width - 1) * 4, 4);
+        }
+        uint32_t sum[4] = {0, 0, 0, 0};
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += padded[size_t(i) * 4 + size_t(c)];
         for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                row[x * 4 + c] = uint8_t(sum[c] / count);
-                sum[c] += at(x + radius + 1, c) - at(x - radius, c);
-            }
+            for (int c = 0; c < 4; ++c)
+                row[x * 4 + c] = average(sum[c]);
+            if (x + 1 == width)
+                break;
+            const uint8_t* coming = padded.data() + size_t(x + count) * 4;
+            const uint8_t* leaving = padded.data() + size_t(x) * 4;
+            for (int c = 0; c < 4; ++c)
+                sum[c] += uint32_t(coming[c]) - uint32_t(leaving[c]);
         }
     }
 }
 
+template<typename Average>
 void blurColumns(PixelBuffer& target, int radius)
 {
     const int width = target.width(), height = target.height();
@@ -426,26 +459,25 @@ void blurColumns(PixelBuffer& target, int radius)
     };
     const int ringRows = radius + 1;
     std::vector<uint8_t> ring(size_t(ringRows) * rowBytes);
-    std::vector<int> sums(rowBytes);
+    std::vector<uint32_t> sums(rowBytes);
     for (int i = -radius; i <= radius; ++i) {
         const uint8_t* source = row(i);
         for (size_t k = 0; k < rowBytes; ++k)
             sums[k] += source[k];
     }
-    const int count = 2 * radius + 1;
+    const Average average(2 * radius + 1);
     for (int y = 0; y < height; ++y) {
         uint8_t* out = row(y);
         uint8_t* kept = ring.data() + size_t(y % ringRows) * rowBytes;
         std::memcpy(kept, out, rowBytes);
         for (size_t k = 0; k < rowBytes; ++k)
-            if ((k & 3) != 3)
-                out[k] = uint8_t(sums[k] / count);
+            out[k] = average(sums[k]);
         // The row leaving the window was overwritten already; its original is in the ring.
         const int leaving = std::max(0, y - radius);
         const uint8_t* gone = ring.data() + size_t(leaving % ringRows) * rowBytes;
         const uint8_t* coming = row(y + radius + 1);
         for (size_t k = 0; k < rowBytes; ++k)
-            sums[k] += int(coming[k]) - int(gone[k]);
+            sums[k] += uint32_t(coming[k]) - uint32_t(gone[k]);
     }
 }
 
@@ -455,8 +487,13 @@ void blurForDefocus(PixelBuffer& target, float defocus)
     const int radius = int(std::lround(defocus * longSide * 0.03));
     if (radius < 1)
         return;
-    blurRows(target, radius);
-    blurColumns(target, radius);
+    if (2 * radius + 1 <= ShortWindowAverage::largestCount) {
+        blurRows<ShortWindowAverage>(target, radius);
+        blurColumns<ShortWindowAverage>(target, radius);
+    } else {
+        blurRows<LongWindowAverage>(target, radius);
+        blurColumns<LongWindowAverage>(target, radius);
+    }
 }
 }
 
