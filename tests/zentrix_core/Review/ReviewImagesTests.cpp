@@ -217,6 +217,7 @@ TEST_F(ReviewImagesTest, DoneErasesThePhotosShownAndNoneStoredSince)
     ASSERT_EQ(store->groups()[1]->subItems().size(), 1u);
     EXPECT_EQ(store->groups()[1]->subItems()[0]->iden(), 4);
 
+    // Every run shown, and one stored after the screen filled.
     store->setCurrentGroupIndex(-1);
     storeRun(1);
     open();
