@@ -186,6 +186,27 @@ TEST_F(Beneath, AFileReplacedOrRemovedWhereALinkIsSetsTheLinkAsideAndNeverWrites
     EXPECT_EQ(treeSnapshot(outside), before);
 }
 
+// What an erase cut short left under the erased names of a folder does not stand in the way of erasing the folder
+// again (a run's number given anew, then erased before any start cleared the leftovers): the next numbered name
+// serves, and the leftovers are the next start's to remove.
+TEST_F(Beneath, AnEraseTakesTheNextErasedNameWhenLeftoversHoldTheFirst)
+{
+    const fs::path store = home() / "Library/store";
+    write(store / "0001/0001/p.im", "a photo");
+    write(store / ".0001.erased/0001/p.im", "left by an erase cut short");
+    write(store / ".0001.erased-2/0001/p.im", "left by another");
+    auto leftovers = [&] {
+        auto tree = treeSnapshot(store);
+        std::erase_if(tree, [](const auto& entry) { return !entry.first.starts_with("store/.0001.erased"); });
+        return tree;
+    };
+    const auto before = leftovers();
+
+    ASSERT_TRUE(beneath::erase(store / "0001"));
+    EXPECT_EQ(leftovers(), before);
+    EXPECT_EQ(treeSnapshot(store).size(), before.size() + 1);   // the store's folder, nothing else
+}
+
 TEST_F(Beneath, ARootGivenAsALinkIsTheUsersChoiceAndIsFollowed)
 {
     // The home and the library named through links: their folders are used; a link inside either is still not.

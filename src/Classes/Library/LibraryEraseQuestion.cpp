@@ -22,7 +22,7 @@ void LibraryEraseQuestion::alertViewClickedButtonAtIndex(ui::AlertView& alert, i
 {
     if (&alert != m_alertView.get() || buttonIndex != alert.firstOtherButtonIndex())
         return;
-    if (Result<void> erased = m_store.removeAll(); !erased)
-        zlog::error("The photo store was not erased: ", erased.error().message);
+    if (Result<void> erased = m_store.removePhotos(m_shown()); !erased)
+        zlog::error("The folders shown were not all erased: ", erased.error().message);
     m_erased();
 }

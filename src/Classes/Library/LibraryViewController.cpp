@@ -58,7 +58,8 @@ LibraryViewController::LibraryViewController(const std::string& nibName, Host ho
     : ui::ViewController(nibName),
       m_host(std::move(host)),
       m_store(store),
-      m_eraseQuestion(std::make_shared<LibraryEraseQuestion>(store, [this] { backClicked(); }))
+      m_eraseQuestion(std::make_shared<LibraryEraseQuestion>(
+          store, [this] { return m_shownPhotos; }, [this] { backClicked(); }))
 {
 }
 
@@ -251,8 +252,11 @@ void LibraryViewController::orientationChanged(ui::InterfaceOrientation orientat
         subview->removeFromSuperview();
     const auto groups = m_store.groups();
     std::weak_ptr<LibraryViewController> weak = self();
+    m_shownPhotos.clear();
     for (size_t i = 0; i < groups.size(); ++i) {
-        const size_t count = groups[i]->subItems().size();
+        const LibraryEraseQuestion::Photos photos = groups[i]->subItems();
+        const size_t count = photos.size();
+        m_shownPhotos.insert(m_shownPhotos.end(), photos.begin(), photos.end());
         auto tile = makeTile(i, groups[i]->iden(), count);
         zlog::debug("folder view frame ", tile->frame().x(), ",", tile->frame().y(), ",", tile->frame().width(), ",",
                     tile->frame().height());

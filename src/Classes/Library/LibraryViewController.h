@@ -22,8 +22,8 @@ class Button;
 }
 
 // The Library: the shooting runs of the photo store as a grid of folder tiles with photo-count badges. A tile
-// opens the review screen on that run; Done asks "Finished?" (a part of its own) and erases every stored photo.
-// Main thread.
+// opens the review screen on that run; Done asks "Finished?" (a part of its own) and erases the photos the tiles
+// count. Main thread.
 class LibraryViewController : public ui::ViewController, public LibraryScreen, public ui::TextFieldDelegate {
 public:
     // Tags of a tile's parts.
@@ -102,6 +102,7 @@ private:
     PhotoManager& m_store;
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<ui::View> m_animatorView;
+    LibraryEraseQuestion::Photos m_shownPhotos;   // the photos of the tiles as last laid out
     const std::shared_ptr<LibraryEraseQuestion> m_eraseQuestion;
     BarButtons m_bars;
     std::optional<NotificationCenter::Token> m_importObserver;   // the lock screen's shots imported

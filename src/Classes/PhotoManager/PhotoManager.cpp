@@ -260,6 +260,20 @@ void PhotoManager::clearInterruptedWrites()
 
 namespace {
 
+// Whether the records `given` (copies included) name every photo `group` holds, and it holds one.
+bool givesEveryPhoto(const PhotoGroup& group, const std::vector<std::shared_ptr<PhotoItem>>& given)
+{
+    std::vector<int> named;
+    for (const std::shared_ptr<PhotoItem>& item : given)
+        if (item)
+            named.push_back(item->iden());
+    std::sort(named.begin(), named.end());
+    const std::vector<std::shared_ptr<PhotoItem>> held = group.subItems();
+    return !held.empty() && std::all_of(held.begin(), held.end(), [&](const std::shared_ptr<PhotoItem>& photo) {
+        return std::binary_search(named.begin(), named.end(), photo->iden());
+    });
+}
+
 bool sameBytes(std::span<const uint8_t> a, std::span<const uint8_t> b)
 {
     return a.size() == b.size() && (a.data() == b.data() || std::equal(a.begin(), a.end(), b.begin()));
@@ -471,7 +485,9 @@ PhotoManager::ItemPtr PhotoManager::addPhotoWithIDLocked(int iden, const GroupPt
     }
     m_allPhotos.push_back(item);
     m_photoCount = m_allPhotos.size();
-    m_loadedPhotos.push_back(item);
+    // A screen showing one group never lists another group's photos, whatever is added meanwhile.
+    if (m_allGroupsChosen || (group && group == m_chosenGroup))
+        m_loadedPhotos.push_back(item);
     return item;
 }
 
@@ -504,7 +520,7 @@ void PhotoManager::resetGroupCreation()
 void PhotoManager::resetGroupCreationLocked()
 {
     m_addGroupFlag = true;
-    m_currentGroupIndex = -1;
+    chooseGroupLocked(true, nullptr);
 }
 
 bool PhotoManager::addGroupFlag() const
@@ -522,23 +538,28 @@ void PhotoManager::setAddGroupFlag(bool flag)
 int PhotoManager::currentGroupIndex() const
 {
     std::lock_guard lock(m_mutex);
-    return m_currentGroupIndex;
+    if (m_allGroupsChosen)
+        return -1;
+    return int(std::find(m_groups.begin(), m_groups.end(), m_chosenGroup) - m_groups.begin());
 }
 
 void PhotoManager::setCurrentGroupIndex(int index)
 {
     std::lock_guard lock(m_mutex);
-    m_currentGroupIndex = index;
+    const bool held = index >= 0 && size_t(index) < m_groups.size();
+    chooseGroupLocked(index == -1, held ? m_groups[size_t(index)] : nullptr);
+}
+
+void PhotoManager::chooseGroupLocked(bool allGroups, GroupPtr group)
+{
+    m_allGroupsChosen = allGroups;
+    m_chosenGroup = std::move(group);
     m_loadedPhotos.clear();
-    auto append = [&](const GroupPtr& group) {
-        std::lock_guard groupLock(group->m_mutex);
-        m_loadedPhotos.insert(m_loadedPhotos.end(), group->m_subItems.begin(), group->m_subItems.end());
-    };
-    if (index == -1) {
-        for (const GroupPtr& group : m_groups)
-            append(group);
-    } else if (index >= 0 && size_t(index) < m_groups.size()) {
-        append(m_groups[size_t(index)]);
+    for (const GroupPtr& listed : m_groups) {
+        if (!allGroups && listed != m_chosenGroup)
+            continue;
+        std::lock_guard groupLock(listed->m_mutex);
+        m_loadedPhotos.insert(m_loadedPhotos.end(), listed->m_subItems.begin(), listed->m_subItems.end());
     }
 }
 
@@ -551,10 +572,29 @@ Result<void> PhotoManager::removePhoto(const ItemPtr& item)
 Result<void> PhotoManager::removePhotos(const std::vector<ItemPtr>& items)
 {
     std::lock_guard lock(m_mutex);
-    Result<void> outcome;
+    // The records given, by group, in the order their groups first come.
+    std::vector<std::pair<GroupPtr, std::vector<ItemPtr>>> byGroup;
     for (const ItemPtr& item : items) {
-        if (auto removed = removePhotoLocked(item); !removed)
-            outcome = removed;
+        GroupPtr group = item ? item->group() : nullptr;
+        auto found =
+            std::find_if(byGroup.begin(), byGroup.end(), [&](const auto& entry) { return entry.first == group; });
+        if (found == byGroup.end())
+            found = byGroup.insert(byGroup.end(), {group, {}});
+        found->second.push_back(item);
+    }
+    Result<void> outcome;
+    auto note = [&](Result<void> removed) {
+        if (!removed)
+            outcome = std::move(removed);
+    };
+    for (const auto& [group, given] : byGroup) {
+        // A group given whole goes as one folder, in one step: a kill leaves it whole or gone.
+        if (group && holdsGroupLocked(group) && givesEveryPhoto(*group, given)) {
+            note(removeGroupLocked(group));
+            continue;
+        }
+        for (const ItemPtr& item : given)
+            note(removePhotoLocked(item));
     }
     return outcome;
 }
@@ -623,7 +663,9 @@ Result<void> PhotoManager::removeGroupLocked(const GroupPtr& group)
     m_photoCount = m_allPhotos.size();
     std::erase_if(m_loadedPhotos, inGroup);
     std::erase(m_groups, group);
-    resetGroupCreationLocked();
+    // The next photo opens a new group. A screen that showed this group shows none now: never every group's photos,
+    // which it would then act on as its own.
+    m_addGroupFlag = true;
     return {};
 }
 

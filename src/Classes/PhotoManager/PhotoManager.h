@@ -69,7 +69,8 @@ public:
     addPhotoPutInPlaceBy(const std::function<Result<void>(const std::filesystem::path& photoFile)>& putPhoto,
                          const plist::Dict& metadata, const GroupPtr& toGroup);
 
-    // Records only, no files: a photo appended to its group and to both photo lists, a group to the groups.
+    // Records only, no files: a photo appended to its group, to all the photos and, when its group is shown (or all
+    // are), to the loaded photos; a group to the groups.
     ItemPtr addPhotoWithID(int iden, const GroupPtr& group);
     GroupPtr addGroupWithID(int iden);
 
@@ -78,7 +79,11 @@ public:
     bool addGroupFlag() const;
     void setAddGroupFlag(bool flag);
 
-    // -1 for all groups. Refills loadedPhotos(); an index of no group leaves it empty.
+    // The photos loadedPhotos() lists: every group's (-1), or one group's, which is kept chosen as groups before it
+    // come and go, and whose removal leaves the list empty rather than showing every group's photos in its place.
+    // setCurrentGroupIndex refills loadedPhotos(); an index of no group leaves it empty. currentGroupIndex answers -1
+    // for all groups, else the chosen group's index in groups(), or the number of groups (an index of none) once it
+    // is gone. A load (and removeAll) chooses all groups again.
     int currentGroupIndex() const;
     void setCurrentGroupIndex(int index);
 
@@ -88,7 +93,9 @@ public:
     // the store reloaded) is refused, so it can never remove another photo's files. A folder that cannot be erased
     // keeps its record. removeAll erases every run; what the store never named in its folder stays.
     Result<void> removePhoto(const ItemPtr& item);
-    Result<void> removePhotos(const std::vector<ItemPtr>& items);   // all it can; the last error if any failed
+    // All it can, the last error if any failed. A group all of whose photos are given is erased as one folder; one
+    // that holds a photo not given (added since the caller listed them) keeps it.
+    Result<void> removePhotos(const std::vector<ItemPtr>& items);
     Result<void> removePhotoAtIndex(size_t index);
     Result<void> removeGroup(const GroupPtr& group);
     Result<void> removeGroupAtIndex(size_t index);
@@ -127,6 +134,7 @@ private:
     Result<void> removePhotoLocked(const ItemPtr& item);
     Result<void> removeGroupLocked(const GroupPtr& group);
     void resetGroupCreationLocked();
+    void chooseGroupLocked(bool allGroups, GroupPtr group);
     bool holdsGroupLocked(const GroupPtr& group) const;
     ItemPtr loadedPhotoAt(size_t index) const;
 
@@ -140,6 +148,8 @@ private:
     std::vector<ItemPtr> m_loadedPhotos;
     std::vector<GroupPtr> m_groups;
     bool m_addGroupFlag = true;
-    int m_currentGroupIndex = -1;
+    // What loadedPhotos lists: every group's, or the chosen group's (none when no group was at the index chosen).
+    bool m_allGroupsChosen = true;
+    GroupPtr m_chosenGroup;
     GroupPtr m_lastAddedGroup;   // the current run's group, which added photos go to while the flag is clear
 };

@@ -5,7 +5,6 @@
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewBatch.h"
 
-#include <algorithm>
 #include <cstdio>
 
 void ReviewDeletion::setUp()
@@ -72,10 +71,8 @@ void ReviewDeletion::deletePhotos()
 
 void ReviewDeletion::eraseCurrentFolderContents()
 {
-    const int group = m_store.currentGroupIndex();
-    Result<void> erased = group == -1 ? m_store.removeAll() : m_store.removeGroupAtIndex(size_t(std::max(group, 0)));
-    if (!erased) {
-        zlog::error("The folder was not erased: ", erased.error().message);
+    if (Result<void> erased = m_store.removePhotos(m_host.shownPhotos()); !erased) {
+        zlog::error("The photos shown were not all erased: ", erased.error().message);
         m_host.showErrorAlert(
             localized("Delete Failed"),
             localized("Some photos could not be erased from your device. They are still in the app."));

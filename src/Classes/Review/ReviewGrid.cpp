@@ -102,10 +102,12 @@ void ReviewGrid::reload()
 void ReviewGrid::empty(bool keepShownPictures)
 {
     ++m_fill;
-    if (keepShownPictures)
+    if (keepShownPictures) {
         this->keepShownPictures();
-    else
+    } else {
         m_keptPictures.clear();
+        m_shownPhotos.clear();
+    }
     m_cellsShow.clear();
     if (m_picker)
         m_picker->setGroupedItems({}, {});
@@ -163,6 +165,7 @@ void ReviewGrid::updatePhotosPicker()
     for (const auto& photo : loaded)
         cells.emplace_back(m_filterItem, photo);
     fill("Photos", std::move(cells), std::move(selected));
+    m_shownPhotos = loaded;
     m_photoItems = getSelectedPhotoItems();
     m_picker->holderView().setHidden(false);
 }

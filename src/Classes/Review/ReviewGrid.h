@@ -50,6 +50,9 @@ public:
     void updateFiltersPicker(bool regenerate);
     // The grid of whichever mode it is in.
     void refresh() { m_selectingPhotos ? updatePhotosPicker() : updateFiltersPicker(false); }
+    // The photos the grid listed when last filled with photos (also while filter mode shows one of them, or the
+    // photo browser covers the screen), none once the screen left: what it shows, which is all Done may erase.
+    const std::vector<std::shared_ptr<PhotoItem>>& shownPhotos() const { return m_shownPhotos; }
     void reload();
     // The screen went off screen: the grid lets its photos go. Covered for a while (by the photo browser), it keeps
     // the pictures it showed, which show again at once when it is refilled; left for good, it keeps none.
@@ -113,6 +116,7 @@ private:
     std::shared_ptr<UIFullScreenPicker> m_picker;
     std::vector<Shown> m_cellsShow;          // what each of the grid's items shows, as last filled
     std::map<Shown, Image> m_keptPictures;   // the pictures kept for the next fill
+    std::vector<std::shared_ptr<PhotoItem>> m_shownPhotos;
     // The current filter, and the selections the grid is refilled with in each mode.
     std::shared_ptr<FilterItem> m_filterItem;
     std::vector<std::shared_ptr<FilterItem>> m_filterItems;

@@ -113,6 +113,7 @@ void ReviewImages::makeParts()
         showErrorAlert(title, message);
     };
     deletion.updateFolderTitle = [this] { updateFolderTitle(); };
+    deletion.shownPhotos = [this] { return m_grid->shownPhotos(); };
     deletion.deletionStarted = [this](const std::string& message) {
         view().setUserInteractionEnabled(false);
         if (m_host.addPopup)
@@ -399,7 +400,8 @@ void ReviewImages::doneClicked()
         zlog::warning("review: Done waits for the save to the photo library to end");
         return;
     }
-    if (m_store.loadedPhotos().empty()) {
+    // Nothing shown, nothing to erase: no question.
+    if (m_grid->shownPhotos().empty()) {
         if (ui::NavigationBar* bar = toolbar())
             bar->setUserInteractionEnabled(false);
         m_animatorView->setHidden(false);

@@ -36,7 +36,7 @@ class NavigationBar;
 
 // The review screen (reviewImages) of the current shooting run or folder: the photos in a selectable grid,
 // each drawn through the current filter; filter mode with random variants of one photo; preview in the photo
-// browser; saving to the photo library, deletion, and Done, which erases the run. The screen is the facade of
+// browser; saving to the photo library, deletion, and Done, which erases the photos shown. The screen is the facade of
 // its parts (Review/): the grid and its selection (ReviewGrid), the bars (ReviewBars), the preview
 // (ReviewPreview), what their buttons do (ReviewBarActions), the batch the parts act on (ReviewBatch), deletion
 // (ReviewDeletion), saving (ReviewSaving), layout (ReviewLayout), the application leaving the foreground

@@ -165,19 +165,23 @@ TEST_F(LibraryTest, EachFolderOpensUnfilteredWhateverTheLastOneWasShownThrough)
     runSynchronouslyOnVideoProcessingQueue([] {});
 }
 
-TEST_F(LibraryTest, FinishedErasesEveryRunAndShowsTheCameraAgain)
+// "Finished?" erases the runs the tiles show, and no photo stored since, which no tile counted.
+TEST_F(LibraryTest, FinishedErasesTheRunsShownAndShowsTheCameraAgain)
 {
     storeRun(2);
-    storeRun(1);
+    auto run = storeRun(1);
     openLibrary();
     library->doneClicked();
     ASSERT_TRUE(library->warningAlertView()->isVisible());
     press("Cancel");
     EXPECT_EQ(store->allPhotos().size(), 3u);
+    ASSERT_TRUE(store->addPhoto(run[0]->photoFullData().value(), {}, {}, {}, false, run[0]->group()));
     library->doneClicked();
     press("Yes");
     advance(2);
-    EXPECT_TRUE(store->allPhotos().empty());
+    ASSERT_EQ(store->allPhotos().size(), 1u);
+    EXPECT_EQ(store->allPhotos()[0]->iden(), 2);
+    EXPECT_EQ(store->groups().size(), 1u);
     EXPECT_EQ(captureVisible, std::optional<bool>(true));
 }
 

@@ -124,10 +124,11 @@ protected:
 
 }
 
-// Done (the folder shown, or every folder) and Delete (each photo of the run) are killed before each step of the
-// erase in turn. After the next start each photo is whole, every file as it was, or gone, with nothing left of it,
-// and a save of what the store holds adds nothing to the library. Before, the store removed a folder file by file,
-// "p.im" last, and a start kept the photo without its record and its companions.
+// Done (the photos of the folder shown, or every folder) and Delete (some photos of the run) are killed before each
+// step of the erase in turn. After the next start each photo is whole, every file as it was, or gone, with nothing
+// left of it, and a save of what the store holds adds nothing to the library; a run erased whole comes back whole or
+// not at all. Before, the store removed a folder file by file, "p.im" last, and a start kept the photo without its
+// record and its companions.
 TEST_F(PhotoEraseTest, AnEraseKilledAtAnyStepLeavesEachPhotoWholeOrGone)
 {
     ASSERT_NO_FATAL_FAILURE(storeTheRun());
@@ -138,11 +139,18 @@ TEST_F(PhotoEraseTest, AnEraseKilledAtAnyStepLeavesEachPhotoWholeOrGone)
     struct Case {
         const char* what;
         std::function<Result<void>(PhotoManager&)> erase;
+        bool wholeRun = true;
     };
     const std::vector<Case> cases{
-        {"Done in the folder", [](PhotoManager& store) { return store.removeGroupAtIndex(0); }},
-        {"Done in all folders", [](PhotoManager& store) { return store.removeAll(); }},
-        {"Delete", [](PhotoManager& store) { return store.removePhotos(store.allPhotos()); }},
+        {"Done in the folder", [](PhotoManager& store) { return store.removePhotos(store.loadedPhotos()); }},
+        {"the folder removed", [](PhotoManager& store) { return store.removeGroupAtIndex(0); }},
+        {"the store emptied", [](PhotoManager& store) { return store.removeAll(); }},
+        {"Delete",
+         [](PhotoManager& store) {
+             const auto photos = store.allPhotos();
+             return store.removePhotos({photos[0], photos[2], photos[3]});
+         },
+         false},
     };
     for (const Case& c : cases) {
         for (int killedAt = 1;; ++killedAt) {
@@ -180,8 +188,11 @@ TEST_F(PhotoEraseTest, AnEraseKilledAtAnyStepLeavesEachPhotoWholeOrGone)
                 EXPECT_TRUE(files == before.photos.at(photo)) << photo << " is not whole: it holds" << names;
             }
             EXPECT_EQ(store.allPhotos().size(), after.photos.size());
+            if (c.wholeRun && !after.photos.empty()) {
+                EXPECT_EQ(after.photos.size(), before.photos.size());
+            }
             if (finished) {
-                EXPECT_TRUE(after.photos.empty());
+                EXPECT_EQ(after.photos.size(), c.wholeRun ? 0u : 1u);
             }
             ASSERT_NO_FATAL_FAILURE(autoSave(store.allPhotos()));
             EXPECT_EQ(libraryCount(), 4u);

@@ -302,7 +302,8 @@ TEST_F(PhotoManagerTest, LoadSkipsAPhotoCutShortAndKeepsTheRest)
 }
 
 // What a writer or an eraser killed mid-way left goes, and whole photos stay: a RAW one that lost its second name
-// "raw.dng" (an earlier version made it after the photo) gets it back, as the same file.
+// "raw.dng" (an earlier version made it after the photo) gets it back, as the same file. What a person keeps under a
+// name that ends as an erased one does, with no dot before it, is theirs and stays.
 TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
 {
     leavePhoto("0001", "0001", "whole");
@@ -316,8 +317,15 @@ TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
     leavePhoto("0001", ".0003.erased", "erased");
     leavePhoto(".0004.erased-2", "0001", "erased");
     fs::create_directory_symlink(home() / "Documents", root() / ".0005.erased");
+    // Names that only end as an erased name does are a person's, beside the runs and in one.
+    writeText(root() / "ab.erased", "a person's file");
+    writeText(root() / "0002.erased" / "notes.txt", "a person's folder");
+    writeText(root() / "0001" / "0004.erased", "a person's file in a run");
 
     store().clearInterruptedWrites();
+    EXPECT_EQ(readText(root() / "ab.erased"), "a person's file");
+    EXPECT_EQ(readText(root() / "0002.erased" / "notes.txt"), "a person's folder");
+    EXPECT_EQ(readText(root() / "0001" / "0004.erased"), "a person's file in a run");
     EXPECT_FALSE(fs::exists(root() / "0001" / "0002"));
     EXPECT_FALSE(fs::exists(root() / "0001" / "0001" / ".t.im.tmp-123456"));
     EXPECT_FALSE(fs::exists(root() / "0001" / ".0003.erased"));
@@ -666,7 +674,10 @@ TEST_F(PhotoManagerTest, RemovingNeverReachesOutsideTheStore)
     EXPECT_TRUE(store().groups().empty());
 }
 
-TEST_F(PhotoManagerTest, CurrentGroupChoosesTheLoadedPhotos)
+// A chosen group is what a folder's review shows: it lists that group's photos alone, whatever is stored or imported
+// meanwhile, stays chosen as groups before it go, and once removed lists nothing (not every group's photos, which the
+// review would then take for its own).
+TEST_F(PhotoManagerTest, AChosenGroupListsItsOwnPhotosAloneWhateverComesAndGoes)
 {
     for (auto [group, photo] : std::initializer_list<std::pair<const char*, const char*>>{
              {"0001", "0001"}, {"0001", "0002"}, {"0002", "0001"}, {"0003", "0001"}})
@@ -676,25 +687,43 @@ TEST_F(PhotoManagerTest, CurrentGroupChoosesTheLoadedPhotos)
 
     store().setCurrentGroupIndex(1);
     EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{2, 1}}));
-    // A photo added while an older group is chosen is listed with it all the same.
-    auto added = add("new run");
-    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{2, 1}, {4, 1}}));
+    add("a new run's photo");
+    add("an import's photo", store().openGroup().value());
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{2, 1}}));
+    add("the chosen group's own", store().groups()[1]);
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{2, 1}, {2, 2}}));
     store().setCurrentGroupIndex(-1);
-    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{1, 1}, {1, 2}, {2, 1}, {3, 1}, {4, 1}}));
+    add("shown with every group's", store().groups()[0]);
+    EXPECT_EQ(numbersOf(store().loadedPhotos()),
+              (Numbers{{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {4, 1}, {5, 1}, {1, 3}}));
     store().setCurrentGroupIndex(9);
     EXPECT_TRUE(store().loadedPhotos().empty());
+    EXPECT_EQ(store().currentGroupIndex(), 5);
 
-    // Removing a group: all groups again, but the list is not refilled until the next choice.
+    // A group before the chosen one goes: the same group stays chosen, at its new index.
+    store().setCurrentGroupIndex(2);
+    ASSERT_TRUE(store().removeGroupAtIndex(0).ok());
+    EXPECT_EQ(store().currentGroupIndex(), 1);
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{3, 1}}));
+    // The chosen group goes: nothing is listed, and nothing stored later is.
+    ASSERT_TRUE(store().removePhotos(store().loadedPhotos()).ok());
+    EXPECT_TRUE(store().loadedPhotos().empty());
+    EXPECT_EQ(store().currentGroupIndex(), int(store().groups().size()));
+    add("stored after", store().groups()[0]);
+    EXPECT_TRUE(store().loadedPhotos().empty());
+    EXPECT_EQ(store().allPhotos().size(), 5u);
+
     store().setCurrentGroupIndex(0);
-    ASSERT_TRUE(store().removeGroupAtIndex(2).ok());
-    EXPECT_EQ(store().currentGroupIndex(), -1);
-    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{1, 1}, {1, 2}}));
     EXPECT_FALSE(store().removeGroupAtIndex(9).ok());
-    EXPECT_FALSE(store().removePhotoAtIndex(2).ok());
+    EXPECT_FALSE(store().removePhotoAtIndex(3).ok());
     ASSERT_TRUE(store().removePhotoAtIndex(1).ok());
-    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{1, 1}}));
-    EXPECT_FALSE(store().photoFullDataAtIndex(1));
-    EXPECT_FALSE(store().photoFullAtIndex(1));
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{2, 1}, {2, 3}}));
+    EXPECT_FALSE(store().photoFullDataAtIndex(2));
+    EXPECT_FALSE(store().photoFullAtIndex(2));
+    // A load chooses every group again.
+    store().reloadData();
+    EXPECT_EQ(store().currentGroupIndex(), -1);
+    EXPECT_EQ(store().loadedPhotos().size(), 4u);
 }
 
 // Every run goes; what the store never named in its folder (a person's file, a folder of theirs) is not its own to

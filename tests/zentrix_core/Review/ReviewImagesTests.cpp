@@ -189,25 +189,73 @@ TEST_F(ReviewImagesTest, DeletionRemovesExactlyTheChosenPhotosEvenAfterTheStoreW
     EXPECT_EQ(captureVisible, std::optional<bool>(true));
 }
 
-TEST_F(ReviewImagesTest, DoneErasesTheShownFolderOrEverythingInTheAllGroupsView)
+// Done erases the photos the screen shows, its folder's or every run's, and no photo it never showed: one stored into
+// the same run after the screen filled stays, with its run. Done in filter mode, back from the photo browser, erases
+// the photos behind it.
+TEST_F(ReviewImagesTest, DoneErasesThePhotosShownAndNoneStoredSince)
 {
-    storeRun(2);
-    storeRun(3);
-    store->setCurrentGroupIndex(0);
+    auto other = storeRun(2);
+    auto run = storeRun(3);
+    store->setCurrentGroupIndex(1);
     open();
+    // A photo of the run stored as the screen shows it.
+    ASSERT_TRUE(store->addPhoto(other[0]->photoFullData().value(), {}, {}, {}, false, run[0]->group()));
+    select({0});
+    review->showFilterPicker();
+    select({1});
+    review->openFullImagePreview();
+    advance(1);
+    navigation->popViewController(false);
+    advance(1);
+    ASSERT_FALSE(review->selectingPhotos());
     press("review-done");
     ASSERT_NE(visibleAlert(), nullptr);
     press("Yes");
     advance(2);
+    ASSERT_EQ(store->groups().size(), 2u);
     EXPECT_EQ(store->allPhotos().size(), 3u);
+    ASSERT_EQ(store->groups()[1]->subItems().size(), 1u);
+    EXPECT_EQ(store->groups()[1]->subItems()[0]->iden(), 4);
 
+    // Every run shown, and one stored after the screen filled.
     store->setCurrentGroupIndex(-1);
     storeRun(1);
     open();
+    storeRun(1);
     review->dismissMe(true);
     advance(2);
-    EXPECT_TRUE(store->allPhotos().empty());
-    EXPECT_TRUE(store->groups().empty());
+    ASSERT_EQ(store->allPhotos().size(), 1u);
+    EXPECT_EQ(store->allPhotos()[0]->group()->iden(), 4);
+    EXPECT_EQ(store->groups().size(), 1u);
+}
+
+// Folders on: the single shot's folder is open while the burst's last photos are stored and a lock-screen shot is
+// imported. The folder shows its one photo alone under its own title; deleting it empties the review, which closes
+// and leaves every other photo. Before, the folder's review took in the other runs' photos, turned into the review
+// of every folder once its own was gone, and Done then erased the whole store.
+TEST_F(ReviewImagesTest, AFoldersReviewShowsItsOwnPhotosAloneAndClosesOnceItsDeletesEmptyIt)
+{
+    defaults().setBool(true, keys::createFoldersIsOn);
+    storeRun(1);
+    auto burst = storeRun(2);
+    store->setCurrentGroupIndex(0);
+    open();
+    const plist::Data photo = burst[0]->photoFullData().value();
+    ASSERT_TRUE(store->addPhoto(photo, {}, {}, {}, false, burst[0]->group()));
+    storeRun(1);
+    NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
+    advance(1);
+    EXPECT_EQ(review->picker()->numberOfItems(), 1u);
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "Folder 1");
+
+    select({0});
+    press("review-delete");
+    press("Yes");
+    advance(2);
+    EXPECT_FALSE(review->isVisible());
+    EXPECT_EQ(store->allPhotos().size(), 4u);
+    ASSERT_EQ(store->groups().size(), 2u);
+    EXPECT_EQ(store->groups()[0], burst[0]->group());
 }
 
 TEST_F(ReviewImagesTest, AfterTheBrowserDeleteActsOnExactlyWhatTheScreenShowsAsSelected)
