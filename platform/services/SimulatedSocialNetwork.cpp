@@ -175,6 +175,12 @@ void SimulatedSocialNetwork::requestUploadPhoto(const Image& photo, Completion c
     dispatch::mainQueue().async([completion = std::move(completion), error] { completion(error); });
 }
 
+size_t SimulatedSocialNetwork::uploadCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_uploads.size();
+}
+
 std::vector<Image> SimulatedSocialNetwork::uploads() const
 {
     std::lock_guard lock(m_mutex);

@@ -41,6 +41,7 @@ public:
     bool isShowingLoginInterface() const;
     // The photos the network took, oldest first, as the JPEG files a post is sent as (decoded when drawn).
     std::vector<Image> uploads() const;
+    size_t uploadCount() const;
 
 private:
     void changeState(SocialSessionState state, std::optional<SocialNetworkError> error);

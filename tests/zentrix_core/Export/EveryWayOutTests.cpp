@@ -405,7 +405,7 @@ protected:
         developments();
         ASSERT_NO_FATAL_FAILURE(openSheet(true));
         press("Facebook");
-        ASSERT_TRUE(runUntil([&] { return network->uploads().size() == 2 || visibleAlert(); }));
+        ASSERT_TRUE(runUntil([&] { return network->uploadCount() == 2 || visibleAlert(); }));
         ASSERT_TRUE(runUntil([&] { return !review->jobRunning(); }));
         noAlertLeft();
         const std::vector<Image> posted = network->uploads();
@@ -564,7 +564,7 @@ TEST_F(EveryWayOutTest, APhotoThatCannotBeReadIsCountedWhereEachWayEnds)
             press("OK");
         ASSERT_NO_FATAL_FAILURE(backToTheReview());
     }
-    EXPECT_EQ(network->uploads().size(), 2u);
+    EXPECT_EQ(network->uploadCount(), 2u);
     EXPECT_EQ(flickr->uploads().size(), 2u);
 }
 
