@@ -1,6 +1,7 @@
 #include "platform/graphics/CameraRaw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +111,8 @@ ImageOrientation orientationOfFlip(int flip)
     return imageOrientationFromExif(exif[flip & 7]);
 }
 
+std::atomic<size_t> developments = 0;
+
 Error librawError(const char* step, int code)
 {
     return makeError(std::string("DNG: ") + step + ": " + libraw_strerror(code));
@@ -162,6 +165,7 @@ Result<DecodedImage> developOpened(LibRaw& raw, int minimumLongSide)
     // PPG: sharper than bilinear at a fraction of AHD's cost, which adds a second and a half to a 48 MP picture.
     params.user_qual = 2;
     const ImageOrientation orientation = orientationOfFlip(raw.imgdata.sizes.flip);
+    ++developments;
     if (int code = raw.unpack(); code != LIBRAW_SUCCESS)
         return librawError("the samples cannot be read", code);
     if (int code = raw.dcraw_process(); code != LIBRAW_SUCCESS)
@@ -326,5 +330,7 @@ Result<DecodedImage> develop(int fd, int minimumLongSide)
     OpenFileStream stream(fd, *size);
     return develop([&](LibRaw& raw) { return raw.open_datastream(&stream); }, uint64_t(*size), minimumLongSide);
 }
+
+size_t developmentsStarted() { return developments; }
 
 }

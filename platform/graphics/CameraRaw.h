@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -37,5 +38,10 @@ Result<DecodedImage> develop(std::span<const uint8_t> data, int minimumLongSide 
 // The same of the file open as `fd` (which stays the caller's), read as LibRaw asks for it: its 100 MB at 48 MP are
 // never held whole beside the mosaic LibRaw makes of them.
 Result<DecodedImage> develop(int fd, int minimumLongSide = 0);
+
+// How many developments this process has started reading samples for (LibRaw's unpack and processing of a whole
+// mosaic, the seconds and hundreds of megabytes of reading a RAW photo), so that a reader can show it develops a
+// photo once where once will do.
+size_t developmentsStarted();
 
 }

@@ -50,7 +50,7 @@ Result<Image> Image::decode(std::span<const uint8_t> data, double scale, int min
     return Image(std::move(decoded->bitmap), decoded->orientation, scale);
 }
 
-Result<Image> Image::withData(plist::Data data, double scale)
+Result<Image> Image::withData(plist::Data data, double scale, PixelsKept kept)
 {
     auto info = imagecodec::readInfo(data);
     if (!info)
@@ -61,6 +61,7 @@ Result<Image> Image::withData(plist::Data data, double scale)
     storage->pixelWidth = info->pixelWidth;
     storage->pixelHeight = info->pixelHeight;
     storage->data = std::make_shared<const plist::Data>(std::move(data));
+    storage->kept = kept;
     return Image(std::move(storage), info->orientation, scale);
 }
 

@@ -21,16 +21,17 @@ public:
     explicit Image(Bitmap bitmap, ImageOrientation orientation = ImageOrientation::Up, double scale = 1);
     Image(BitmapRef bitmap, ImageOrientation orientation, double scale);
 
+    // How long pixels decoded on first use (from data or by a decoder) are kept once made: from then on (a picture
+    // drawn again and again), or while a bitmap handed out for them lives, to be made again when asked after that (a
+    // picture handed on once, whose hundreds of megabytes should go as soon as it has been read).
+    enum class PixelsKept { Always, WhileInUse };
+
     // Decodes at once, so that damaged data is refused here. `minimumLongSide` allows a smaller decode (JPEG)
     // whose stored longer side still reaches it.
     static Result<Image> decode(std::span<const uint8_t> data, double scale = 1, int minimumLongSide = 0);
     // Reads the header now and the pixels when they are first asked for.
-    static Result<Image> withData(plist::Data data, double scale = 1);
+    static Result<Image> withData(plist::Data data, double scale = 1, PixelsKept kept = PixelsKept::Always);
     static Result<Image> withContentsOfFile(const std::filesystem::path& path, double scale = 1);
-    // How long a decoder's pixels are kept once made: from then on (a picture drawn again and again), or while a
-    // bitmap handed out for them lives, to be made again when asked after that (a picture handed on once, whose
-    // hundreds of megabytes should go as soon as it has been read).
-    enum class PixelsKept { Always, WhileInUse };
     // A picture of `pixelWidth` x `pixelHeight` stored pixels which `decode` makes when they are first asked for: a
     // camera's RAW photo, developed only once something draws or encodes it.
     static Image withDecoder(int pixelWidth, int pixelHeight, ImageOrientation orientation,

@@ -43,18 +43,21 @@ Result<Image> develop(std::span<const uint8_t> dng, int minimumLongSide)
     return developed(cameraraw::develop(dng, minimumLongSide));
 }
 
-Result<Image> decode(plist::Data data, int minimumLongSide)
+Result<Image> decode(plist::Data data, int minimumLongSide, Image::PixelsKept kept)
 {
     if (isCameraRaw(data))
         return develop(data, minimumLongSide);
     if (minimumLongSide > 0)
         return Image::decode(data, 1, minimumLongSide);
-    return Image::withData(std::move(data));
+    return Image::withData(std::move(data), 1, kept);
 }
 
 Result<Image> decodeOpenFile(int fd, const std::filesystem::path& name, int minimumLongSide, Image::PixelsKept kept)
 {
-    auto named = [&name](const Error& error) { return makeError(name.string() + ": " + error.message, error.code); };
+    // The name is kept by value: a development delayed until the pixels are asked for outlives the caller's path.
+    auto named = [name = name.string()](const Error& error) {
+        return makeError(name + ": " + error.message, error.code);
+    };
     if (isRawFile(fd) && minimumLongSide > 0) {
         Result<Image> picture = developed(cameraraw::develop(fd, minimumLongSide));
         return picture ? picture : named(picture.error());
@@ -81,7 +84,7 @@ Result<Image> decodeOpenFile(int fd, const std::filesystem::path& name, int mini
     Result<std::vector<uint8_t>> bytes = files::readOpenFile(fd, largestPhotoBytes, name);
     if (!bytes)
         return bytes.error();
-    Result<Image> picture = decode(std::move(*bytes), minimumLongSide);
+    Result<Image> picture = decode(std::move(*bytes), minimumLongSide, kept);
     if (!picture)
         return makeError(name.string() + ": " + picture.error().message, picture.error().code);
     return picture;

@@ -16,16 +16,16 @@ namespace photodecoder {
 bool isCameraRaw(std::span<const uint8_t> head);
 
 // `minimumLongSide` 0: the whole picture, a JPEG's, PNG's or HEIC's pixels decoded when first asked for (only its
-// header is read now), a DNG developed now. Above 0: decoded now, and where the format allows smaller (a JPEG at one
-// of its scales, a DNG at half size) while the longer side still reaches it.
-Result<Image> decode(plist::Data data, int minimumLongSide = 0);
+// header is read now) and kept as `kept` says, a DNG developed now. Above 0: decoded now, and where the format allows
+// smaller (a JPEG at one of its scales, a DNG at half size) while the longer side still reaches it.
+Result<Image> decode(plist::Data data, int minimumLongSide = 0, Image::PixelsKept kept = Image::PixelsKept::Always);
 // A camera's RAW photo's bytes developed now, read where they lie (never copied: a 48 MP DNG is 100 MB).
 Result<Image> develop(std::span<const uint8_t> dng, int minimumLongSide = 0);
 // The same of the photo file open as `fd` (which stays the caller's; `name` is for messages), except that with
 // `minimumLongSide` 0 a DNG's directories alone are read now and it is developed when its pixels are first asked for
 // (from the file as it was opened, never held whole), so a picture that nothing draws costs nothing. Any other file
 // is read whole within largestPhotoBytes.
-// `kept`: how long such a DNG's developed pixels are kept (Image::PixelsKept).
+// `kept`: how long such a DNG's developed pixels, or a picture's decoded ones, are kept (Image::PixelsKept).
 Result<Image> decodeOpenFile(int fd, const std::filesystem::path& name, int minimumLongSide = 0,
                              Image::PixelsKept kept = Image::PixelsKept::Always);
 

@@ -2,6 +2,7 @@
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/Result.h"
 #include "platform/graphics/Image.h"
+#include "platform/services/SharedBytes.h"
 
 #include <cstddef>
 #include <functional>
@@ -14,18 +15,6 @@
 namespace ui {
 class ViewController;
 }
-
-// A file's bytes as a share item carries them: one copy, shared by every holder of the item (the sheet, its
-// presenter, each activity), so that a RAW photo's 100 MB are not copied for each.
-class SharedBytes {
-public:
-    SharedBytes(plist::Data bytes) : m_bytes(std::make_shared<const plist::Data>(std::move(bytes))) {}
-    const plist::Data& operator*() const { return *m_bytes; }
-    const plist::Data* operator->() const { return m_bytes.get(); }
-
-private:
-    std::shared_ptr<const plist::Data> m_bytes;
-};
 
 // What a share sheet hands its activities: a picture, or a file's bytes as they are (with their metadata).
 using ActivityItem = std::variant<Image, SharedBytes>;

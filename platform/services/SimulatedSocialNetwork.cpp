@@ -1,6 +1,7 @@
 #include "platform/services/SimulatedSocialNetwork.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/app/Application.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 namespace {
 
+constexpr double uploadQuality = 0.9;
 constexpr char readPermission[] = "public_profile";
 // Granting the older publishing permission grants the newer one with it, as the network does.
 constexpr char olderPublishPermission[] = "publish_stream";
@@ -153,6 +155,9 @@ void SimulatedSocialNetwork::requestNewPublishPermissions(const std::vector<std:
 void SimulatedSocialNetwork::requestUploadPhoto(const Image& photo, Completion completion)
 {
     std::optional<SocialNetworkError> error;
+    // Posted as a network's own library posts a picture: coded as a JPEG, which is what goes over the network.
+    Result<plist::Data> sent =
+        photo.isNull() ? Result<plist::Data>(makeError("no picture")) : imageJPEGRepresentation(photo, uploadQuality);
     {
         std::lock_guard lock(m_mutex);
         const bool open = m_active && m_state == SocialSessionState::Open;
@@ -162,18 +167,27 @@ void SimulatedSocialNetwork::requestUploadPhoto(const Image& photo, Completion c
             error = SocialNetworkError{"The session is not open"};
         else if (!mayPublish)
             error = SocialNetworkError{"Publishing is not permitted"};
-        else if (m_answers.uploadFails || photo.isNull())
+        else if (m_answers.uploadFails || !sent)
             error = SocialNetworkError{"The photo could not be posted"};
         else
-            m_uploads.push_back(photo);
+            m_uploads.push_back(std::move(*sent));
     }
     dispatch::mainQueue().async([completion = std::move(completion), error] { completion(error); });
+}
+
+size_t SimulatedSocialNetwork::uploadCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_uploads.size();
 }
 
 std::vector<Image> SimulatedSocialNetwork::uploads() const
 {
     std::lock_guard lock(m_mutex);
-    return m_uploads;
+    std::vector<Image> photos;
+    for (const plist::Data& sent : m_uploads)
+        photos.push_back(Image::withData(sent).valueOr(Image()));
+    return photos;
 }
 
 void SimulatedSocialNetwork::handleDidBecomeActive()

@@ -39,8 +39,9 @@ public:
     static std::string loginCallbackURL();
     // Whether a login interface is up, waiting for the user.
     bool isShowingLoginInterface() const;
-    // The photos the network took, oldest first.
+    // The photos the network took, oldest first, as the JPEG files a post is sent as (decoded when drawn).
     std::vector<Image> uploads() const;
+    size_t uploadCount() const;
 
 private:
     void changeState(SocialSessionState state, std::optional<SocialNetworkError> error);
@@ -52,5 +53,6 @@ private:
     bool m_active = false;
     bool m_loginShown = false;
     std::vector<std::string> m_permissions;
-    std::vector<Image> m_uploads;
+    // What a network keeps of a post: the file sent, not the application's picture, which goes once it is sent.
+    std::vector<plist::Data> m_uploads;
 };

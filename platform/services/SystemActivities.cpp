@@ -12,6 +12,8 @@
 #include "platform/graphics/CameraRaw.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageFormat.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImagePropertyKeys.h"
 #include "platform/graphics/PhotoDecoder.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -47,31 +49,84 @@ EncodedItem pictureFile(plist::Data data, ImageFormat format)
 // photo), or the picture it develops into where only a picture will do (a mail's attachment).
 enum class RawItems { AsDng, Developed };
 
-// A picture becomes a file of `pictureFormat` (PNG, lossless, as a copy should be; or a JPEG); bytes stay as they
-// are when they are a picture or a DNG.
-Result<EncodedItem> encoded(const ActivityItem& item, ImageFormat pictureFormat, RawItems raw)
+// The longer side asked of a decode that only checks bytes handed on as they are: the smallest the format offers (a
+// JPEG at an eighth of its sides, a DNG developed at half size), which fails where the whole picture would.
+constexpr int checkLongSide = 1;
+
+// A picture as a file of `format`, with `properties` written into it. Its pixels are had once and held while they are
+// encoded: a picture that lets its pixels go once nobody holds them (a RAW photo developed when asked) is made once,
+// not for this check and again for the encoding.
+Result<EncodedItem> encodedPicture(const Image& picture, ImageFormat format, const plist::Dict& properties = {})
 {
-    if (const SharedBytes* shared = std::get_if<SharedBytes>(&item)) {
-        const plist::Data& bytes = **shared;
-        if (std::optional<ImageFormat> format = imageFormatOfData(bytes))
-            return pictureFile(bytes, *format);
-        if (cameraraw::tiffKindOfData(bytes) != cameraraw::TiffKind::Dng)
-            return makeError("the item is not a picture", EINVAL);
-        if (raw == RawItems::AsDng)
-            return EncodedItem{bytes, "dng", "com.adobe.raw-image", "image/x-adobe-dng"};
-        Result<Image> developed = photodecoder::develop(bytes);
-        if (!developed)
-            return makeError("the RAW photo does not develop: " + developed.error().message, EINVAL);
-        return encoded(*developed, pictureFormat, raw);
-    }
-    const Image& picture = std::get<Image>(item);
-    // A picture whose pixels cannot be had (a RAW photo that does not develop when asked) cannot be read.
-    if (Result<BitmapRef> pixels = picture.bitmap(); !pixels)
+    Result<BitmapRef> pixels = picture.bitmap();
+    if (!pixels)
         return makeError("the picture cannot be read: " + pixels.error().message, EINVAL);
-    Result<plist::Data> data = encodeImage(picture, pictureFormat, 0.9);
+    Result<plist::Data> data = encodeImage(picture, format, 0.9, properties);
     if (!data)
         return data.error();
-    return pictureFile(std::move(*data), pictureFormat);
+    return pictureFile(std::move(*data), format);
+}
+
+// What a photo's file says of the shot, for the picture developed from it to say it too: its capture date, camera and
+// exposure, and its location where it has one. The sizes and the layout of the file's own pixels stay behind.
+plist::Dict shotMetadataOf(const plist::Data& dng)
+{
+    Result<plist::Dict> properties = copyImageProperties(dng);
+    if (!properties) {
+        zlog::warning("the RAW photo's metadata cannot be read: ", properties.error().message);
+        return {};
+    }
+    plist::Dict shot;
+    for (const char* dictionary :
+         {ImageProperty::ExifDictionary, ImageProperty::TIFFDictionary, ImageProperty::GPSDictionary})
+        if (auto found = properties->find(dictionary); found != properties->end())
+            shot[dictionary] = found->second;
+    return shot;
+}
+
+// A DNG item's picture, developed whole: from its file where the item is one, the bytes let go first, so that a
+// RAW photo's 100 MB are not held beside the picture they develop into.
+Result<Image> developedWhole(const SharedBytes& item, std::shared_ptr<const plist::Data> bytes)
+{
+    std::optional<Result<files::FileDescriptor>> file = item.openFile();
+    if (!file)
+        return photodecoder::develop(*bytes);
+    bytes.reset();
+    if (!*file)
+        return file->error();
+    return photodecoder::decodeOpenFile((*file)->get(), item.name());
+}
+
+// A picture becomes a file of `pictureFormat` (PNG, lossless, as a copy should be; or a JPEG); bytes stay as they
+// are when they are a picture or a DNG, once they are known to decode: bytes whose first bytes name a picture but
+// which are damaged past them are no photo.
+Result<EncodedItem> encoded(const ActivityItem& item, ImageFormat pictureFormat, RawItems raw)
+{
+    const SharedBytes* shared = std::get_if<SharedBytes>(&item);
+    if (!shared)
+        return encodedPicture(std::get<Image>(item), pictureFormat);
+    Result<std::shared_ptr<const plist::Data>> read = shared->bytes();
+    if (!read)
+        return makeError("the file cannot be read: " + read.error().message, EINVAL);
+    std::shared_ptr<const plist::Data> bytes = std::move(*read);
+    if (std::optional<ImageFormat> format = imageFormatOfData(*bytes)) {
+        if (Result<Image> decoded = Image::decode(*bytes, 1, checkLongSide); !decoded)
+            return makeError("the picture cannot be read: " + decoded.error().message, EINVAL);
+        return pictureFile(*bytes, *format);
+    }
+    if (cameraraw::tiffKindOfData(*bytes) != cameraraw::TiffKind::Dng)
+        return makeError("the item is not a picture", EINVAL);
+    if (raw == RawItems::AsDng) {
+        // Developed at half size, only to learn that it develops.
+        if (Result<Image> developed = photodecoder::develop(*bytes, checkLongSide); !developed)
+            return makeError("the RAW photo does not develop: " + developed.error().message, EINVAL);
+        return EncodedItem{*bytes, "dng", "com.adobe.raw-image", "image/x-adobe-dng"};
+    }
+    const plist::Dict shot = shotMetadataOf(*bytes);
+    Result<Image> developed = developedWhole(*shared, std::move(bytes));
+    if (!developed)
+        return makeError("the RAW photo does not develop: " + developed.error().message, EINVAL);
+    return encodedPicture(*developed, pictureFormat, shot);
 }
 
 // Bytes that are no picture, or a RAW photo that does not develop: the same again would fail the same way.

@@ -9,7 +9,8 @@
 // the items attached), Copy (to the general pasteboard), Save to Files (into the Files folder), Save Image (to
 // the photo library). Each acts on the items as given: bytes stay as they are, pictures are encoded; a RAW photo's
 // bytes (a DNG) stay a DNG ("Photo 3.dng" in Files), except in a mail, which attaches the picture it develops into as
-// a JPEG.
+// a JPEG carrying the DNG's metadata (capture date, camera, exposure, location). Bytes go on only once they decode as
+// the photo they claim to be (read at a small size); an item that does not is left out and counted as unreadable.
 namespace systemactivities {
 
 std::vector<std::shared_ptr<Activity>> all();

@@ -16,8 +16,10 @@ namespace testrawphotos {
 
 // Each sample of the mosaic differs from its neighbours (its column and its row both go into it), so that a picture
 // shifted or mirrored by a pixel differs; white-balanced by the camera as a warm light asks. The preview, when asked
-// for, is the processed picture made small, as the camera puts it in the file.
-inline plist::Data dng(int width, int height, int exifOrientation = 1, bool withPreview = false)
+// for, is the processed picture made small, as the camera puts it in the file; `exif`, the shot's {Exif} dictionary
+// of image properties (its capture date, exposure), as the camera writes it.
+inline plist::Data dng(int width, int height, int exifOrientation = 1, bool withPreview = false,
+                       const plist::Dict& exif = {})
 {
     av::dng::RawPicture raw;
     raw.width = width;
@@ -26,6 +28,7 @@ inline plist::Data dng(int width, int height, int exifOrientation = 1, bool with
     raw.asShotGains = {1.6f, 1.0f, 2.1f};
     raw.make = "Apple";
     raw.model = "iPhone 15 Pro";
+    raw.exif = exif;
     raw.mosaicRow = [](int y, std::span<uint16_t> row) {
         for (size_t x = 0; x < row.size(); ++x)
             row[x] = uint16_t(600 + (x * 37 + size_t(y) * 101) % 4096 * 3);

@@ -205,8 +205,8 @@ Result<void> ScriptDriver::setSocialNetworkAnswer(const std::string& argument)
         const size_t wanted = size_t(request->count);
         auto network = m_socialNetwork;
         return scriptwaits::waitUntil(
-            [network, wanted] { return network->uploads().size() >= wanted; }, request->limit,
-            [network] { return std::to_string(network->uploads().size()) + " photos uploaded"; });
+            [network, wanted] { return network->uploadCount() >= wanted; }, request->limit,
+            [network] { return std::to_string(network->uploadCount()) + " photos uploaded"; });
     }
     const size_t space = argument.find(' ');
     const std::string name = argument.substr(0, space);
@@ -533,8 +533,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         std::printf("%s", m_export.report().c_str());
         if (const std::string turbo = m_waits.turboRecording ? m_waits.turboRecording() : std::string(); !turbo.empty())
             std::printf("%s\n", turbo.c_str());
-        if (m_socialNetwork && !m_socialNetwork->uploads().empty())
-            std::printf("social network photos: %zu\n", m_socialNetwork->uploads().size());
+        if (m_socialNetwork && m_socialNetwork->uploadCount() > 0)
+            std::printf("social network photos: %zu\n", m_socialNetwork->uploadCount());
         std::printf("%s", screenreport::alertLines().c_str());
         // The photo library's line ends the report.
         std::printf("%s", storageReport().c_str());

@@ -43,8 +43,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 
 namespace launcher {
+
+namespace {
+
+constexpr int largeBlockBytes = 1 << 20;
+
+}
 
 std::string usage()
 {
@@ -89,6 +96,11 @@ Result<void> prepareProcess(const LaunchOptions& options)
     }
     // The capture system and the shell read the machine identifier from the environment.
     setenv("ZENTRIX_MACHINE", model->machineIdentifier.c_str(), 1);
+    // Memory given back as a phone's allocator gives it: a block of a megabyte or more goes back to the system once
+    // freed. The C library's own threshold rises with each such block freed, after which the files and pictures of
+    // a share, read and decoded on the worker threads, stay in its heaps long after they went: some 300 MB more at
+    // the top of a share of eight photos.
+    mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
     ui::DeviceModel::apply(*model);
 
     if (options.home) {

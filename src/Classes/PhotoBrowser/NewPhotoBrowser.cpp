@@ -18,6 +18,7 @@
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +29,26 @@ constexpr double unavailableAlpha = 0.4;
 // A page change runs inside a short view animation; the page pushed in slides over 0.2 s.
 constexpr double pageChangeAnimation = 0.01;
 constexpr double pushDuration = 0.2;
+
+// The photo as the browser shows it without a filter: its screen copy, which is smaller than any screen. Where that
+// copy is gone the store answers with the photo itself, whose pixels are not read yet: it is read again only as large
+// as the screen shows it (a JPEG at one of its scales, a 48 MP RAW photo developed at half size), since read whole a
+// 48 MP RAW photo takes most of a phone's memory.
+Image pictureForTheScreen(const PhotoItem& photo)
+{
+    Image picture = photo.photoScreenCreateMissing(false);
+    const ui::Screen& screen = ui::Screen::main();
+    const int screenLongSide =
+        int(std::ceil(std::max(screen.bounds().width(), screen.bounds().height()) * screen.scale()));
+    if (std::max(picture.pixelWidth(), picture.pixelHeight()) <= screenLongSide)
+        return picture;
+    Result<Image> fitted = photo.readPhotoFull(screenLongSide);
+    if (!fitted) {
+        zlog::warning("browser: the photo cannot be read for the screen: ", fitted.error().message);
+        return Image();
+    }
+    return *fitted;
+}
 
 }
 
@@ -309,7 +330,7 @@ void NewPhotoBrowser::applyFilteredImage()
         }
         return;
     }
-    m_imgView->setImage(entry.item ? entry.item->photoScreenCreateMissing(false) : Image());
+    m_imgView->setImage(entry.item ? pictureForTheScreen(*entry.item) : Image());
     enableArrowsAfter(unfilteredArrowDelay);
 }
 

@@ -54,7 +54,7 @@ public:
     // nothing is created. photoFull logs why a photo cannot be read and answers null; readPhotoFull tells why, and
     // with a `minimumLongSide` may decode a smaller picture that still reaches it (a movie's frame).
     Image photoFull() const;
-    // `kept`: how long a RAW photo's developed pixels are kept (Image::PixelsKept).
+    // `kept`: how long its decoded pixels (a RAW photo's developed ones) are kept (Image::PixelsKept).
     Result<Image> readPhotoFull(int minimumLongSide = 0, Image::PixelsKept kept = Image::PixelsKept::Always) const;
     std::optional<plist::Data> photoFullData() const;
     // The size the full photo shows at, from its header or directories alone.

@@ -90,7 +90,7 @@ TEST_F(FacebookUploadTest, MoreThanTenPhotosAreRefusedBeforeAnythingIsSent)
     settle(false);
     EXPECT_EQ(alertMessages(),
               std::vector<std::string>{"Please select 10 or fewer images before attempting to share on Facebook."});
-    EXPECT_TRUE(network->uploads().empty());
+    EXPECT_EQ(network->uploadCount(), 0u);
     EXPECT_EQ(host->shown, 0);
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("Count2"), 0);
     EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey("Shared"));
@@ -130,10 +130,10 @@ TEST_F(FacebookUploadTest, LoginThenUploadStartsByItself)
     upload->shareOnFacebook(addPhotos(2));
     dispatch::RunLoop::main().drain();
     ASSERT_TRUE(network->isShowingLoginInterface());
-    EXPECT_TRUE(network->uploads().empty());
+    EXPECT_EQ(network->uploadCount(), 0u);
     network->handleOpenURL(SimulatedSocialNetwork::loginCallbackURL());
     settle();
-    EXPECT_EQ(network->uploads().size(), 2u);
+    EXPECT_EQ(network->uploadCount(), 2u);
     EXPECT_FALSE(host->popupUp());
 }
 
@@ -186,7 +186,7 @@ TEST_F(FacebookUploadTest, EveryFailingStepLeavesTheScreenUsable)
         settle(each.popup);
         EXPECT_FALSE(host->popupUp());
         EXPECT_TRUE(host->touchable);
-        EXPECT_EQ(network->uploads().size(), each.uploads);
+        EXPECT_EQ(network->uploadCount(), each.uploads);
         EXPECT_EQ(alertMessages(), each.alerts);
         for (auto& alert : ui::AlertPanelView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
@@ -210,7 +210,7 @@ TEST_F(FacebookUploadTest, ALoginAfterAnEndedUploadPostsNothingAgain)
     NotificationCenter::defaultCenter().post(SocialNetworkSignIn::sessionOpenNotification);
     settle(false);
     EXPECT_EQ(host->shown, shown);
-    EXPECT_TRUE(network->uploads().empty());
+    EXPECT_EQ(network->uploadCount(), 0u);
     EXPECT_TRUE(alertMessages().empty());
 }
 
@@ -232,7 +232,7 @@ TEST_F(FacebookUploadTest, LostNetworkOrSessionAfterThePopupRemovesIt)
         EXPECT_GE(host->shown, 1);
         EXPECT_FALSE(host->popupUp());
         EXPECT_TRUE(host->touchable);
-        EXPECT_TRUE(network->uploads().empty());
+        EXPECT_EQ(network->uploadCount(), 0u);
         EXPECT_EQ(alertMessages().size(), 1u);
         for (auto& alert : ui::AlertPanelView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
@@ -249,7 +249,7 @@ TEST_F(FacebookUploadTest, UnreadablePhotoIsToldAndTheRestGo)
     std::filesystem::remove(photos[1]->photoFullPath());
     upload->shareOnFacebook(photos);
     settle();
-    EXPECT_EQ(network->uploads().size(), 2u);
+    EXPECT_EQ(network->uploadCount(), 2u);
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"1 of 3 photos could not be read."});
     EXPECT_FALSE(host->popupUp());
 }
@@ -265,7 +265,7 @@ TEST_F(FacebookUploadTest, ASecondStartWhileUploadingIsIgnored)
     };
     upload->shareOnFacebook(addPhotos(3));
     settle();
-    EXPECT_EQ(network->uploads().size(), 3u);
+    EXPECT_EQ(network->uploadCount(), 3u);
     EXPECT_EQ(host->shown, 1);
 }
 

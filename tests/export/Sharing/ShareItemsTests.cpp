@@ -17,7 +17,7 @@ std::string kinds(const std::vector<shareitems::ShareItem>& items, const PhotoIt
     std::string seen;
     for (const auto& item : items) {
         if (std::holds_alternative<SharedBytes>(item)) {
-            seen += *std::get<SharedBytes>(item) == *photo.photoFullData() ? "bytes " : "other-bytes ";
+            seen += *std::get<SharedBytes>(item).bytes().value() == *photo.photoFullData() ? "bytes " : "other-bytes ";
             continue;
         }
         const Image& picture = std::get<Image>(item);
@@ -56,25 +56,54 @@ TEST_F(ShareItemsTest, ItemKindFollowsTheSettingsInOrder)
     }
 }
 
-// A photo that cannot be read has no item and is counted, as bytes and as a picture alike.
+// A photo that cannot be read has no item and is counted, as bytes and as a picture alike: one that is gone, and one
+// cut inside its coded samples, whose header still reads.
 TEST_F(ShareItemsTest, FromTheFirstIndexInOrderCountingUnreadablePhotos)
 {
-    auto photos = addPhotos(4);
+    auto photos = addPhotos(4, 320, 240);
     std::filesystem::remove(photos[1]->photoFullPath());
     const plist::Data whole = *photos[3]->photoFullData();
-    // Damaged past a header that reads: only decoding tells.
-    ASSERT_TRUE(files::writeAtomically(photos[3]->photoFullPath(),
-                                       plist::Data(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2))));
+    const plist::Data cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 3 / 5));
+    ASSERT_TRUE(Image::withData(cut)) << "cut inside its header";
+    ASSERT_TRUE(files::writeAtomically(photos[3]->photoFullPath(), cut));
     for (const bool location : {true, false}) {
         SCOPED_TRACE(location ? "bytes" : "pictures");
         UserDefaults::standardUserDefaults().setBool(location, "IsGPSOn");
         const shareitems::Prepared prepared = shareitems::preparePhotosForSharePane(photos, 1);
-        ASSERT_EQ(prepared.items.size(), location ? 2u : 1u);
-        EXPECT_EQ(prepared.unreadable, location ? 1u : 2u);
+        ASSERT_EQ(prepared.items.size(), 1u);
+        EXPECT_EQ(prepared.unreadable, 2u);
         if (location)
-            EXPECT_EQ(*std::get<SharedBytes>(prepared.items[0]), *photos[2]->photoFullData());
+            EXPECT_EQ(*std::get<SharedBytes>(prepared.items[0]).bytes().value(), *photos[2]->photoFullData());
         else
             EXPECT_EQ(std::get<Image>(prepared.items[0]).size(), photos[2]->photoFull().size());
+    }
+}
+
+// A selection's pictures and files are never all held at once: each item's pixels, stamped or not, or its file's
+// bytes, are made when a way out reads them and go once it has let them go.
+TEST_F(ShareItemsTest, AnItemIsMadeWhenItsWayOutReadsItAndGoesOnceLetGo)
+{
+    auto photo = addPhoto(320, 240);
+    for (const std::string kind : {"picture ", "stamped ", "bytes "}) {
+        SCOPED_TRACE(kind);
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        defaults.setBool(kind == "stamped ", "TIMESTAMPS");
+        defaults.setBool(kind == "bytes ", "IsGPSOn");
+        const shareitems::Prepared prepared = shareitems::preparePhotosForSharePane({photo});
+        ASSERT_EQ(prepared.items.size(), 1u);
+        std::weak_ptr<const void> read;
+        if (const SharedBytes* bytes = std::get_if<SharedBytes>(&prepared.items[0])) {
+            Result<std::shared_ptr<const plist::Data>> held = bytes->bytes();
+            ASSERT_TRUE(held) << held.error().message;
+            read = *held;
+        } else {
+            Result<BitmapRef> pixels = std::get<Image>(prepared.items[0]).bitmap();
+            ASSERT_TRUE(pixels) << pixels.error().message;
+            EXPECT_EQ((*pixels)->width, 320);
+            read = *pixels;
+        }
+        EXPECT_TRUE(read.expired());
+        EXPECT_EQ(kinds(prepared.items, *photo), kind);
     }
 }
 

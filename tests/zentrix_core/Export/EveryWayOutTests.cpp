@@ -4,6 +4,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SecretStore.h"
+#include "platform/graphics/CameraRaw.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/services/ActivityViewController.h"
 #include "platform/services/DocumentInteractionController.h"
@@ -22,6 +23,7 @@
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 #include "tests/zentrix_core/SignIns/FakeFlickr.h"
 
+#include <cstring>
 #include <fstream>
 
 namespace everywayouttests {
@@ -121,7 +123,50 @@ struct Kind {
     // What a mail attaches when the sheet's items are the photos' bytes: a picture's own bytes, a RAW photo's
     // developed picture.
     const char* mailedAs = "image/jpeg";
+    // The size the browser shows it at where its screen copy is gone, when not its full size: no larger than the
+    // screen needs (a 48 MP RAW photo developed at half size).
+    std::string browsed = {};
 };
+
+// The shot as the camera's EXIF tells it, which a RAW photo's developed picture tells too.
+const plist::Dict shotExif{{"DateTimeOriginal", "2024:01:01 00:00:00"}, {"ExposureTime", 1.0 / 120}, {"FNumber", 1.78}};
+
+// What exiftool reads of a file's shot: its capture date, camera and exposure, a line each.
+std::string shotOfFile(const fs::path& file)
+{
+    return run("exiftool -s -DateTimeOriginal -Make -Model -ExposureTime -FNumber '" + file.string() + "'").second;
+}
+
+// A DNG whose directories read but whose samples lie past its end: only developing it tells.
+plist::Data withSamplesPastItsEnd(plist::Data dng)
+{
+    uint32_t directory = 0;
+    uint16_t entries = 0;
+    std::memcpy(&directory, dng.data() + 4, 4);
+    std::memcpy(&entries, dng.data() + directory, 2);
+    for (uint16_t i = 0; i < entries; ++i) {
+        const size_t entry = directory + 2 + size_t(i) * 12;
+        uint16_t tag = 0;
+        uint32_t count = 0, at = 0;
+        std::memcpy(&tag, dng.data() + entry, 2);
+        std::memcpy(&count, dng.data() + entry + 4, 4);
+        std::memcpy(&at, dng.data() + entry + 8, 4);
+        if (tag != 273)   // StripOffsets
+            continue;
+        const uint32_t pastTheEnd = uint32_t(dng.size() - 16);
+        for (uint32_t strip = 0; strip < count; ++strip)
+            std::memcpy(dng.data() + (count == 1 ? entry + 8 : at + strip * 4), &pastTheEnd, 4);
+    }
+    return dng;
+}
+
+// A JPEG cut inside its coded samples: its header still reads.
+plist::Data cutInItsSamples(plist::Data jpeg)
+{
+    jpeg.resize(jpeg.size() * 3 / 5);
+    EXPECT_TRUE(Image::withData(jpeg)) << "cut inside its header";
+    return jpeg;
+}
 
 }
 
@@ -174,8 +219,16 @@ protected:
     }
     static Kind raw(int width, int height)
     {
-        plist::Data dng = testrawphotos::dng(width, height, 6, true);
-        return {"RAW", dng, dng, false, std::to_string(height) + "x" + std::to_string(width)};
+        plist::Data dng = testrawphotos::dng(width, height, 6, true, shotExif);
+        // The screen of the phone the tests run on is 2556 pixels high: a 48 MP photo reaches it at half size.
+        return {"RAW",        dng,        dng, false, std::to_string(height) + "x" + std::to_string(width),
+                "image/jpeg", "3024x4032"};
+    }
+    // LibRaw's developments since the last time asked: one for each way out of a RAW photo, none for another photo.
+    size_t developments()
+    {
+        const size_t now = cameraraw::developmentsStarted();
+        return now - std::exchange(countedDevelopments, now);
     }
 
     ActivityViewController* sheet() const { return dynamic_cast<ActivityViewController*>(topOf(presenter.get())); }
@@ -255,7 +308,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(walkServices(kind));
         }
         if (ways & Movies) {
-            ASSERT_NO_FATAL_FAILURE(walkMovies());
+            ASSERT_NO_FATAL_FAILURE(walkMovies(kind));
         }
         if (ways & Browser) {
             ASSERT_NO_FATAL_FAILURE(walkBrowser(kind, **photo));
@@ -267,6 +320,7 @@ protected:
         const bool isRaw = !kind.raw.empty();
         for (const bool location : {false, true}) {
             SCOPED_TRACE(location ? "location on" : "location off");
+            developments();
             ASSERT_NO_FATAL_FAILURE(openSheet(location));
             ASSERT_EQ(sheet()->activityItems().size(), 2u);
             press("Mail");
@@ -281,10 +335,21 @@ protected:
             // Mail's readers want pictures: a RAW photo is attached as its developed JPEG.
             EXPECT_EQ(attachments[0].first, location ? kind.mailedAs : "image/jpeg");
             expectPictures({attachments[0].second, attachments[1].second}, kind, "Mail");
+            // The photo's bytes are its own, with its metadata: a RAW photo's developed picture says what its DNG says
+            // of the shot.
+            if (location && isRaw) {
+                const fs::path dng = home() / "shot.dng";
+                ASSERT_TRUE(files::writeAtomically(dng, kind.photo));
+                const std::string shot = shotOfFile(dng);
+                EXPECT_NE(shot.find("DateTimeOriginal"), std::string::npos) << shot;
+                EXPECT_EQ(shotOfFile(attachments[0].second), shot);
+            }
+            EXPECT_EQ(developments(), isRaw ? 1u : 0u) << "Mail develops the photo once";
             noAlertLeft();
             ASSERT_NO_FATAL_FAILURE(backToTheReview());
 
             fs::remove_all(systemactivities::filesFolder());
+            developments();
             ASSERT_NO_FATAL_FAILURE(openSheet(location));
             press("Save to Files");
             ASSERT_TRUE(runUntil([] { return filesIn(systemactivities::filesFolder()).size() >= 2; }));
@@ -300,6 +365,8 @@ protected:
             } else {
                 expectPictures(saved, kind, "Save to Files");
             }
+            // A DNG that goes as it is is developed (at half size) to learn that it develops; a picture, once.
+            EXPECT_EQ(developments(), isRaw ? 1u : 0u) << "Save to Files develops the photo once";
             noAlertLeft();
             ASSERT_NO_FATAL_FAILURE(backToTheReview());
         }
@@ -326,24 +393,29 @@ protected:
         noAlertLeft();
         ASSERT_NO_FATAL_FAILURE(backToTheReview());
 
+        developments();
         ASSERT_NO_FATAL_FAILURE(openSheet(true));
         press("Instagram");
         ASSERT_TRUE(runUntil([] { return DocumentInteractionController::handOffCount() > 0 || visibleAlert(); }));
         noAlertLeft();
         EXPECT_EQ(shownSizeOfFile(paths::library() / "image.igo"), kind.shown) << "Instagram";
+        EXPECT_EQ(developments(), isRaw ? 1u : 0u) << "Instagram develops the photo once";
         ASSERT_NO_FATAL_FAILURE(backToTheReview());
 
+        developments();
         ASSERT_NO_FATAL_FAILURE(openSheet(true));
         press("Facebook");
-        ASSERT_TRUE(runUntil([&] { return network->uploads().size() == 2 || visibleAlert(); }));
+        ASSERT_TRUE(runUntil([&] { return network->uploadCount() == 2 || visibleAlert(); }));
         ASSERT_TRUE(runUntil([&] { return !review->jobRunning(); }));
         noAlertLeft();
         const std::vector<Image> posted = network->uploads();
         ASSERT_EQ(posted.size(), 2u);
         EXPECT_EQ(shownSize(posted[0].size()), kind.shown) << "Facebook";
         EXPECT_EQ(shownSize(posted[1].size()), "64x48") << "Facebook";
+        EXPECT_EQ(developments(), isRaw ? 1u : 0u) << "Facebook develops the photo once";
         ASSERT_NO_FATAL_FAILURE(backToTheReview());
 
+        developments();
         ASSERT_NO_FATAL_FAILURE(openSheet(true));
         press("Flickr");
         ASSERT_TRUE(runUntil([&] { return !(side->flickrUpload() && side->flickrUpload()->isUploading()); }));
@@ -354,15 +426,18 @@ protected:
             std::ofstream(uploaded.back(), std::ios::binary) << upload.file;
         }
         expectPictures(uploaded, kind, "Flickr");
+        EXPECT_EQ(developments(), isRaw ? 1u : 0u) << "Flickr develops the photo once";
         ASSERT_NO_FATAL_FAILURE(backToTheReview());
     }
 
-    void walkMovies()
+    void walkMovies(const Kind& kind)
     {
+        const bool isRaw = !kind.raw.empty();
         // Movies: the photos' frames, the RAW photo's developed no larger than the frame needs.
         for (const char* entry : {"Export as Video", "Instagram Video", "Open in Clipora"}) {
             SCOPED_TRACE(entry);
             DocumentInteractionController::clearRecordsForTesting();
+            developments();
             ASSERT_NO_FATAL_FAILURE(openSheet(true));
             press(entry);
             if (side->optionsPanelVisible())
@@ -380,6 +455,7 @@ protected:
             }
             // Portrait photos win the movie's orientation only when they are at least as many.
             EXPECT_EQ(movieFrames(movie).substr(0, 2), "2 ");
+            EXPECT_EQ(developments(), isRaw ? 1u : 0u) << "the movie develops the photo once";
             noAlertLeft();
             ASSERT_NO_FATAL_FAILURE(backToTheReview());
         }
@@ -389,14 +465,16 @@ protected:
     {
         // The browser shows the photo itself where its screen copy is gone.
         ASSERT_TRUE(beneath::remove(photo.photoPathWithType(photofiles::kScreen)));
+        developments();
         review->previewPhotos();
         advance(1);
         auto browser = review->photoBrowser();
         ASSERT_EQ(navigation->topViewController(), browser.get());
         ASSERT_EQ(browser->currentIndex(), 0);
         const Image shown = browser->imgView().image();
-        EXPECT_EQ(shownSize(shown.size()), kind.shown) << "the browser";
+        EXPECT_EQ(shownSize(shown.size()), kind.browsed.empty() ? kind.shown : kind.browsed) << "the browser";
         ASSERT_TRUE(shown.bitmap());
+        EXPECT_EQ(developments(), kind.raw.empty() ? 0u : 1u) << "the browser develops the photo once";
         const Bitmap& pixels = **shown.bitmap();
         const uint8_t* middle = pixels.pixel(pixels.width / 2, pixels.height / 2);
         EXPECT_GT(int(middle[0]) + middle[1] + middle[2], 0) << "a black page";
@@ -408,24 +486,37 @@ protected:
     std::shared_ptr<FlickrSignIn> signIn;
     std::shared_ptr<ZentrixAppDelegate> shell;
     std::shared_ptr<ExportShareSide> side;
+    size_t countedDevelopments = 0;
 };
 
-// A RAW photo whose DNG is damaged, first of three: every way takes the other two and ends with a message that
-// counts it, never in silence and never with "try again", which cannot help.
+// Photos damaged in four ways before two sound ones: a DNG cut short (its directories gone), a DNG whose directories
+// read but whose samples lie past its end and a JPEG cut inside its coded samples, which only decoding tells, and a
+// live photo's HEIC cut in half. Every way takes the two sound photos alone, handing on nothing that does not decode,
+// and ends with a message that counts the four, never in silence and never with "try again", which cannot help.
 TEST_F(EveryWayOutTest, APhotoThatCannotBeReadIsCountedWhereEachWayEnds)
 {
-    // Cut within its mosaic: the directories after it are gone.
-    plist::Data damaged = testrawphotos::dng(64, 48, 1, true);
-    damaged.resize(damaged.size() / 4);
+    plist::Data cutShort = testrawphotos::dng(64, 48, 1, true);
+    cutShort.resize(cutShort.size() / 4);
+    const plist::Data unreadableSamples = withSamplesPastItsEnd(testrawphotos::dng(64, 48, 1, true));
+    ASSERT_TRUE(cameraraw::readInfo(unreadableSamples));
+    const plist::Data cutJpeg =
+        cutInItsSamples(imageJPEGRepresentation(Image(testimages::photoLikeBitmap(320, 240)), 0.9).value());
+    plist::Data cutHeic = encodeImage(Image(testimages::photoLikeBitmap(320, 240)), ImageFormat::Heic, 0.9).value();
+    cutHeic.resize(cutHeic.size() / 2);
     auto group = store->openGroup().value();
     const plist::Dict metadata = capturemetadata::metadata(1704067200.25, std::nullopt);
-    ASSERT_TRUE(store->addPhoto(damaged, metadata, damaged, {}, false, group));
+    ASSERT_TRUE(store->addPhoto(cutShort, metadata, cutShort, {}, false, group));
+    ASSERT_TRUE(store->addPhoto(unreadableSamples, metadata, unreadableSamples, {}, false, group));
+    ASSERT_TRUE(store->addPhoto(cutJpeg, metadata, {}, {}, false, group));
+    const fs::path movie = home() / "live.mov";
+    testlivemovie::writeLiveMovie(movie);
+    ASSERT_TRUE(store->addPhoto(cutHeic, metadata, {}, movie, false, group));
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(store->addPhoto(imageJPEGRepresentation(Image(testimages::photoLikeBitmap(64, 48)), 0.9).value(),
                                     metadata, {}, {}, false, group));
     open();
     review->setShareSide(side);
-    select({0, 1, 2});
+    select({0, 1, 2, 3, 4, 5});
 
     struct Case {
         const char* entry;
@@ -434,24 +525,27 @@ TEST_F(EveryWayOutTest, APhotoThatCannotBeReadIsCountedWhereEachWayEnds)
         const char* message;
     };
     const Case cases[] = {
-        {"Mail", false, "Mail", "1 of 3 photos could not be read."},
-        {"Mail", true, "Mail", "1 of 3 photos could not be read."},
+        {"Mail", false, "Mail", "4 of 6 photos could not be read."},
+        {"Mail", true, "Mail", "4 of 6 photos could not be read."},
         {"Save to Files", false, "Not All Saved to Files",
-         "2 of 3 photos are saved to Files.\n1 of 3 photos could not be read."},
+         "2 of 6 photos are saved to Files.\n4 of 6 photos could not be read."},
         {"Save to Files", true, "Not All Saved to Files",
-         "2 of 3 photos are saved to Files.\n1 of 3 photos could not be read."},
+         "2 of 6 photos are saved to Files.\n4 of 6 photos could not be read."},
         {"Instagram", true, "Instagram", "The photo could not be read, so it was not handed to Instagram."},
-        {"Facebook", true, "Facebook", "1 of 3 photos could not be read."},
-        {"Flickr", true, "Flickr", "1 of 3 photos could not be read."},
+        {"Facebook", true, "Facebook", "4 of 6 photos could not be read."},
+        {"Flickr", true, "Flickr", "4 of 6 photos could not be read."},
         {"Export as Video", true, "Video Export Finished",
-         "Your photos have been\nexported as a video and saved\nto your camera roll.\n1 of 3 photos could not be "
+         "Your photos have been\nexported as a video and saved\nto your camera roll.\n4 of 6 photos could not be "
          "read."},
-        {"Instagram Video", true, "Video Export Finished", "1 of 3 photos could not be read."},
+        {"Instagram Video", true, "Video Export Finished", "4 of 6 photos could not be read."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + (c.location ? " with location" : ""));
         fs::remove_all(systemactivities::filesFolder());
         ASSERT_NO_FATAL_FAILURE(openSheet(c.location));
+        // What the sheet hands on decodes, or is a RAW photo that its way develops before it goes: the pictures cut
+        // inside their samples are left out here.
+        EXPECT_EQ(sheet()->activityItems().size(), 3u);
         press(c.entry);
         if (auto* composer = dynamic_cast<MailComposeViewController*>(topOf(presenter.get()))) {
             EXPECT_EQ(composer->composer().attachments().size(), 2u);
@@ -462,12 +556,15 @@ TEST_F(EveryWayOutTest, APhotoThatCannotBeReadIsCountedWhereEachWayEnds)
         ASSERT_TRUE(runUntilOrSettled([] { return visibleAlert() != nullptr; }, [&] { return settled(); }));
         EXPECT_EQ(visibleAlert()->title(), c.title);
         EXPECT_EQ(visibleAlert()->message(), c.message);
+        if (std::string(c.entry) == "Save to Files") {
+            EXPECT_EQ(filesIn(systemactivities::filesFolder()).size(), 2u);
+        }
         // The saved movie's alert offers to watch it; the person goes back.
         if (!ui::EventInjector::pressButton("BACK"))
             press("OK");
         ASSERT_NO_FATAL_FAILURE(backToTheReview());
     }
-    EXPECT_EQ(network->uploads().size(), 2u);
+    EXPECT_EQ(network->uploadCount(), 2u);
     EXPECT_EQ(flickr->uploads().size(), 2u);
 }
 

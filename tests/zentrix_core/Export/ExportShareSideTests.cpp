@@ -748,10 +748,10 @@ TEST_F(ExportShareSideTest, EveryEntryActsOnThePhotosTheSheetNames)
          }},
         {"Facebook",
          [&](size_t count, int) {
-             runUntilOrSettled([&] { return network->uploads().size() >= uploadsBefore + count; });
+             runUntilOrSettled([&] { return network->uploadCount() >= uploadsBefore + count; });
              EXPECT_EQ(visibleAlert(), nullptr) << visibleAlert()->message();
              ASSERT_TRUE(runUntil([&] { return !review->jobRunning(); }));
-             EXPECT_EQ(network->uploads().size(), uploadsBefore + count);
+             EXPECT_EQ(network->uploadCount(), uploadsBefore + count);
          }},
     };
     for (const bool fromBrowser : {true, false}) {
@@ -759,7 +759,7 @@ TEST_F(ExportShareSideTest, EveryEntryActsOnThePhotosTheSheetNames)
             SCOPED_TRACE(std::string(each.entry) + (fromBrowser ? " from the browser" : " from the review"));
             std::filesystem::remove_all(paths::photoLibrary());
             std::filesystem::remove_all(systemactivities::filesFolder());
-            uploadsBefore = network->uploads().size();
+            uploadsBefore = network->uploadCount();
             DocumentInteractionController::clearRecordsForTesting();
             if (fromBrowser) {
                 review->selectAllOrNone();
@@ -1007,11 +1007,11 @@ protected:
     void expectTheUploadAfterwards(size_t photos)
     {
         const std::string uploading = "|Uploading to Facebook....";
-        ASSERT_TRUE(runUntil([&] { return popups->text() == uploading || network->uploads().size() == photos; }));
+        ASSERT_TRUE(runUntil([&] { return popups->text() == uploading || network->uploadCount() == photos; }));
         if (popups->text() == uploading) {
             EXPECT_FALSE(popups->cancelReachable());
         }
-        ASSERT_TRUE(runUntil([&] { return network->uploads().size() == photos && !popups->shown(); }));
+        ASSERT_TRUE(runUntil([&] { return network->uploadCount() == photos && !popups->shown(); }));
         ASSERT_FALSE(popups->texts().empty());
         EXPECT_EQ(popups->texts().back(), uploading) << testing::PrintToString(popups->texts());
         EXPECT_TRUE(review->view().isUserInteractionEnabled());
@@ -1030,7 +1030,7 @@ TEST_F(ExportShareSideJobsTest, ASignInCompletingDuringAnExportWaitsForIt)
     completeLogin();
     EXPECT_EQ(popups->text(), "Export in Progress|");
     EXPECT_TRUE(popups->cancelReachable());
-    EXPECT_TRUE(network->uploads().empty());
+    EXPECT_EQ(network->uploadCount(), 0u);
     ASSERT_TRUE(side->panel()->exporting());
     // A second tap of Export meanwhile starts nothing.
     side->panel()->saveVideoOptions();
@@ -1050,7 +1050,7 @@ TEST_F(ExportShareSideJobsTest, ASignInCompletingDuringASaveWaitsForIt)
     completeLogin();
     ASSERT_TRUE(review->saveRunning());
     EXPECT_EQ(popups->text(), "|Saving 4 Photos to Camera Roll");
-    EXPECT_TRUE(network->uploads().empty());
+    EXPECT_EQ(network->uploadCount(), 0u);
     ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
     EXPECT_EQ(libraryCount(), 4u);
     expectTheUploadAfterwards(4);
