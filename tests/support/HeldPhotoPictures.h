@@ -8,7 +8,9 @@
 
 // The capture hardware with a camera slow to finish its photos, as on a busy machine: while installed, once hold()
 // names a photo size, a photo's picture of that size is held back (the photo told captured, not yet delivered)
-// until release(), or the hang limit. The camera's own frames and every other picture pass at once.
+// until release(), or the hang limit. The camera's own frames and every other picture pass at once, but for a preview
+// drawn at that size: a camera whose photos are no larger than its previews (1280 pixels on the long side) holds
+// only photos of a larger resolution.
 class HeldPhotoPictures : public av::CaptureHardware {
 public:
     HeldPhotoPictures() : m_hardware(av::CaptureHardware::current()) { av::CaptureHardware::install(*this); }

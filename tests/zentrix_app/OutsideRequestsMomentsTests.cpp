@@ -82,7 +82,8 @@ const char* nameOf(Moment moment)
 // has ended). The run takes the count the person set, no more, and nothing starts after it.
 TEST_P(OutsideRequestMoment, CaptureAtLaunchAtAnyMomentOfARunIsThatRun)
 {
-    ASSERT_TRUE(launch({{"SHOOTING_MODE", 3}, {"TIMERKEY", 0}}));
+    // Photos larger than any preview, so that only a photo's picture is held back.
+    ASSERT_TRUE(launch({{"SHOOTING_MODE", 3}, {"TIMERKEY", 0}, {"RESOLUTIONSCALE", 2}}));
     ASSERT_TRUE(act({"set DELAY_STRING 1/2 seconds", ""}));
     HeldPhotoPictures camera;
     const av::Dimensions photoSize = capture().session().stillPhotoOutput()->maxPhotoDimensions();
