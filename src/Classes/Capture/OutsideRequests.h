@@ -51,7 +51,8 @@ public:
     void askForRun();
     // To the other camera, once more after what was asked before.
     void askForCameraSwitch();
-    // The camera of this side, whichever was asked before: the switches asked earlier come to this side too.
+    // The camera of this side, whatever was asked before it (the switches asked earlier are not made): a switch only
+    // where the other camera is in use once the camera shows and runs.
     void askForCamera(bool back);
     void askFor48MP();
     // The lock screen's library button: the review opens once its shots are imported (importDone).
