@@ -117,7 +117,8 @@ void ShootingRun::Stop()
 
 bool ShootingRun::runUnderWay() const
 {
-    return m_sessionRunning || m_paused || isCountingDown() || (m_endedAtItsCount && m_host.photosOnTheirWay() > 0);
+    return m_sessionRunning || m_paused || isCountingDown() || m_host.runGoesOnAfterCameraSwitch()
+        || (m_endedAtItsCount && m_host.photosOnTheirWay() > 0);
 }
 
 void ShootingRun::startRun()

@@ -96,9 +96,9 @@ public:
     // camera is refused or the photo limit is reached.
     void checkIfLaunchedFromLockOrControlWidget();
     void startRunAskedFromOutside();
-    // Counting down, shooting (a photo in flight or the delay before the next), paused under another screen, or
-    // ended at its count with its last photos still on their way to the store: a run asked for at any of these
-    // moments is this one.
+    // Counting down, shooting (a photo in flight or the delay before the next), paused under another screen or
+    // stopped by a camera switch that starts it again, or ended at its count with its last photos still on their
+    // way to the store: a run asked for at any of these moments is this one.
     bool runUnderWay() const;
 
     // YES, with the limit alert, when the photo limit is reached. Every photo taken counts, stored or still on

@@ -441,8 +441,8 @@ TEST_F(ShootingRunTest, EveryWayARunBeginsIsARunUnderWay)
 }
 
 // A counted run is under way at every moment until its photos are in the store: between two photos (the next one's
-// delay), and once its count is taken while its last photos are still on their way. A run the person stops has
-// ended, its photos on their way or not.
+// delay), and once its count is taken while its last photos are still on their way; so is a run a camera switch
+// stops to start it again. A run the person stops has ended, its photos on their way or not.
 TEST_F(ShootingRunTest, ACountedRunIsUnderWayUntilItsLastPhotosAreStored)
 {
     set(keys::shootingMode, ShootingRun::modeRunOf5);
@@ -462,7 +462,10 @@ TEST_F(ShootingRunTest, ACountedRunIsUnderWayUntilItsLastPhotosAreStored)
 
     set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
     run->Stop();
+    host.switchRestartsRun = true;
     run->Stop();
+    EXPECT_TRUE(run->runUnderWay()) << "a run stopped by a switch that starts it again";
+    host.switchRestartsRun = false;
     ASSERT_EQ(host.inFlight, 1);
     EXPECT_FALSE(run->runUnderWay()) << "a run stopped by the person";
 }
