@@ -71,6 +71,7 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     void runCameraSwitch() override {}
     bool photoInFlight() const override { return false; }
     bool cameraSwitchRunning() const override { return false; }
+    bool runGoesOnAfterCameraSwitch() const override { return false; }
     int64_t savedPhotosCount() const override { return 0; }
     int64_t photosOnTheirWay() const override { return photos ? photos->photosOnTheirWay() : 0; }
     void openNewPhotoGroup() override { PhotoManager::instance().setAddGroupFlag(true); }

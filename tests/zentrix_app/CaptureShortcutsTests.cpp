@@ -94,7 +94,7 @@ protected:
         // A shortcut's switch is held until the camera runs again after the last one, then carried out.
         const CameraSwitch& cameras = screen().cameraSwitch();
         if (!runClockUntil([&] {
-                return screen().outsideRequests().switchesAsked() == 0 && !cameras.switchingCam()
+                return !screen().outsideRequests().cameraAsked() && !cameras.switchingCam()
                     && !cameras.switchingCamFlag();
             }))
             return std::nullopt;

@@ -100,6 +100,24 @@ TEST_F(LockScreenScriptTest, ClosingDuringARunListsEveryShotItCounts)
     EXPECT_EQ(listed, size_t(counted)) << printed;
 }
 
+// The lock screen's settings button is disabled while its run goes on: the script is told so at once, and the
+// button opens the application once the run is stopped.
+TEST_F(LockScreenScriptTest, ADisabledButtonStopsTheScriptSayingSo)
+{
+    ZTCaptureContext settings;
+    settings.shootingMode = 0;   // continuous: the run it starts by itself goes on until stopped
+    settings.captureAtLaunchFromWidgetEnabled = true;
+    ASSERT_TRUE(ZTCameraCaptureIntent::updateAppContext(settings));
+    ASSERT_TRUE(run("lockscreen open\nlockscreen waitfor camera\n").ok());
+    ASSERT_GE(shootUntil(1), 1u);
+    const Result<void> pressed = run("lockscreen settings\n");
+    ASSERT_FALSE(pressed);
+    EXPECT_EQ(pressed.error().message,
+              "lockscreen.zts:1: the lock screen's settings button is disabled while its run goes on (lockscreen "
+              "shutter stops the run)");
+    ASSERT_TRUE(run("lockscreen shutter\nlockscreen waitfor run-ended\nlockscreen close\n").ok());
+}
+
 // The widget extension runs in its own process: its control's tap reaches the system, which opens the
 // lock-screen capture; opened that way, the capture shoots a run by itself.
 TEST_F(LockScreenScriptTest, TheWidgetsControlOpensTheLockScreenCaptureShootingARunByItself)

@@ -131,6 +131,8 @@ ui::View* LockScreenExtension::control(const std::string& name) const
     return nullptr;
 }
 
+bool LockScreenExtension::runGoesOn() const { return m_screen->shooting() && m_screen->shooting()->sessionRunning(); }
+
 int LockScreenExtension::shotCount() const { return m_screen->shooting() ? m_screen->shooting()->iCount() : 0; }
 
 Result<void> LockScreenExtension::waitFor(const std::string& argument) const

@@ -35,6 +35,8 @@ public:
     // (`shotsReport`, read before the application can take them away), the same again once closed.
     std::string close();
     bool isClosed() const { return m_closed; }
+    // Its run goes on (started by the shutter or by itself as it opened).
+    bool runGoesOn() const;
 
     int shotCount() const;
     // One line a shot folder: its name, the photo's kind and size, and the files beside it.

@@ -9,6 +9,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controls/AlertView.h"
+#include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/PickerView.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Slider.h"
@@ -301,6 +302,12 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
         return ui::EventInjector::pressCameraButton();
     // A person's finger on the screen's own button.
     if (ui::View* button = m_lockScreen->control(argument)) {
+        // A disabled button takes the touch and does nothing: said at once, not found out by a wait for what it would
+        // have done.
+        if (const auto* control = dynamic_cast<const ui::Control*>(button); control && !control->isEnabled())
+            return makeError(
+                "the lock screen's " + argument + " button is disabled"
+                + (m_lockScreen->runGoesOn() ? " while its run goes on (lockscreen shutter stops the run)" : ""));
         if (Result<void> tapped = ui::EventInjector::tap(*button); !tapped)
             return tapped;
         if (argument != "library" && argument != "settings")

@@ -52,7 +52,9 @@
 //                                    library (home/..., library/...), as a disk fault, a sync tool or a person
 //                                    would: cut (its last line cut in half), empty, remove, folder, link (to a
 //                                    person's file outside), copy (by hand, to <to>); tools/zentrix/ScriptFiles.h
-//   set <key> <value>                a setting: a whole number, true or false, or else text
+//   set <key> <value>                a setting: a whole number, true or false, or else text; stored as Settings
+//                                    stores it (the camera's modes and resolution count from the capture screen's
+//                                    next appearance, a run's settings from the next run)
 //   socialnetwork <answer> <true|false>  what the simulated social network answers from now on: reachable,
 //                                    loggedin (a kept login), cancels (the user cancels), granted (publish
 //                                    permission), profilefails, uploadfails
@@ -60,16 +62,20 @@
 //   socialnetwork waitfor uploads <N> [seconds]  run until the network holds N photos
 //   install <scheme>                 an application with this URL scheme is installed beside this one
 //   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
-//                                    run starts by itself when the settings ask for it. It needs system 18 or later
+//                                    run starts by itself, in the shooting mode the capture screen handed over as it
+//                                    last appeared, unless isAutoOnFromControlCenter was false then (so a first
+//                                    `lockscreen shutter` stops that run). It needs system 18 or later
 //                                    (--device iPhone16,1): the default phone runs 17.5
 //   lockscreen shutter|switch|torch|lens|library|settings  press that button of the lock-screen capture (library
 //                                    and settings open the application, which closes the lock-screen capture and
-//                                    takes its shots, as `lockscreen close` does)
+//                                    takes its shots, as `lockscreen close` does); a disabled button (settings while
+//                                    the run goes on) stops the script saying so
 //   lockscreen camerabutton          press the phone's hardware camera button while the lock screen shows
 //   lockscreen waitfor <state> [seconds]  run until the lock-screen capture is in a state: camera, shots <N>,
 //                                    countdown <N>, run-ended, thumbnail (its library button shows the last shot)
 //   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
-//                                    (each shot folder's files and photo size are printed)
+//                                    (each shot folder's files and photo size are printed), which takes them into
+//                                    its photo store a moment later (`waitfor photos <N>` waits for them)
 //   widget bundle|timeline           print what the widget extension offers, or its widget's timeline
 //   widget placeholder|snapshot <file.png>  save the widget's placeholder or snapshot as the home screen draws it
 //   widget control                   tap the extension's control: the system runs its capture intent, which

@@ -274,7 +274,7 @@ ScriptWaits applicationWaits()
                 ZentrixViewController* screen = captureScreen();
                 return screen && screen->isShowingCameraFrames() && ui::EventInjector::reaches(screen->view())
                     && !screen->cameraSwitch().switchingCam() && !screen->cameraSwitch().switchingCamFlag()
-                    && screen->outsideRequests().switchesAsked() == 0
+                    && !screen->outsideRequests().cameraAsked()
                     && ui::EventInjector::reaches(*screen->controls().captureButton());
             },
         .runEnded =

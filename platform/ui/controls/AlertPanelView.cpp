@@ -1,6 +1,7 @@
 #include "platform/ui/controls/AlertPanelView.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/drawing/TextMetrics.h"
@@ -247,6 +248,7 @@ void AlertPanelView::finishDismissal(int index)
     alerts.erase(std::remove(alerts.begin(), alerts.end(), self), alerts.end());
     if (std::exchange(m_showAfterDismissal, false))
         show();
+    NotificationCenter::defaultCenter().post(AlertPanelViewDidDismissNotification, this);
 }
 
 std::vector<std::shared_ptr<AlertPanelView>> AlertPanelView::visibleAlerts() { return shownAlerts(); }

@@ -13,6 +13,10 @@ namespace ui {
 
 class AlertPanelView;
 
+// Posted (the alert as its object) once an alert has left the screen: what an alert covered is uncovered, unless
+// another is still up.
+inline constexpr const char* AlertPanelViewDidDismissNotification = "AlertPanelViewDidDismissNotification";
+
 // What the alert tells its delegate.
 class AlertPanelViewDelegate {
 public:

@@ -226,11 +226,12 @@ void ZentrixAppDelegate::applicationWillEnterForeground(ui::Application&)
     zlog::info("applicationWillEnterForeground");
 
     // Back to the default camera: the back one was left active but the front is the default, or the reverse. The
-    // switch comes once the camera shows and runs again.
+    // camera of the default side is asked for, which comes once the camera shows and runs again: a trip away before
+    // that (the camera left in use then still the other) asks for it again, not for one more switch.
     const int64_t current = settings::readInteger(defaults(), keys::currentCamera);
     const int64_t preferred = settings::readInteger(defaults(), keys::defaultCamera);
     if ((current == 1 && preferred == 1) || (current == 0 && preferred == 0))
-        m_viewController->askForCameraSwitch();
+        m_viewController->askForCamera(preferred == 0);
 
     m_launchCounter.saveCountIfNotLocked();
 }

@@ -12,6 +12,9 @@ public:
     virtual void askForRun() = 0;
     // The other camera; each request switches once more, after any switch under way.
     virtual void askForCameraSwitch() = 0;
+    // The camera of this side (the return to the default camera): asked again before it is carried out, it is still
+    // that camera, never a switch more.
+    virtual void askForCamera(bool back) = 0;
     // The camera set up again in 48 MP; Settings, where it shows, shows 48 MP at once.
     virtual void askFor48MP() = 0;
     // The library button's screen, once the lock screen's shots are imported.

@@ -283,11 +283,7 @@ CameraSwitch::Host CaptureParts::cameraSwitchHost() const
 CaptureShooting::Host CaptureParts::shootingHost() const
 {
     return CaptureShooting::Host{
-        .savedPhotosCount =
-            [weak = m_screen] {
-                auto screen = weak.lock();
-                return screen ? screen->savedPhotosCount() : 0;
-            },
+        .turboFramesCount = [turbo = m_neighbours.turbo] { return turbo ? turbo->framesCount() : int64_t(0); },
         .setSavedImagesCount =
             [weak = m_screen](int64_t count) {
                 if (auto screen = weak.lock())
@@ -313,6 +309,8 @@ CaptureShooting::Host CaptureParts::shootingHost() const
                 });
             },
         .cameraSwitchRunning = [this, weak = m_screen] { return weak.lock() && m_cameraSwitch->switchingCam(); },
+        .runGoesOnAfterCameraSwitch = [this,
+                                       weak = m_screen] { return weak.lock() && m_cameraSwitch->forceSessionStop(); },
         .checkAndToggleFrontFlash =
             [weak = m_screen](bool on) {
                 if (auto screen = weak.lock())

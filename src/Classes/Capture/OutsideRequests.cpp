@@ -22,6 +22,14 @@ void OutsideRequests::askForCameraSwitch()
     carryOutWhatIsDue();
 }
 
+void OutsideRequests::askForCamera(bool back)
+{
+    // Where the camera ends does not depend on the switches asked before: they are not made at all.
+    m_sideAsked = back;
+    m_switchesAsked = 0;
+    carryOutWhatIsDue();
+}
+
 void OutsideRequests::askFor48MP()
 {
     m_48MPAsked = true;
@@ -45,7 +53,17 @@ void OutsideRequests::importDone()
 
 bool OutsideRequests::anythingAsked() const
 {
-    return m_runAsked || m_switchesAsked > 0 || m_48MPAsked || m_review != Review::NotAsked || m_settingsAsked;
+    return m_runAsked || cameraAsked() || m_48MPAsked || m_review != Review::NotAsked || m_settingsAsked;
+}
+
+void OutsideRequests::changeCamera()
+{
+    if (m_sideAsked && *std::exchange(m_sideAsked, std::nullopt) != m_host.backCameraInUse())
+        return m_host.switchCamera();
+    if (m_switchesAsked == 0)
+        return;
+    m_switchesAsked -= 1;
+    m_host.switchCamera();
 }
 
 void OutsideRequests::carryOutWhatIsDue()
@@ -71,10 +89,8 @@ void OutsideRequests::carryOutWhatIsDue()
     if (std::exchange(m_48MPAsked, false))
         m_host.setUpFor48MP();
     // One switch at a time, each on a running camera: the next waits for the camera to run again.
-    if (m_switchesAsked > 0 && m_host.cameraRuns() && !m_host.switchUnderWay()) {
-        m_switchesAsked -= 1;
-        m_host.switchCamera();
-    }
+    if (cameraAsked() && m_host.cameraRuns() && !m_host.switchUnderWay())
+        changeCamera();
     // Nothing opens over a run: the review waits for its end, and for its photos to be in the store.
     if (m_review == Review::Imported && !m_host.runUnderWay() && !m_host.photosInFlight()) {
         m_review = Review::NotAsked;

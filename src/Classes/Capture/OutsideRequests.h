@@ -1,26 +1,32 @@
 #pragma once
 #include <functional>
+#include <optional>
 
 // What is asked of the capture screen from outside it: a run (Capture at Launch from its shortcut, the control or
-// the setting at activation), a camera switch (the Front Camera shortcut, the return to the default camera), the
-// camera set up again in 48 MP (its shortcut), the review and Settings (the lock screen's library and settings
-// buttons). Each request is held until the screen it needs is the one the person sees, with the application
-// active, and is carried out there once; a trip to the background keeps it. A request meets what is under way: a
-// run asked for during a run is that run (its count stays what the person set), a switch asked for during a switch
-// comes after it (two shortcuts switch twice), a screen asked for that is already the one showing is not opened
-// again. The capture screen hands it each moment at which what a request waits for may have come. Main thread.
+// the setting at activation), a camera switch (the Front Camera shortcut), the camera of one side (the return to
+// the default camera), the camera set up again in 48 MP (its shortcut), the review and Settings (the lock screen's
+// library and settings buttons). Each request is held until the screen it needs is the one the person sees, with
+// the application active and no alert over it, and is carried out there once; a trip to the background keeps it.
+// A request meets what is under way: a run asked for during a run is that run (its count stays what the person
+// set), a switch asked for during a switch comes after it (two shortcuts switch twice, however close together), the
+// camera of a side asked for again is still that one camera (however many returns come before the camera shows), a
+// screen asked for that is already the one showing is not opened again. The capture screen hands it each moment at
+// which what a request waits for may have come. Main thread.
 class OutsideRequests {
 public:
     // What the requests read of the capture screen and how they are carried out.
     struct Host {
-        // The capture screen is what the person sees: the application active, no other screen over it or on its
-        // way up.
+        // The capture screen is what the person sees: the application active, no other screen or alert over it
+        // or on its way up.
         std::function<bool()> cameraShows;
         // Its camera runs, set up (a camera refused by the person never runs).
         std::function<bool()> cameraRuns;
+        // The camera in use is the back one.
+        std::function<bool()> backCameraInUse;
         // A camera switch runs, or waits for the photo in flight.
         std::function<bool()> switchUnderWay;
-        // A run counts down, shoots, or waits paused under another screen.
+        // A run counts down, shoots, waits paused under another screen, or has its last photos on their way to
+        // the store.
         std::function<bool()> runUnderWay;
         // Photos shot are still on their way to the store.
         std::function<bool()> photosInFlight;
@@ -43,7 +49,11 @@ public:
     explicit OutsideRequests(Host host);
 
     void askForRun();
+    // To the other camera, once more after what was asked before.
     void askForCameraSwitch();
+    // The camera of this side, whatever was asked before it (the switches asked earlier are not made): a switch only
+    // where the other camera is in use once the camera shows and runs.
+    void askForCamera(bool back);
     void askFor48MP();
     // The lock screen's library button: the review opens once its shots are imported (importDone).
     void askForReviewAfterImport();
@@ -56,7 +66,8 @@ public:
     void carryOutWhatIsDue();
 
     bool runAsked() const { return m_runAsked; }
-    int switchesAsked() const { return m_switchesAsked; }
+    // A change of camera is still to be carried out (a switch, or a side that may need one).
+    bool cameraAsked() const { return m_sideAsked.has_value() || m_switchesAsked > 0; }
     // Whether anything asked is still to be carried out (a review waiting for its import counts).
     bool anythingAsked() const;
     bool reviewAwaitsImport() const { return m_review == Review::AwaitingImport; }
@@ -64,8 +75,13 @@ public:
 private:
     enum class Review { NotAsked, AwaitingImport, Imported };
 
+    // The camera's next step asked for, on a running camera with no switch under way: to the side asked for (a
+    // switch only where the other camera is in use), then the switches asked after it, one at a time.
+    void changeCamera();
+
     Host m_host;
     bool m_runAsked = false;
+    std::optional<bool> m_sideAsked;   // the back camera (true) or the front one, asked before the switches
     int m_switchesAsked = 0;
     bool m_48MPAsked = false;
     Review m_review = Review::NotAsked;

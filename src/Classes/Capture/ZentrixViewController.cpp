@@ -15,6 +15,7 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/views/Label.h"
@@ -138,6 +139,12 @@ void ZentrixViewController::initWithNibName()
         ui::ApplicationDidBecomeActiveNotification, nullptr, [weak](const Notification&) {
             if (auto screen = weak.lock())
                 screen->didBecomeActive();
+        }));
+    // An alert covers the camera as a screen does: what was asked while it was up may come once it is answered.
+    m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
+        ui::AlertPanelViewDidDismissNotification, nullptr, [weak](const Notification&) {
+            if (auto screen = weak.lock())
+                screen->carryOutOutsideRequestsSoon();
         }));
 }
 
@@ -774,7 +781,8 @@ void ZentrixViewController::carryOutOutsideRequestsSoon()
 bool ZentrixViewController::showsTheCamera() const
 {
     return ui::Application::shared().applicationState() == ui::ApplicationState::Active && m_state.isVisible
-        && !presentedViewController() && !m_parts->navigator().isOpening();
+        && !presentedViewController() && !m_parts->navigator().isOpening()
+        && ui::AlertPanelView::visibleAlerts().empty();
 }
 
 OutsideRequests::Host ZentrixViewController::outsideRequestsHost()
@@ -797,6 +805,11 @@ OutsideRequests::Host ZentrixViewController::outsideRequestsHost()
             [weak] {
                 auto screen = weak.lock();
                 return screen && screen->isCaptureSessionRunning() && !screen->isSessionUnderConfiguration();
+            },
+        .backCameraInUse =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->isBackCamera();
             },
         .switchUnderWay =
             [weak] {
@@ -835,12 +848,23 @@ OutsideRequests::Host ZentrixViewController::outsideRequestsHost()
 
 void ZentrixViewController::askForRun() { m_outsideRequests->askForRun(); }
 
+bool ZentrixViewController::hasCamerasOnBothSides() const
+{
+    const CaptureSessionFlags& flags = m_parts->session().flags();
+    return flags.frontCamAvailable && flags.backCameraAvailable;
+}
+
 void ZentrixViewController::askForCameraSwitch()
 {
     // A phone with a camera on one side only has none to switch to.
-    const CaptureSessionFlags& flags = m_parts->session().flags();
-    if (flags.frontCamAvailable && flags.backCameraAvailable)
+    if (hasCamerasOnBothSides())
         m_outsideRequests->askForCameraSwitch();
+}
+
+void ZentrixViewController::askForCamera(bool back)
+{
+    if (hasCamerasOnBothSides())
+        m_outsideRequests->askForCamera(back);
 }
 
 void ZentrixViewController::askFor48MP()
@@ -960,8 +984,7 @@ void ZentrixViewController::Stop() { m_parts->shooting().run().Stop(); }
 void ZentrixViewController::camSwitch()
 {
     // A phone with one side has none to switch to.
-    const CaptureSessionFlags& flags = m_parts->session().flags();
-    if (flags.frontCamAvailable && flags.backCameraAvailable)
+    if (hasCamerasOnBothSides())
         m_parts->cameraSwitch().camSwitchPost();
 }
 void ZentrixViewController::switchTorch(bool on) { m_parts->torch().switchTorch(on); }

@@ -58,7 +58,8 @@ public:
     bool shootingHasEnded();
     // The camera runs and its preview, shown on the screen, has a frame to draw (until then it is black).
     bool isShowingCameraFrames() const;
-    // The screen is the one the person sees: the application active, no other screen over it or on its way up.
+    // The screen is the one the person sees: the application active, no other screen or alert over it or on its way
+    // up.
     bool showsTheCamera() const;
 
     // The platform's calls.
@@ -221,6 +222,7 @@ public:
     // CaptureOutsideRequests
     void askForRun() override;
     void askForCameraSwitch() override;
+    void askForCamera(bool back) override;
     void askFor48MP() override;
     void askForReviewAfterImport() override;
     void askForSettings() override;
@@ -244,6 +246,7 @@ private:
     void applyDefaultResolution();
     void restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session);
     void setButtonsEnabled(bool enabled);
+    bool hasCamerasOnBothSides() const;
     void turnTorchOffForOtherScreen();
     void observeOpenedFromControl();
     OutsideRequests::Host outsideRequestsHost();

@@ -152,6 +152,7 @@ public:
     void finishShootingBeforeQuit(double) override { m_log->add("finishShootingBeforeQuit"); }
     void askForRun() override { m_log->add("askForRun"); }
     void askForCameraSwitch() override { m_log->add("askForCameraSwitch"); }
+    void askForCamera(bool back) override { m_log->add(back ? "askForCamera:back" : "askForCamera:front"); }
     void askFor48MP() override { m_log->add("askFor48MP"); }
     void askForReviewAfterImport() override { m_log->add("askForReviewAfterImport"); }
     void askForSettings() override { m_log->add("askForSettings"); }

@@ -311,18 +311,25 @@ TEST_F(ShellTest, ResigningStopsTheRunAndTheSessionAndTheForegroundReturnsToTheD
     EXPECT_DOUBLE_EQ(ui::Screen::main().brightness(), 0.25);
     EXPECT_EQ(readInteger(defaults(), keys::currentCamera), 1);
 
+    // The camera of the default side (0 the back one), where the other was left in use: never a switch, which a
+    // second trip before the camera shows again would undo.
     struct Case {
         int current;
         int preferred;
-        bool switches;
+        Calls asked;
     };
-    for (const Case& c : {Case{1, 1, true}, Case{0, 0, true}, Case{1, 0, false}, Case{0, 1, false}}) {
+    for (const Case& c :
+         {Case{1, 1, {"askForCamera:front"}}, Case{0, 0, {"askForCamera:back"}}, Case{1, 0, {}}, Case{0, 1, {}}}) {
         app.enterBackground();
         defaults().setInteger(c.current, keys::currentCamera);
         defaults().setInteger(c.preferred, keys::defaultCamera);
         log->clear();
         app.enterForeground();
-        EXPECT_EQ(log->contains("askForCameraSwitch"), c.switches) << c.current << " " << c.preferred;
+        Calls asked;
+        for (const std::string& call : log->calls())
+            if (call.starts_with("askFor"))
+                asked.push_back(call);
+        EXPECT_EQ(asked, c.asked) << c.current << " " << c.preferred;
         EXPECT_TRUE(delegate->isAppActive());
     }
 }

@@ -684,6 +684,60 @@ TEST_F(ZentrixViewControllerTest, ATurboRunRecordsFromTheBackCameraAndCountsItsF
     EXPECT_EQ(screen->nib().lblCount->text(), "0");
 }
 
+// In Turbo mode the photo limit counts what the run that starts stores into: on the back camera the recording's
+// frames, on the front camera (which records none) the photos of the store, as without Turbo mode. A recording kept
+// at the limit refuses no photo of the front camera, and the front camera's photos never pass the limit.
+TEST_F(ZentrixViewControllerTest, InTurboModeThePhotoLimitCountsWhatTheStartingRunStoresInto)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    turbo->frames = 2;   // a recording kept at the limit
+    defaults().setInteger(2, keys::photosLimit);
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    launch();
+    const auto limitAlerts = [] {
+        size_t shown = 0;
+        for (const auto& alert : ui::AlertPanelView::visibleAlerts())
+            shown += alert->title() == "Picture Limit Reached";
+        return shown;
+    };
+    const auto answerAlerts = [&] {
+        for (const auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
+        advance(1);
+    };
+    screen->Stop();
+    EXPECT_FALSE(log->contains("startRecording"));
+    EXPECT_EQ(limitAlerts(), 1u);
+    answerAlerts();
+
+    screen->camSwitch();
+    ASSERT_TRUE(runClockUntil([&] {
+        return !screen->isBackCamera() && !screen->cameraSwitch().switchingCam() && screen->isCaptureSessionRunning();
+    }));
+    PhotoManager& store = PhotoManager::instance();
+    for (size_t shot = 1; shot <= 3; ++shot) {
+        SCOPED_TRACE("front camera shot " + std::to_string(shot));
+        screen->Stop();
+        ASSERT_TRUE(runClockUntil([&] { return screen->shooting().isIdle(); }));
+        EXPECT_EQ(store.allPhotos().size(), std::min<size_t>(shot, 2));
+        EXPECT_EQ(limitAlerts(), shot >= 2 ? 1u : 0u);   // the second reaches the limit, the third is refused
+        answerAlerts();
+    }
+    EXPECT_FALSE(log->contains("startRecording"));
+
+    // Back on the back camera, a recording with room for frames starts, whatever the store holds.
+    turbo->frames = 0;
+    screen->camSwitch();
+    ASSERT_TRUE(runClockUntil([&] {
+        return screen->isBackCamera() && !screen->cameraSwitch().switchingCam() && screen->isCaptureSessionRunning();
+    }));
+    screen->Stop();
+    EXPECT_TRUE(log->contains("startRecording"));
+    EXPECT_EQ(limitAlerts(), 0u);
+    screen->Stop();
+}
+
 // The nib's start/stop button (out of sight) starts a burst as the finger comes down, never a second stream of
 // shots over a run; the volume buttons take no photo; the haptic tap is a soft one.
 TEST_F(ZentrixViewControllerTest, TheStartStopButtonStartsABurstOnTouchDownAndTheVolumeButtonsTakeNoPhoto)

@@ -44,12 +44,11 @@ void CameraSwitch::camSwitchPost()
     }
     m_switchingCam = true;
     m_switchingCamFlag = false;
-    m_forceSessionStop = false;
     const bool running = m_host.runActive();
-    if (m_session.flags().flashState == flashStateStoppingRun && running) {
+    // Known before the stop, which must not take it for the run's end.
+    m_forceSessionStop = m_session.flags().flashState == flashStateStoppingRun && running;
+    if (m_forceSessionStop)
         m_host.stopRun();
-        m_forceSessionStop = true;
-    }
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     dispatch::mainQueue().after(running ? runningSwitchDelay : 0, [weak] {
         if (auto self = weak.lock())

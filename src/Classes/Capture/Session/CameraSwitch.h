@@ -60,6 +60,7 @@ public:
 
     bool switchingCam() const { return m_switchingCam; }
     bool switchingCamFlag() const { return m_switchingCamFlag; }
+    // The switch under way stopped the run, to start it again on the other camera.
     bool forceSessionStop() const { return m_forceSessionStop; }
     bool needToSwitchRawToFullAfterCamSwitch() const { return m_needToSwitchRawToFull; }
 

@@ -52,9 +52,14 @@ void CaptureSessionManager::setBackCameraAvailable(bool available)
 
 bool CaptureSessionManager::turboOn() const { return m_turbo && m_turbo->shouldStartBufferBasedCapture(); }
 
+bool CaptureSessionManager::turboRecordingApplies() const
+{
+    return turboOn() && m_flags.isBackCamera && m_flags.backCameraAvailable;
+}
+
 bool CaptureSessionManager::startTurboRecording()
 {
-    if (!turboOn() || !m_flags.isBackCamera || !m_flags.backCameraAvailable)
+    if (!turboRecordingApplies())
         return false;
     if (auto delegate = m_delegate.lock())
         delegate->setupCameraOrientationOnVideoConnection();

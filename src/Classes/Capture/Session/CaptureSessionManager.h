@@ -150,7 +150,8 @@ public:
     void setCaptureSession(std::shared_ptr<av::CaptureSession> session);
 
     // A Turbo run: in Turbo mode on the back camera the recorder records from the video-data output, turned
-    // portrait; answers whether it started.
+    // portrait; answers whether it started. A run on the front camera takes photos, Turbo mode or not.
+    bool turboRecordingApplies() const;
     bool startTurboRecording();
     void stopTurboRecording();
 

@@ -129,13 +129,22 @@ bool CaptureShooting::cameraReady() const
     return !session || (session->isRunning() && !m_parts.session.flags().isSessionUnderConfiguration);
 }
 
+bool CaptureShooting::limitCountsTurboFrames() const
+{
+    // What the run under way stores into, or the run about to start: a Turbo recording its frames, a run on the
+    // front camera in Turbo mode photos as any other run.
+    return m_run.sessionRunning() ? m_turboRecording : m_parts.session.turboRecordingApplies();
+}
+
 int64_t CaptureShooting::savedPhotosCount() const
 {
-    // A run in Turbo mode that takes photos (on the front camera) counts them as any other run does, not the frames
-    // of the recording kept.
-    if (m_run.sessionRunning() && !m_turboRecording)
-        return int64_t(PhotoManager::instance().photoCount());
-    return m_parts.host.savedPhotosCount();
+    return limitCountsTurboFrames() ? m_parts.host.turboFramesCount() : int64_t(PhotoManager::instance().photoCount());
+}
+
+int64_t CaptureShooting::photosOnTheirWay() const
+{
+    // Photos still being stored go to the store, not into a recording's frames.
+    return limitCountsTurboFrames() ? 0 : m_photos->photosOnTheirWay();
 }
 
 void CaptureShooting::openNewPhotoGroup()

@@ -26,7 +26,8 @@ class CaptureShooting : public ShootingRunHost, public PhotoCaptureClient {
 public:
     // What the shooting needs of the rest of the screen, beside the parts it is given.
     struct Host {
-        std::function<int64_t()> savedPhotosCount;
+        // The frames of the kept Turbo recording.
+        std::function<int64_t()> turboFramesCount;
         std::function<void(int64_t)> setSavedImagesCount;
         // The screen's buttons, while the saving panel is up and after.
         std::function<void(bool)> setButtonsEnabled;
@@ -37,6 +38,8 @@ public:
         std::function<bool()> cameraSwitchWaiting;
         std::function<void()> runCameraSwitch;
         std::function<bool()> cameraSwitchRunning;
+        // The switch under way has stopped the run to start it again on the other camera.
+        std::function<bool()> runGoesOnAfterCameraSwitch;
         std::function<void(bool)> checkAndToggleFrontFlash;
         std::function<void()> updateStartStopButton;
         // Continuous auto focus when the "Auto Focus" setting is on, unless focus and exposure are locked.
@@ -90,9 +93,10 @@ public:
     void runCameraSwitch() override { m_parts.host.runCameraSwitch(); }
     bool photoInFlight() const override { return m_photos->takingPhoto(); }
     bool cameraSwitchRunning() const override { return m_parts.host.cameraSwitchRunning(); }
+    bool runGoesOnAfterCameraSwitch() const override { return m_parts.host.runGoesOnAfterCameraSwitch(); }
     bool cameraReady() const override;
     int64_t savedPhotosCount() const override;
-    int64_t photosOnTheirWay() const override { return m_photos->photosOnTheirWay(); }
+    int64_t photosOnTheirWay() const override;
     void openNewPhotoGroup() override;
     void joinNewestPhotoGroup() override;
     bool canStartCapture() const override;
@@ -127,6 +131,8 @@ public:
     void photoStored(const std::shared_ptr<PhotoItem>& item) override;
 
 private:
+    // The photo limit counts the Turbo recording's frames, not the photos in the store.
+    bool limitCountsTurboFrames() const;
     void setOtherScreenButtonsEnabled(bool enabled);
     void showSavingPanel(size_t count);
     void hideSavingPanel();

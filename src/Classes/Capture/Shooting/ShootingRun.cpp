@@ -115,6 +115,12 @@ void ShootingRun::Stop()
         startRun();
 }
 
+bool ShootingRun::runUnderWay() const
+{
+    return m_sessionRunning || m_paused || isCountingDown() || m_host.runGoesOnAfterCameraSwitch()
+        || (m_endedAtItsCount && m_host.photosOnTheirWay() > 0);
+}
+
 void ShootingRun::startRun()
 {
     if (!m_host.canStartCapture())
@@ -124,6 +130,7 @@ void ShootingRun::startRun()
     if (checkForPhotosLimit())
         return;
     m_sessionRunning = true;
+    m_endedAtItsCount = false;
     openNewPhotoGroup();
     m_host.runDidStart();
     const int64_t mode = defaults().integerForKey(keys::shootingMode);
@@ -314,6 +321,7 @@ void ShootingRun::checkForStopAndResume()
             scheduleDelayedShot(m_delayBetweenCaptures);
         } else {
             m_manualCount = 0;
+            m_endedAtItsCount = true;
             stopRun();
         }
         return;
@@ -527,7 +535,9 @@ void ShootingRun::stopRun()
     }
     m_countDown = 0;
     m_host.runDidStop(m_host.captureError());
-    if (defaults().boolForKey(keys::autoSave) && !m_host.cameraSwitchRunning() && !m_host.cameraSwitchWaiting())
+    // A run ends whatever else is under way (a camera switch waiting for its last photo, one running): its photos
+    // are saved now. Only a stop that the switch starts again is not its end.
+    if (defaults().boolForKey(keys::autoSave) && !m_host.runGoesOnAfterCameraSwitch())
         m_host.startAutoSave();
 }
 
@@ -578,6 +588,7 @@ void ShootingRun::startRunAskedFromOutside()
         return;
     // Not a press of the shutter: the photos join the newest group, a new one only where the store has none open
     // (at its start, or once that group was removed).
+    m_endedAtItsCount = false;
     joinNewestPhotoGroup();
     if (timerSeconds(defaults().integerForKey(keys::timer)) == 0) {
         startCapturingPhotos();

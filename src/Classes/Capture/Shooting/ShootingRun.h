@@ -96,8 +96,10 @@ public:
     // camera is refused or the photo limit is reached.
     void checkIfLaunchedFromLockOrControlWidget();
     void startRunAskedFromOutside();
-    // Counting down, shooting, or paused under another screen.
-    bool runUnderWay() const { return m_sessionRunning || m_paused || isCountingDown(); }
+    // Counting down, shooting (a photo in flight or the delay before the next), paused under another screen or
+    // stopped by a camera switch that starts it again, or ended at its count with its last photos still on their
+    // way to the store: a run asked for at any of these moments is this one.
+    bool runUnderWay() const;
 
     // YES, with the limit alert, when the photo limit is reached. Every photo taken counts, stored or still on
     // its way to the store, whichever run took it, so no run passes the limit.
@@ -180,6 +182,7 @@ private:
     int64_t m_runMoviesLost = 0;
     bool m_turboTakeEndAwaited = false;   // a Turbo write failure waits for its take's end to be told
     bool m_shotHeld = false;              // a shot waits for the camera to run again
+    bool m_endedAtItsCount = false;       // the last run ended at its count, not stopped
     uint64_t m_photoGroupRun = 0;
     std::shared_ptr<dispatch::Timer> m_countDownTimer;
     std::shared_ptr<dispatch::Timer> m_captureThreadTimer;

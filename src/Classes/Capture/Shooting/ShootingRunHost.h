@@ -24,14 +24,18 @@ public:
     // A photo asked for has not yet come back from the camera: a waiting switch would be put off again.
     virtual bool photoInFlight() const = 0;
     virtual bool cameraSwitchRunning() const = 0;
+    // A camera switch stops the run to start it again once the other camera runs (a run lit by the torch): that
+    // stop is not the run's end.
+    virtual bool runGoesOnAfterCameraSwitch() const = 0;
     // The camera's session runs and can take a photo (not while it is stopped or reconfigured for a switch).
     virtual bool cameraReady() const = 0;
 
-    // Photos counted against the limit (the Turbo frame count in Turbo mode, else all stored photos).
+    // What the limit counts: what the run under way (or the one about to start) stores into, the frames of the
+    // Turbo recording for a run that records one, else all stored photos.
     virtual int64_t savedPhotosCount() const = 0;
     // Photos asked of the camera, by any run, that are neither in the store nor failed yet: they count against
-    // the limit too. One leaves this count only once the store counts it, so reading this first and the stored
-    // photos second never misses a photo.
+    // the limit of a run that stores photos too. One leaves this count only once the store counts it, so reading
+    // this first and the stored photos second never misses a photo.
     virtual int64_t photosOnTheirWay() const = 0;
     // The next stored photo opens a new photo group.
     virtual void openNewPhotoGroup() = 0;

@@ -17,6 +17,8 @@
 #include "src/Classes/Capture/ZentrixViewController.h"
 #include "src/Classes/Capture/ZentrixViewNib.h"
 #include "src/Classes/Keys.h"
+#include "tests/support/ClockWaits.h"
+#include "tests/support/HeldPhotoPictures.h"
 #include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
 
 namespace captureautosavetests {
@@ -274,6 +276,33 @@ TEST_F(CaptureAutoSaveTest, AFullDiskGivesTheRunAndItsAutoSaveOneAlertAndTheNext
     endProcess();
     launch();
     ASSERT_TRUE(savedAll(2));
+}
+
+// A run stopped while a camera switch waits for its photo in flight (the Front Camera shortcut during a run, the
+// camera slow to hand the photo back) is saved as it ends, not put off to the next start.
+TEST_F(CaptureAutoSaveTest, ARunStoppedWhileACameraSwitchWaitsForItsPhotoIsSavedAtItsEnd)
+{
+    defaults().setBool(true, keys::autoSave);
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setString("1/2 seconds", keys::delayString);
+    launch();
+    screen->startCaptureSessionRunning();
+    ASSERT_TRUE(waitFor([&] { return screen->isCaptureSessionRunning(); }));
+    HeldPhotoPictures camera;
+    camera.hold(screen->session().stillPhotoOutput()->maxPhotoDimensions());
+    screen->Stop();
+    ASSERT_TRUE(runClockUntil([&] { return camera.holdsAPhoto(); }));
+    screen->camSwitch();
+    ASSERT_TRUE(screen->cameraSwitch().switchingCamFlag());
+    screen->Stop();
+    camera.release();
+    // Until the photo is stored, the switch done and the save, if any, over.
+    ASSERT_TRUE(runClockUntil([&] {
+        return screen->shooting().isIdle() && !screen->cameraSwitch().switchingCam()
+            && !screen->cameraSwitch().switchingCamFlag() && !screen->isBackCamera();
+    }));
+    EXPECT_EQ(PhotoManager::instance().allPhotos().size(), 1u);
+    EXPECT_EQ(library().fetchAssets().size(), 1u);
 }
 
 }

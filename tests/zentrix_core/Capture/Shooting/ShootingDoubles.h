@@ -42,10 +42,13 @@ struct RecordingHost : ShootingRunHost {
     bool isAppActive() const override { return true; }
     void setupCameraOrientation() override {}
     bool switchingCamera = false;
-    bool cameraSwitchWaiting() const override { return false; }
+    bool switchWaiting = false;   // a switch waits for the photo in flight
+    bool cameraSwitchWaiting() const override { return switchWaiting; }
     void runCameraSwitch() override {}
     bool photoInFlight() const override { return false; }
     bool cameraSwitchRunning() const override { return switchingCamera; }
+    bool switchRestartsRun = false;
+    bool runGoesOnAfterCameraSwitch() const override { return switchRestartsRun; }
     bool ready = true;
     bool cameraReady() const override { return ready; }
     int64_t savedPhotosCount() const override { return storedPhotos; }

@@ -440,6 +440,36 @@ TEST_F(ShootingRunTest, EveryWayARunBeginsIsARunUnderWay)
     }
 }
 
+// A counted run is under way at every moment until its photos are in the store: between two photos (the next one's
+// delay), and once its count is taken while its last photos are still on their way; so is a run a camera switch
+// stops to start it again. A run the person stops has ended, its photos on their way or not.
+TEST_F(ShootingRunTest, ACountedRunIsUnderWayUntilItsLastPhotosAreStored)
+{
+    set(keys::shootingMode, ShootingRun::modeRunOf5);
+    UserDefaults::standardUserDefaults().setString("1/10 seconds", keys::delayString);
+    makeRun();
+    run->Stop();
+    ++captured;
+    run->photoCaptured();
+    run->checkForStopAndResume();
+    EXPECT_TRUE(run->runUnderWay()) << "the next photo's delay";
+    captureWithoutStoring();
+    ASSERT_FALSE(run->sessionRunning());
+    ASSERT_EQ(host.inFlight, 5);
+    EXPECT_TRUE(run->runUnderWay()) << "the count's last photos";
+    host.inFlight = 0;
+    EXPECT_FALSE(run->runUnderWay());
+
+    set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+    run->Stop();
+    host.switchRestartsRun = true;
+    run->Stop();
+    EXPECT_TRUE(run->runUnderWay()) << "a run stopped by a switch that starts it again";
+    host.switchRestartsRun = false;
+    ASSERT_EQ(host.inFlight, 1);
+    EXPECT_FALSE(run->runUnderWay()) << "a run stopped by the person";
+}
+
 // A camera the person refused takes no photo: no way in starts a run that would only look like one.
 TEST_F(ShootingRunTest, ARefusedCameraStartsNoRun)
 {
@@ -623,17 +653,33 @@ TEST_F(ShootingRunTest, StoppingStartsTheAutoSaveWhenOn)
     EXPECT_EQ(host.autoSaves, 1);
 }
 
-TEST_F(ShootingRunTest, StoppingDuringACameraSwitchStartsNoAutoSave)
+// A run is saved as it ends whatever camera switch meets its end (one running, one waiting for its last photo):
+// nothing else would start that save before the next start. Only the stop a switch makes to start the run again on
+// the other camera is not its end.
+TEST_F(ShootingRunTest, AStoppedRunIsAutoSavedWhateverCameraSwitchIsUnderWay)
 {
     UserDefaults::standardUserDefaults().setBool(true, keys::autoSave);
     set(keys::shootingMode, ShootingRun::modeBurst);
-    makeRun();
-    run->Stop();
-    capture();
-    host.switchingCamera = true;
-    run->Stop();
-    EXPECT_FALSE(run->sessionRunning());
-    EXPECT_EQ(host.autoSaves, 0);
+    struct Case {
+        const char* what;
+        bool running, waiting, restarts;
+        int autoSaves;
+    };
+    for (const Case& c : {Case{"no switch", false, false, false, 1}, Case{"a switch running", true, false, false, 1},
+                          Case{"a switch waiting for the photo", false, true, false, 1},
+                          Case{"a switch that starts the run again", true, false, true, 0}}) {
+        SCOPED_TRACE(c.what);
+        host = RecordingHost{};
+        makeRun();
+        run->Stop();
+        capture();
+        host.switchingCamera = c.running;
+        host.switchWaiting = c.waiting;
+        host.switchRestartsRun = c.restarts;
+        run->Stop();
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_EQ(host.autoSaves, c.autoSaves);
+    }
 }
 
 TEST_F(ShootingRunTest, ALaunchFromTheLockScreenOrWidgetStartsOneRun)
