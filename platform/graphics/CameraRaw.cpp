@@ -17,6 +17,7 @@
 
 #include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/LargestPhoto.h"
+#include "platform/graphics/TiffLayout.h"
 
 namespace cameraraw {
 
@@ -189,18 +190,42 @@ Result<DecodedImage> developOpened(LibRaw& raw, int minimumLongSide)
     return DecodedImage{std::move(bitmap), orientation};
 }
 
+// A picture developed takes hundreds of megabytes on its way (LibRaw's mosaic and its four 16-bit channels a pixel
+// beside the picture made), a check of its samples the mosaic: one at a time, however many threads ask (a movie reads
+// its next photos ahead, a save checks a photo while a share develops another), keeps a 48 MP photo's share or frame
+// within the memory of one.
+std::mutex& oneMosaicAtATime()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 Result<DecodedImage> develop(const std::function<int(LibRaw&)>& opening, uint64_t fileBytes, int minimumLongSide)
 {
-    // A picture developed takes hundreds of megabytes on its way (LibRaw's mosaic and its four 16-bit channels a
-    // pixel beside the picture made): one at a time, however many threads ask (a movie reads its next photos ahead),
-    // keeps a 48 MP photo's share or frame within the memory of one.
-    static std::mutex oneAtATime;
-    std::lock_guard lock(oneAtATime);
+    std::lock_guard lock(oneMosaicAtATime());
     return decodelimits::catchingAllocationFailure<DecodedImage>([&]() -> Result<DecodedImage> {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
         if (Result<void> opened = open(*raw, opening, fileBytes); !opened)
             return opened.error();
         return developOpened(*raw, minimumLongSide);
+    });
+}
+
+// The file's pictures lie within it as its directories place them (LibRaw reads a mosaic from where its first strip
+// starts, so a strip elsewhere past the end is damage only other readers would meet), and LibRaw reads every sample.
+Result<void> samplesOf(const std::function<int(LibRaw&)>& opening, const tifflayout::ReadBytes& read,
+                       uint64_t fileBytes)
+{
+    if (Result<void> layout = tifflayout::checkPicturesInFile(read, fileBytes); !layout)
+        return makeError("DNG: " + layout.error().message);
+    std::lock_guard lock(oneMosaicAtATime());
+    return decodelimits::catchingAllocationFailure<void>([&]() -> Result<void> {
+        auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+        if (Result<void> opened = open(*raw, opening, fileBytes); !opened)
+            return opened.error();
+        if (int code = raw->unpack(); code != LIBRAW_SUCCESS)
+            return librawError("the samples cannot be read", code);
+        return {};
     });
 }
 
@@ -239,60 +264,47 @@ bool hasTiffSignature(std::span<const uint8_t> head)
 
 namespace {
 
-// The kind of a TIFF-based file whose bytes `readBytes(offset, into, count)` copies, false past the end. The first
-// directory's entries are read at once.
-template<typename Read>
-TiffKind tiffKindOf(const Read& readBytes)
+cameraraw::TiffKind kindOf(tifflayout::Kind kind)
 {
-    uint8_t head[4];
-    if (!readBytes(0, head, sizeof head) || !hasTiffSignature(head))
-        return TiffKind::NotTiff;
-    const bool little = head[0] == 'I';
-    auto number = [&](const uint8_t* raw, int bytes) {
-        uint32_t value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value |= uint32_t(raw[little ? i : bytes - 1 - i]) << (8 * i);
-        return value;
-    };
-    auto read = [&](size_t offset, int bytes) -> std::optional<uint32_t> {
-        uint8_t raw[4];
-        if (!readBytes(offset, raw, size_t(bytes)))
-            return std::nullopt;
-        return number(raw, bytes);
-    };
-    const std::optional<uint32_t> directory = read(4, 4);
-    const std::optional<uint32_t> entries = directory ? read(*directory, 2) : std::nullopt;
-    if (!entries)
-        return TiffKind::NotTiff;
-    constexpr size_t kEntryBytes = 12;
-    std::vector<uint8_t> table(size_t(*entries) * kEntryBytes);
-    if (!readBytes(size_t(*directory) + 2, table.data(), table.size()))
-        return TiffKind::NotTiff;
-    constexpr uint32_t kDngVersionTag = 50706;
-    for (size_t entry = 0; entry < *entries; ++entry)
-        if (number(table.data() + entry * kEntryBytes, 2) == kDngVersionTag)
-            return TiffKind::Dng;
-    return TiffKind::Tiff;
+    switch (kind) {
+    case tifflayout::Kind::Dng: return TiffKind::Dng;
+    case tifflayout::Kind::Tiff: return TiffKind::Tiff;
+    case tifflayout::Kind::NotTiff: break;
+    }
+    return TiffKind::NotTiff;
 }
 
-}
-
-TiffKind tiffKindOfData(std::span<const uint8_t> data)
+tifflayout::ReadBytes bytesOfData(std::span<const uint8_t> data)
 {
-    return tiffKindOf([&](size_t offset, uint8_t* into, size_t bytes) {
+    return [data](uint64_t offset, uint8_t* into, size_t bytes) {
         if (offset > data.size() || bytes > data.size() - offset)
             return false;
         std::memcpy(into, data.data() + offset, bytes);
         return true;
-    });
+    };
 }
 
-TiffKind tiffKindOfFile(int fd)
+tifflayout::ReadBytes bytesOfFile(int fd)
 {
-    return tiffKindOf([&](size_t offset, uint8_t* into, size_t bytes) {
-        return ::pread(fd, into, bytes, off_t(offset)) == ssize_t(bytes);
-    });
+    return [fd](uint64_t offset, uint8_t* into, size_t bytes) {
+        size_t got = 0;
+        while (got < bytes) {
+            const ssize_t n = ::pread(fd, into + got, bytes - got, off_t(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += size_t(n);
+        }
+        return true;
+    };
 }
+
+}
+
+TiffKind tiffKindOfData(std::span<const uint8_t> data) { return kindOf(tifflayout::kindOf(bytesOfData(data))); }
+
+TiffKind tiffKindOfFile(int fd) { return kindOf(tifflayout::kindOf(bytesOfFile(fd))); }
 
 Result<RawInfo> readInfo(std::span<const uint8_t> data)
 {
@@ -307,6 +319,23 @@ Result<RawInfo> readInfo(int fd)
         return size.error();
     OpenFileStream stream(fd, *size);
     return infoOf([&](LibRaw& raw) { return raw.open_datastream(&stream); }, uint64_t(*size));
+}
+
+Result<void> checkSamples(std::span<const uint8_t> data)
+{
+    if (data.size() > largestPhotoBytes)
+        return makeError("DNG: larger than any photo a camera writes", EFBIG);
+    return samplesOf([&](LibRaw& raw) { return raw.open_buffer(const_cast<uint8_t*>(data.data()), data.size()); },
+                     bytesOfData(data), data.size());
+}
+
+Result<void> checkSamples(int fd)
+{
+    Result<int64_t> size = sizeOfOpenFile(fd);
+    if (!size)
+        return size.error();
+    OpenFileStream stream(fd, *size);
+    return samplesOf([&](LibRaw& raw) { return raw.open_datastream(&stream); }, bytesOfFile(fd), uint64_t(*size));
 }
 
 Result<DecodedImage> develop(std::span<const uint8_t> data, int minimumLongSide)

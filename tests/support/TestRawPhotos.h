@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/av/capture/DngWriter.h"
+#include "platform/av/capture/TiffNumbers.h"
 #include "tests/support/TestImages.h"
 
 #include <algorithm>
@@ -33,6 +34,67 @@ inline plist::Data dng(int width, int height, int exifOrientation = 1, bool with
     if (withPreview)
         raw.preview = testimages::photoLikeBitmap(std::min(width, 1024), std::min(width, 1024) * height / width);
     return av::dng::write(raw).value();
+}
+
+// A DNG whose directories read but whose samples do not fit its file, as a disk fault or a crafted file leaves it.
+enum class SampleDamage {
+    StripCutShort,       // the last strip of the mosaic runs past the file's end: half its bytes are missing
+    LargerThanItsFile,   // twice the rows claimed: more samples than the file holds, yet not one byte a sample more
+    HugeInASmallFile,    // 9000 x 9000 claimed
+};
+
+inline const char* nameOf(SampleDamage damage)
+{
+    switch (damage) {
+    case SampleDamage::StripCutShort: return "a strip cut short";
+    case SampleDamage::LargerThanItsFile: return "a size larger than its file";
+    case SampleDamage::HugeInASmallFile: return "9000 x 9000 in a small file";
+    }
+    return "";
+}
+
+inline constexpr SampleDamage kSampleDamages[] = {SampleDamage::StripCutShort, SampleDamage::LargerThanItsFile,
+                                                  SampleDamage::HugeInASmallFile};
+
+// `dng` (as the camera writes it) damaged so.
+inline plist::Data damaged(plist::Data dng, SampleDamage damage)
+{
+    av::dng::TiffNumbers numbers{dng};
+    const size_t directory = numbers.read(4, 4);
+    auto entry = [&](uint32_t tag) -> size_t {
+        for (size_t i = 0, entries = numbers.read(directory, 2); i < entries; ++i)
+            if (numbers.read(directory + 2 + i * 12, 2) == tag)
+                return directory + 2 + i * 12;
+        return 0;
+    };
+    // Where the n-th value of an entry of LONGs (or of a SHORT alone) lies.
+    auto value = [&](size_t at, uint32_t n) -> size_t {
+        const bool inPlace = numbers.read(at + 4, 4) * (numbers.read(at + 2, 2) == 3 ? 2 : 4) <= 4;
+        return inPlace ? at + 8 : numbers.read(at + 8, 4) + n * 4;
+    };
+    auto setNumber = [&](uint32_t tag, uint32_t number) {
+        const size_t at = entry(tag);
+        numbers.write(value(at, 0), number, numbers.read(at + 2, 2) == 3 ? 2 : 4);
+    };
+    switch (damage) {
+    case SampleDamage::StripCutShort: {
+        const size_t offsets = entry(273), counts = entry(279);   // StripOffsets, StripByteCounts
+        const uint32_t last = numbers.read(offsets + 4, 4) - 1;
+        const uint32_t bytes = numbers.read(value(counts, last), 4);
+        numbers.write(value(offsets, last), uint32_t(dng.size() - bytes / 2), 4);
+        break;
+    }
+    case SampleDamage::LargerThanItsFile: {
+        const size_t at = entry(257);   // ImageLength
+        setNumber(257, numbers.read(value(at, 0), numbers.read(at + 2, 2) == 3 ? 2 : 4) * 2);
+        break;
+    }
+    case SampleDamage::HugeInASmallFile:
+        setNumber(256, 9000);
+        setNumber(257, 9000);
+        break;
+    }
+    return dng;
 }
 
 // The picture libraw's own tool (dcraw_emu, run with `options`) develops `dng` into, RGBA and opaque; empty when it
