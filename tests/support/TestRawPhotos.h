@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/av/capture/DngWriter.h"
 #include "platform/av/capture/TiffNumbers.h"
+#include "platform/foundation/FileUtil.h"
 #include "tests/support/TestImages.h"
 
 #include <algorithm>
@@ -97,15 +98,9 @@ inline plist::Data damaged(plist::Data dng, SampleDamage damage)
     return dng;
 }
 
-// The picture libraw's own tool (dcraw_emu, run with `options`) develops `dng` into, RGBA and opaque; empty when it
-// cannot. It writes "<dng>.ppm" beside the file.
-inline Bitmap developedByDcrawEmu(const std::filesystem::path& dng, const std::string& options)
+// A binary PPM file (P6, 8 bits) as RGBA, opaque; empty when it is none.
+inline Bitmap readPpm(const std::filesystem::path& ppm)
 {
-    const std::filesystem::path ppm = dng.string() + ".ppm";
-    const std::string command =
-        "dcraw_emu " + options + " -Z '" + ppm.string() + "' '" + dng.string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return {};
     std::ifstream file(ppm, std::ios::binary);
     std::string magic;
     int width = 0, height = 0, maximum = 0;
@@ -122,6 +117,51 @@ inline Bitmap developedByDcrawEmu(const std::filesystem::path& dng, const std::s
             pixel[3] = 255;
         }
     return file ? bitmap : Bitmap{};
+}
+
+// The picture libraw's own tool (dcraw_emu, run with `options`) develops `dng` into, RGBA and opaque; empty when it
+// cannot. It writes "<dng>.ppm" beside the file.
+inline Bitmap developedByDcrawEmu(const std::filesystem::path& dng, const std::string& options)
+{
+    const std::filesystem::path ppm = dng.string() + ".ppm";
+    const std::string command =
+        "dcraw_emu " + options + " -Z '" + ppm.string() + "' '" + dng.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    return readPpm(ppm);
+}
+
+// The preview libraw's own tool (simple_dcraw -e, as LibRaw-based viewers and thumbnailers take it) extracts from
+// `dng`, as stored (not turned); empty when it cannot. It writes "<dng>.thumb.ppm" beside the file.
+inline Bitmap previewExtractedByLibraw(const std::filesystem::path& dng)
+{
+    const std::filesystem::path ppm = dng.string() + ".thumb.ppm";
+    std::filesystem::remove(ppm);
+    if (std::system(("simple_dcraw -e '" + dng.string() + "' > /dev/null 2>&1").c_str()) != 0)
+        return {};
+    return readPpm(ppm);
+}
+
+// What is wrong with the preview LibRaw's own tool extracts from the DNG at `dng` (by a second name in `scratch`, so
+// that nothing is written beside the photo): none when it is the preview the file holds, pixel for pixel.
+inline std::string previewExtractionFault(const std::filesystem::path& dng, const std::filesystem::path& scratch)
+{
+    const std::filesystem::path linked = scratch / "extracted.dng";
+    std::filesystem::remove(linked);
+    std::filesystem::create_hard_link(dng, linked);
+    const Bitmap extracted = previewExtractedByLibraw(linked);
+    std::filesystem::remove(linked);
+    std::filesystem::remove(linked.string() + ".thumb.ppm");
+    if (extracted.isEmpty())
+        return "simple_dcraw -e extracts no preview";
+    Result<files::FileDescriptor> fd = files::openRegularFile(dng);
+    Result<Image> stored = fd ? av::dng::readPreview(fd->get()) : Result<Image>(fd.error());
+    if (!stored)
+        return "the preview does not read: " + stored.error().message;
+    const BitmapRef pixels = stored->bitmap().value();
+    if (pixels->width != extracted.width || pixels->height != extracted.height || pixels->pixels != extracted.pixels)
+        return "simple_dcraw -e extracts another picture than the preview";
+    return {};
 }
 
 }

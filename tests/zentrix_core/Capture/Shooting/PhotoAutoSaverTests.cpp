@@ -725,6 +725,26 @@ TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndMod
     }
 }
 
+// The auto-save's copy of a 12 and a 48 MP RAW photo, its metadata rewritten, keeps the preview LibRaw's own tool
+// extracts, as LibRaw-based viewers show it.
+TEST_F(PhotoAutoSaverTest, TheSavedCopyOfARawPhotoKeepsThePreviewLibrawExtracts)
+{
+    for (const auto& [width, height] : {std::pair{4032, 3024}, std::pair{8064, 6048}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ASSERT_TRUE(store->removeAll());
+        std::filesystem::remove_all(paths::photoLibrary());
+        hidden = false;
+        {
+            const plist::Data dng = testrawphotos::dng(width, height, 6, true);
+            saver->enqueue(store->addPhoto(dng, capturemetadata::metadata(1709644029.25, std::nullopt), dng).value());
+        }
+        saveAll();
+        const std::vector<photos::Asset> assets = library().fetchAssets();
+        ASSERT_EQ(assets.size(), 1u);
+        EXPECT_EQ(testrawphotos::previewExtractionFault(assets[0].resources[0].fileURL, home()), "");
+    }
+}
+
 // A RAW photo goes on as its DNG: one whose directories read but whose samples do not fit its file is told as
 // unreadable and kept, never put into the library; the whole one beside it is saved.
 TEST_F(PhotoAutoSaverTest, ARawPhotoWhoseSamplesDoNotFitItsFileIsToldAndKept)
