@@ -1397,6 +1397,28 @@ TEST_F(ReviewSavingAgainTest, APhotoTheLibraryHoldsIsSavedOnceWhateverBecameOfIt
     }
 }
 
+// A photo no thumbnail can be made of (no picture at all, a DNG cut before its directories) shows in its cell that it
+// cannot be read, and the grid is whole: it does not wait for a picture that never comes.
+TEST_F(ReviewImagesTest, AnUnreadablePhotosCellSaysSoAndTheGridIsWhole)
+{
+    auto run = storeRun(3);
+    plist::Data cutDng = testdng::writeDng();
+    cutDng.resize(64);
+    for (const auto& [photo, bytes] : {std::pair{run[1], plist::Data{'n', 'o', 'p', 'e'}}, std::pair{run[2], cutDng}}) {
+        ASSERT_TRUE(files::writeAtomically(photo->photoFullPath(), bytes));
+        for (const char* copy : {photofiles::kThumb, photofiles::kScreen})
+            std::filesystem::remove(photo->photoPathWithType(copy));
+    }
+    open();
+    const PickerThumbRequests& requests = review->picker()->requests();
+    ASSERT_TRUE(runUntilOrSettled([&] { return review->picker()->pickerView().visibleCellsAllLoaded(); },
+                                  [&] { return requests.outstanding().empty() && requests.waiting().empty(); }));
+    const BitmapRef unreadable = ReviewGridThumbnails::unreadablePicture().bitmap().value();
+    EXPECT_NE(review->picker()->itemAtIndex(0)->image().bitmap().value(), unreadable);
+    for (size_t index : {1, 2})
+        EXPECT_EQ(review->picker()->itemAtIndex(index)->image().bitmap().value(), unreadable) << index;
+}
+
 // Photos that do not decode are counted as damaged and kept, whether the save reads them (a plain photo) or hands
 // them on as captured: a RAW photo whose directories read but whose samples do not fit its file, a live photo's
 // HEIC cut inside its picture. The whole ones of the batch are saved.
