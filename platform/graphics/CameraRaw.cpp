@@ -279,7 +279,8 @@ tifflayout::ReadBytes bytesOfData(std::span<const uint8_t> data)
     return [data](uint64_t offset, uint8_t* into, size_t bytes) {
         if (offset > data.size() || bytes > data.size() - offset)
             return false;
-        std::memcpy(into, data.data() + offset, bytes);
+        if (bytes > 0)
+            std::memcpy(into, data.data() + offset, bytes);
         return true;
     };
 }

@@ -99,7 +99,7 @@ public:
         if (!m_read(offset, count, sizeof count))
             return std::nullopt;
         std::vector<uint8_t> table(number(count, 2) * kEntryBytes);
-        if (!m_read(offset + 2, table.data(), table.size()))
+        if (!table.empty() && !m_read(offset + 2, table.data(), table.size()))
             return std::nullopt;
         std::vector<Entry> read(table.size() / kEntryBytes);
         for (size_t i = 0; i < read.size(); ++i) {

@@ -140,6 +140,12 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
              const uint16_t losslessJpeg = 7;
              std::memcpy(dng.data() + entryOf(dng, 259) + 8, &losslessJpeg, 2);   // Compression
          }},
+        {"a directory without entries",
+         [](plist::Data& dng) {
+             uint32_t directory = 0;
+             std::memcpy(&directory, dng.data() + 4, 4);
+             std::memset(dng.data() + directory, 0, 2);
+         }},
         {"empty", [](plist::Data& dng) { dng.clear(); }},
         {"a TIFF header and nothing else", [](plist::Data& dng) { dng = {'I', 'I', 42, 0, 8, 0, 0, 0}; }},
     };
