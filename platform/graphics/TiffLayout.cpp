@@ -126,6 +126,8 @@ public:
         if (size == 0 || entry.count > kMostPieces)
             return std::nullopt;
         std::vector<uint8_t> bytes(size_t(entry.count) * size_t(size));
+        if (bytes.empty())
+            return std::vector<uint64_t>{};
         if (bytes.size() <= 4)
             std::memcpy(bytes.data(), entry.value.data(), bytes.size());
         else if (!m_read(number(entry.value.data(), 4), bytes.data(), bytes.size()))

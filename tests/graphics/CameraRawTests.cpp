@@ -209,6 +209,10 @@ TEST_F(CameraRawTest, ThePhotoCheckPassesWholePhotosAndRefusesOnesCutInsideTheir
                                   encodeImage(Image(picture), ImageFormat::Png, 1).value(),
                                   encodeImage(Image(picture), ImageFormat::Heic, 0.9).value()};
     EXPECT_TRUE(photodecoder::checkDecodes(testrawphotos::dng(64, 48, 1, true)));
+    // A DNG whose list of sub-directories is empty: its mosaic alone.
+    plist::Data noSubDirectories = testrawphotos::dng(64, 48, 1, true);
+    std::memset(noSubDirectories.data() + entryOf(noSubDirectories, 330) + 4, 0, 4);   // SubIFDs' count
+    EXPECT_TRUE(photodecoder::checkDecodes(noSubDirectories));
     for (const plist::Data& photo : photos) {
         SCOPED_TRACE(photo.size());
         EXPECT_TRUE(photodecoder::checkDecodes(photo));
@@ -217,6 +221,24 @@ TEST_F(CameraRawTest, ThePhotoCheckPassesWholePhotosAndRefusesOnesCutInsideTheir
         EXPECT_FALSE(photodecoder::checkDecodes(cut));
     }
     EXPECT_FALSE(photodecoder::checkDecodes(plist::Data{'n', 'o', 'p', 'e'}));
+}
+
+// A DNG reads alike from its bytes and from its file, however far past its end its directories send LibRaw: what a read
+// past the end asks for is zeros either way, never what LibRaw's buffer held before (a fuzzing input whose
+// development asked for one channel from its bytes and two from its file).
+TEST_F(CameraRawTest, ADngReadingPastItsEndDevelopsAlikeFromItsBytesAndItsFile)
+{
+    const char* source = std::getenv("ZENTRIX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "run through ctest, which tells the tests where the sources are";
+    const fs::path input = fs::path(source) / "fuzz/regressions/camera_raw/directories-read-past-the-end";
+    const plist::Data bytes = files::readFile(input, 1 << 20).value();
+    Result<files::FileDescriptor> fd = files::openRegularFile(input);
+    ASSERT_TRUE(fd);
+    const Result<DecodedImage> fromBytes = cameraraw::develop(bytes), fromFile = cameraraw::develop(fd->get());
+    ASSERT_EQ(fromBytes.ok(), fromFile.ok());
+    if (!fromBytes) {
+        EXPECT_EQ(fromBytes.error().message, fromFile.error().message);
+    }
 }
 
 // The photo decoder reads every kind of photo file: a JPEG by its header, its pixels when first asked for; a DNG
