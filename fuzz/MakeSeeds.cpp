@@ -1,6 +1,7 @@
 // Writes each harness's starting inputs with the project's own writers: make_seeds <seeds folder> <resources>.
 #include "CraftedTree.h"
 #include "platform/av/capture/DngWriter.h"
+#include "platform/av/capture/TiffNumbers.h"
 #include "platform/av/capture/device/CaptureHardware.h"
 #include "platform/av/media/asset/AssetWriter.h"
 #include "platform/av/media/asset/AssetWriterInput.h"
@@ -694,10 +695,11 @@ int main(int argc, char** argv)
     exifproperties::write(capturedProperties(), exif, xmp);
     save("exif", "captured", exiv2support::encodeExifBlock(exif));
 
+    // LibRaw develops no photo under 22 pixels a side.
     for (const int orientation : {1, 6}) {
         av::dng::RawPicture raw;
-        raw.width = 24;
-        raw.height = 16;
+        raw.width = 32;
+        raw.height = 24;
         raw.exifOrientation = orientation;
         raw.make = "Apple";
         raw.model = "iPhone 15 Pro";
@@ -707,12 +709,30 @@ int main(int argc, char** argv)
         };
         if (orientation == 6)
             raw.preview = picture(12, 8, false);
-        save("camera_raw", "photo-" + std::to_string(orientation) + ".dng", av::dng::write(raw));
+        const Result<plist::Data> dng = av::dng::write(raw);
+        save("camera_raw", "photo-" + std::to_string(orientation) + ".dng", dng);
+        save("photo_read", "photo-" + std::to_string(orientation) + ".dng", dng);
+        if (orientation == 6 && dng) {
+            // Its directories whole and its mosaic's one strip half past the end: read now, developed in vain later.
+            plist::Data cut = *dng;
+            av::dng::TiffNumbers numbers{cut};
+            const size_t directory = numbers.read(4, 4);
+            size_t offsets = 0, counts = 0;
+            for (size_t i = 0, entries = numbers.read(directory, 2); i < entries; ++i) {
+                const size_t entry = directory + 2 + i * 12;
+                offsets = numbers.read(entry, 2) == 273 ? entry : offsets;   // StripOffsets
+                counts = numbers.read(entry, 2) == 279 ? entry : counts;     // StripByteCounts
+            }
+            numbers.write(offsets + 8, uint32_t(cut.size() - numbers.read(counts + 8, 4) / 2), 4);
+            save("photo_read", "strip-cut-short.dng", cut);
+        }
     }
-    save("image_decode", "photo.jpg", jpeg::encode(picture(24, 16, false), 0.8));
-    save("image_decode", "with-exif.jpg", jpeg::encode(picture(8, 8, false), 0.5, exiv2support::encodeExifBlock(exif)));
-    save("image_decode", "translucent.png", png::encode(picture(12, 10, true)));
-    save("image_decode", "photo.heic", heif::encode(picture(16, 16, false), ImageOrientation::Right, 0.3, {}));
+    for (const std::string harness : {"image_decode", "photo_read"}) {
+        save(harness, "photo.jpg", jpeg::encode(picture(24, 16, false), 0.8));
+        save(harness, "with-exif.jpg", jpeg::encode(picture(8, 8, false), 0.5, exiv2support::encodeExifBlock(exif)));
+        save(harness, "translucent.png", png::encode(picture(12, 10, true)));
+        save(harness, "photo.heic", heif::encode(picture(16, 16, false), ImageOrientation::Right, 0.3, {}));
+    }
     if (auto heic = heif::encode(picture(16, 16, true), ImageOrientation::LeftMirrored, 0.3,
                                  {exiv2support::encodeExifBlock(exif), "<x:xmpmeta/>"})) {
         heic->insert(heic->begin(), 3);   // the harness's first byte picks the orientation

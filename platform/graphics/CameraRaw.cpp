@@ -18,6 +18,7 @@
 
 #include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/LargestPhoto.h"
+#include "platform/graphics/TiffLayout.h"
 
 namespace cameraraw {
 
@@ -26,42 +27,83 @@ namespace {
 // LibRaw's own ceiling on what it takes for a mosaic: the largest picture decoded, in 16-bit samples with room.
 constexpr unsigned kMaxRawMemoryMB = unsigned(decodelimits::kMaxPixels * 2 * 2 / (1 << 20));
 
-// A file open as a descriptor, read where LibRaw asks with pread, so nothing but what it decodes is held in memory
-// and the descriptor's own position is left alone.
-class OpenFileStream : public LibRaw_abstract_datastream {
-public:
-    OpenFileStream(int fd, int64_t size) : m_fd(fd), m_size(size) {}
+// Copies up to `count` bytes from `offset` of a photo into `into`; answers how many there were.
+using ReadAt = std::function<size_t(uint64_t offset, uint8_t* into, size_t count)>;
 
-    int valid() override { return m_fd >= 0; }
-    int read(void* into, size_t size, size_t count) override
+// A photo's bytes as LibRaw and the check of its layout read them: where they lie in memory, or from its file.
+struct Photo {
+    ReadAt readAt;
+    uint64_t size = 0;
+
+    tifflayout::ReadBytes readBytes() const
     {
-        if (size == 0 || count == 0 || m_position >= m_size)
+        return [this](uint64_t offset, uint8_t* into, size_t count) { return readAt(offset, into, count) == count; };
+    }
+};
+
+ReadAt readingData(std::span<const uint8_t> data)
+{
+    return [data](uint64_t offset, uint8_t* into, size_t count) -> size_t {
+        if (offset >= data.size())
             return 0;
-        const size_t wanted = size_t(std::min<int64_t>(int64_t(size * count), m_size - m_position));
+        const size_t available = std::min<size_t>(count, data.size() - size_t(offset));
+        if (available > 0)
+            std::memcpy(into, data.data() + offset, available);
+        return available;
+    };
+}
+
+ReadAt readingFile(int fd)
+{
+    return [fd](uint64_t offset, uint8_t* into, size_t count) {
         size_t got = 0;
-        while (got < wanted) {
-            const ssize_t n = ::pread(m_fd, static_cast<char*>(into) + got, wanted - got, off_t(m_position + got));
+        while (got < count) {
+            const ssize_t n = ::pread(fd, into + got, count - got, off_t(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 break;
             got += size_t(n);
         }
-        m_position += int64_t(got);
+        return got;
+    };
+}
+
+// A photo read where LibRaw asks, so nothing but what it decodes is held in memory and a descriptor's own position is
+// left alone; the same stream for a photo's bytes as for its file, so that both read alike. What a read asks for past
+// the end is zeros, never what LibRaw's buffer held before: it uses what it asked for however little came of it.
+class PhotoStream : public LibRaw_abstract_datastream {
+public:
+    explicit PhotoStream(const Photo& photo) : m_photo(photo) {}
+
+    int valid() override { return 1; }
+    int read(void* into, size_t size, size_t count) override
+    {
+        if (size == 0 || count == 0)
+            return 0;
+        const size_t asked = size * count;
+        const uint64_t left = m_position < m_photo.size ? m_photo.size - m_position : 0;
+        const size_t got = left == 0
+            ? 0
+            : m_photo.readAt(m_position, static_cast<uint8_t*>(into), size_t(std::min<uint64_t>(asked, left)));
+        std::memset(static_cast<uint8_t*>(into) + got, 0, asked - got);
+        m_position += got;
         return int(got / size);
     }
     int seek(INT64 offset, int whence) override
     {
         int64_t to = offset;
         if (whence == SEEK_CUR)
-            to += m_position;
+            to += int64_t(m_position);
         else if (whence == SEEK_END)
-            to += m_size;
+            to += int64_t(m_photo.size);
         if (to < 0)
             return -1;
-        m_position = std::min<int64_t>(to, m_size);
+        m_position = std::min<uint64_t>(uint64_t(to), m_photo.size);
         return 0;
     }
-    INT64 tell() override { return m_position; }
-    INT64 size() override { return m_size; }
+    INT64 tell() override { return INT64(m_position); }
+    INT64 size() override { return INT64(m_photo.size); }
     int get_char() override
     {
         unsigned char c = 0;
@@ -94,13 +136,12 @@ public:
         word[used] = 0;
         return used > 0 ? std::sscanf(word, format, value) : EOF;
     }
-    int eof() override { return m_position >= m_size; }
+    int eof() override { return m_position >= m_photo.size; }
     void* make_jas_stream() override { return nullptr; }
 
 private:
-    int m_fd;
-    int64_t m_size;
-    int64_t m_position = 0;
+    const Photo& m_photo;
+    uint64_t m_position = 0;
 };
 
 // LibRaw's flip code (bit 4 exchanges rows and columns, bit 2 turns the rows over, bit 1 the columns) as the EXIF
@@ -118,16 +159,16 @@ Error librawError(const char* step, int code)
     return makeError(std::string("DNG: ") + step + ": " + libraw_strerror(code));
 }
 
-// Opens the file of `fileBytes` in `raw` through `opening`, and takes it only as a DNG of a size within the bounds
-// whose samples the file can hold.
-Result<void> open(LibRaw& raw, const std::function<int(LibRaw&)>& opening, uint64_t fileBytes)
+// Opens the photo in `raw`, read through `stream`, and takes it only as a DNG of a size within the bounds whose samples
+// the file can hold.
+Result<void> open(LibRaw& raw, PhotoStream& stream, uint64_t fileBytes)
 {
     raw.imgdata.params.max_raw_memory_mb = kMaxRawMemoryMB;
     // LibRaw's own lines about damaged data would go to the standard error: the caller hears of it through the
     // error returned.
     raw.set_dataerror_handler([](void*, const char*, int) {}, nullptr);
     raw.set_memerror_handler([](void*, const char*, const char*) {}, nullptr);
-    if (int code = opening(raw); code != LIBRAW_SUCCESS)
+    if (int code = raw.open_datastream(&stream); code != LIBRAW_SUCCESS)
         return librawError("the file cannot be read", code);
     const libraw_data_t& data = raw.imgdata;
     if (data.idata.dng_version == 0)
@@ -193,32 +234,65 @@ Result<DecodedImage> developOpened(LibRaw& raw, int minimumLongSide)
     return DecodedImage{std::move(bitmap), orientation};
 }
 
-Result<DecodedImage> develop(const std::function<int(LibRaw&)>& opening, uint64_t fileBytes, int minimumLongSide)
+// A picture developed takes hundreds of megabytes on its way (LibRaw's mosaic and its four 16-bit channels a pixel
+// beside the picture made), a check of its samples the mosaic: one at a time, however many threads ask (a movie reads
+// its next photos ahead, a save checks a photo while a share develops another), keeps a 48 MP photo's share or frame
+// within the memory of one.
+std::mutex& oneMosaicAtATime()
 {
-    // A picture developed takes hundreds of megabytes on its way (LibRaw's mosaic and its four 16-bit channels a
-    // pixel beside the picture made): one at a time, however many threads ask (a movie reads its next photos ahead),
-    // keeps a 48 MP photo's share or frame within the memory of one.
-    static std::mutex oneAtATime;
-    std::lock_guard lock(oneAtATime);
+    static std::mutex mutex;
+    return mutex;
+}
+
+Result<DecodedImage> developPhoto(const Photo& photo, int minimumLongSide)
+{
+    std::lock_guard lock(oneMosaicAtATime());
     return decodelimits::catchingAllocationFailure<DecodedImage>([&]() -> Result<DecodedImage> {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-        if (Result<void> opened = open(*raw, opening, fileBytes); !opened)
+        PhotoStream stream(photo);
+        if (Result<void> opened = open(*raw, stream, photo.size); !opened)
             return opened.error();
         return developOpened(*raw, minimumLongSide);
     });
 }
 
-Result<RawInfo> infoOf(const std::function<int(LibRaw&)>& opening, uint64_t fileBytes)
+// The file's pictures lie within it as its directories place them (LibRaw reads a mosaic from where its first strip
+// starts, so a strip elsewhere past the end is damage only other readers would meet), and LibRaw reads every sample.
+Result<void> checkPhotoSamples(const Photo& photo)
+{
+    if (Result<void> layout = tifflayout::checkPicturesInFile(photo.readBytes(), photo.size); !layout)
+        return makeError("DNG: " + layout.error().message);
+    std::lock_guard lock(oneMosaicAtATime());
+    return decodelimits::catchingAllocationFailure<void>([&]() -> Result<void> {
+        auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+        PhotoStream stream(photo);
+        if (Result<void> opened = open(*raw, stream, photo.size); !opened)
+            return opened.error();
+        if (int code = raw->unpack(); code != LIBRAW_SUCCESS)
+            return librawError("the samples cannot be read", code);
+        return {};
+    });
+}
+
+Result<RawInfo> infoOfPhoto(const Photo& photo)
 {
     // LibRaw's state is hundreds of kilobytes: more than a worker thread's stack should carry.
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    if (Result<void> opened = open(*raw, opening, fileBytes); !opened)
+    PhotoStream stream(photo);
+    if (Result<void> opened = open(*raw, stream, photo.size); !opened)
         return opened.error();
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     return RawInfo{sizes.width, sizes.height, orientationOfFlip(sizes.flip)};
 }
 
-Result<int64_t> sizeOfOpenFile(int fd)
+Result<Photo> photoOfData(std::span<const uint8_t> data)
+{
+    if (data.size() > largestPhotoBytes)
+        return makeError("DNG: larger than any photo a camera writes", EFBIG);
+    return Photo{readingData(data), data.size()};
+}
+
+Result<Photo> photoOfFile(int fd)
 {
     struct stat status {};
     if (::fstat(fd, &status) != 0)
@@ -229,7 +303,7 @@ Result<int64_t> sizeOfOpenFile(int fd)
         return makeError("DNG: the file of " + std::to_string(status.st_size) + " bytes is larger than any photo a "
                              + "camera writes",
                          EFBIG);
-    return int64_t(status.st_size);
+    return Photo{readingFile(fd), uint64_t(status.st_size)};
 }
 
 }
@@ -243,92 +317,60 @@ bool hasTiffSignature(std::span<const uint8_t> head)
 
 namespace {
 
-// The kind of a TIFF-based file whose bytes `readBytes(offset, into, count)` copies, false past the end. The first
-// directory's entries are read at once.
-template<typename Read>
-TiffKind tiffKindOf(const Read& readBytes)
+TiffKind kindOf(tifflayout::Kind kind)
 {
-    uint8_t head[4];
-    if (!readBytes(0, head, sizeof head) || !hasTiffSignature(head))
-        return TiffKind::NotTiff;
-    const bool little = head[0] == 'I';
-    auto number = [&](const uint8_t* raw, int bytes) {
-        uint32_t value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value |= uint32_t(raw[little ? i : bytes - 1 - i]) << (8 * i);
-        return value;
-    };
-    auto read = [&](size_t offset, int bytes) -> std::optional<uint32_t> {
-        uint8_t raw[4];
-        if (!readBytes(offset, raw, size_t(bytes)))
-            return std::nullopt;
-        return number(raw, bytes);
-    };
-    const std::optional<uint32_t> directory = read(4, 4);
-    const std::optional<uint32_t> entries = directory ? read(*directory, 2) : std::nullopt;
-    if (!entries)
-        return TiffKind::NotTiff;
-    constexpr size_t kEntryBytes = 12;
-    std::vector<uint8_t> table(size_t(*entries) * kEntryBytes);
-    if (!readBytes(size_t(*directory) + 2, table.data(), table.size()))
-        return TiffKind::NotTiff;
-    constexpr uint32_t kDngVersionTag = 50706;
-    for (size_t entry = 0; entry < *entries; ++entry)
-        if (number(table.data() + entry * kEntryBytes, 2) == kDngVersionTag)
-            return TiffKind::Dng;
-    return TiffKind::Tiff;
+    switch (kind) {
+    case tifflayout::Kind::Dng: return TiffKind::Dng;
+    case tifflayout::Kind::Tiff: return TiffKind::Tiff;
+    case tifflayout::Kind::NotTiff: break;
+    }
+    return TiffKind::NotTiff;
+}
+
+// The answer of `ask` about the photo, or why there is no photo to ask about.
+template<typename T>
+Result<T> withPhoto(Result<Photo> photo, const std::function<Result<T>(const Photo&)>& ask)
+{
+    if (!photo)
+        return photo.error();
+    return ask(*photo);
 }
 
 }
 
 TiffKind tiffKindOfData(std::span<const uint8_t> data)
 {
-    return tiffKindOf([&](size_t offset, uint8_t* into, size_t bytes) {
-        if (offset > data.size() || bytes > data.size() - offset)
-            return false;
-        std::memcpy(into, data.data() + offset, bytes);
-        return true;
-    });
+    const Photo photo{readingData(data), data.size()};
+    return kindOf(tifflayout::kindOf(photo.readBytes()));
 }
 
 TiffKind tiffKindOfFile(int fd)
 {
-    return tiffKindOf([&](size_t offset, uint8_t* into, size_t bytes) {
-        return ::pread(fd, into, bytes, off_t(offset)) == ssize_t(bytes);
-    });
+    const Photo photo{readingFile(fd), 0};
+    return kindOf(tifflayout::kindOf(photo.readBytes()));
 }
 
-Result<RawInfo> readInfo(std::span<const uint8_t> data)
+Result<RawInfo> readInfo(std::span<const uint8_t> data) { return withPhoto<RawInfo>(photoOfData(data), infoOfPhoto); }
+
+Result<RawInfo> readInfo(int fd) { return withPhoto<RawInfo>(photoOfFile(fd), infoOfPhoto); }
+
+Result<void> checkSamples(std::span<const uint8_t> data)
 {
-    return infoOf([&](LibRaw& raw) { return raw.open_buffer(const_cast<uint8_t*>(data.data()), data.size()); },
-                  data.size());
+    return withPhoto<void>(photoOfData(data), checkPhotoSamples);
 }
 
-Result<RawInfo> readInfo(int fd)
-{
-    Result<int64_t> size = sizeOfOpenFile(fd);
-    if (!size)
-        return size.error();
-    OpenFileStream stream(fd, *size);
-    return infoOf([&](LibRaw& raw) { return raw.open_datastream(&stream); }, uint64_t(*size));
-}
+Result<void> checkSamples(int fd) { return withPhoto<void>(photoOfFile(fd), checkPhotoSamples); }
 
 Result<DecodedImage> develop(std::span<const uint8_t> data, int minimumLongSide)
 {
-    if (data.size() > largestPhotoBytes)
-        return makeError("DNG: larger than any photo a camera writes", EFBIG);
-    // LibRaw reads a buffer it is handed and never writes it.
-    return develop([&](LibRaw& raw) { return raw.open_buffer(const_cast<uint8_t*>(data.data()), data.size()); },
-                   data.size(), minimumLongSide);
+    return withPhoto<DecodedImage>(photoOfData(data),
+                                   [&](const Photo& photo) { return developPhoto(photo, minimumLongSide); });
 }
 
 Result<DecodedImage> develop(int fd, int minimumLongSide)
 {
-    Result<int64_t> size = sizeOfOpenFile(fd);
-    if (!size)
-        return size.error();
-    OpenFileStream stream(fd, *size);
-    return develop([&](LibRaw& raw) { return raw.open_datastream(&stream); }, uint64_t(*size), minimumLongSide);
+    return withPhoto<DecodedImage>(photoOfFile(fd),
+                                   [&](const Photo& photo) { return developPhoto(photo, minimumLongSide); });
 }
 
 size_t developmentsStarted() { return developments; }

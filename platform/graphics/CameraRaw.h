@@ -32,6 +32,11 @@ struct RawInfo {
 Result<RawInfo> readInfo(std::span<const uint8_t> data);
 Result<RawInfo> readInfo(int fd);
 
+// Whether the DNG's samples are all in the file where its directories place them, read as a development reads them
+// but not developed: a file that passes develops (memory allowing), in a fraction of the time and memory.
+Result<void> checkSamples(std::span<const uint8_t> data);
+Result<void> checkSamples(int fd);
+
 // The DNG's picture. A `minimumLongSide` above 0 lets it be developed at half size (each 2 x 2 block of the
 // mosaic one pixel: a quarter of the memory and a fraction of the time) where the longer side still reaches it.
 Result<DecodedImage> develop(std::span<const uint8_t> data, int minimumLongSide = 0);

@@ -25,6 +25,10 @@ inline constexpr char TIFFOrientation[] = "Orientation";
 // {Exif}
 inline constexpr char ExifDateTimeOriginal[] = "DateTimeOriginal";
 inline constexpr char ExifDateTimeDigitized[] = "DateTimeDigitized";
+// The milliseconds of {TIFF}'s DateTime and of the two dates above, as text ("%03d").
+inline constexpr char ExifSubsecTime[] = "SubsecTime";
+inline constexpr char ExifSubsecTimeOriginal[] = "SubsecTimeOriginal";
+inline constexpr char ExifSubsecTimeDigitized[] = "SubsecTimeDigitized";
 inline constexpr char ExifExposureTime[] = "ExposureTime";
 inline constexpr char ExifFNumber[] = "FNumber";
 inline constexpr char ExifISOSpeedRatings[] = "ISOSpeedRatings";

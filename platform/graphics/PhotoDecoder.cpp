@@ -54,7 +54,7 @@ Result<Image> decode(plist::Data data, int minimumLongSide, Image::PixelsKept ke
 
 Result<Image> decodeOpenFile(int fd, const std::filesystem::path& name, int minimumLongSide, Image::PixelsKept kept)
 {
-    // The name is kept by value: a development delayed until the pixels are asked for outlives the caller's path.
+    // The name is the caller's, often a temporary: a development later names the file by a copy of its own.
     auto named = [name = name.string()](const Error& error) {
         return makeError(name + ": " + error.message, error.code);
     };
@@ -88,6 +88,17 @@ Result<Image> decodeOpenFile(int fd, const std::filesystem::path& name, int mini
     if (!picture)
         return makeError(name.string() + ": " + picture.error().message, picture.error().code);
     return picture;
+}
+
+Result<void> checkDecodes(std::span<const uint8_t> data)
+{
+    if (isCameraRaw(data))
+        return cameraraw::checkSamples(data);
+    // Every byte of the picture is decoded at the smallest size the format offers (a JPEG at an eighth).
+    Result<DecodedImage> decoded = imagecodec::decode(data, 1);
+    if (!decoded)
+        return decoded.error();
+    return {};
 }
 
 Result<Size> shownSizeOfOpenFile(int fd, const std::filesystem::path& name)

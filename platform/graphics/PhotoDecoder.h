@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <span>
 
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/PlistValue.h"
@@ -28,6 +29,11 @@ Result<Image> develop(std::span<const uint8_t> dng, int minimumLongSide = 0);
 // `kept`: how long such a DNG's developed pixels, or a picture's decoded ones, are kept (Image::PixelsKept).
 Result<Image> decodeOpenFile(int fd, const std::filesystem::path& name, int minimumLongSide = 0,
                              Image::PixelsKept kept = Image::PixelsKept::Always);
+
+// Whether the photo's bytes are a picture that decodes whole: a DNG's directories and every one of its samples, read
+// but not developed; any other picture decoded at the smallest size its format offers. For a photo handed on as its
+// bytes, whose damage past its header nothing else would show before a reader meets it.
+Result<void> checkDecodes(std::span<const uint8_t> data);
 
 // The size a photo shows at (its orientation applied), from its header or directories alone.
 Result<Size> shownSizeOfOpenFile(int fd, const std::filesystem::path& name);

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
+#include <set>
 
 namespace camerarawtests {
 
@@ -99,7 +101,7 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
         const char* what;
         std::function<void(plist::Data&)> damage;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"cut short", [](plist::Data& dng) { dng.resize(dng.size() / 2); }},
         {"no directories left", [](plist::Data& dng) { dng.resize(64); }},
         {"samples past its end",
@@ -138,9 +140,24 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
              const uint16_t losslessJpeg = 7;
              std::memcpy(dng.data() + entryOf(dng, 259) + 8, &losslessJpeg, 2);   // Compression
          }},
+        {"a directory without entries",
+         [](plist::Data& dng) {
+             uint32_t directory = 0;
+             std::memcpy(&directory, dng.data() + 4, 4);
+             std::memset(dng.data() + directory, 0, 2);
+         }},
         {"empty", [](plist::Data& dng) { dng.clear(); }},
         {"a TIFF header and nothing else", [](plist::Data& dng) { dng = {'I', 'I', 42, 0, 8, 0, 0, 0}; }},
     };
+    for (const testrawphotos::SampleDamage damage : testrawphotos::kSampleDamages)
+        cases.push_back({testrawphotos::nameOf(damage),
+                         [damage](plist::Data& dng) { dng = testrawphotos::damaged(std::move(dng), damage); }});
+    // Only the samples tell some faults; the directories tell the others.
+    const std::set<std::string> directoriesRead = {"samples past its end",
+                                                   nameOf(testrawphotos::SampleDamage::StripCutShort),
+                                                   nameOf(testrawphotos::SampleDamage::LargerThanItsFile)};
+    ASSERT_TRUE(cameraraw::checkSamples(whole));
+    ASSERT_TRUE(photodecoder::checkDecodes(whole));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         plist::Data dng = whole;
@@ -153,12 +170,74 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
             ASSERT_FALSE(developed);
             EXPECT_TRUE(developed.error().message.starts_with("DNG")) << developed.error().message;
         }
-        // Only the samples tell some faults; the directories tell the others.
-        EXPECT_EQ(cameraraw::readInfo(dng).ok(), std::string(c.what) == "samples past its end");
+        EXPECT_EQ(cameraraw::readInfo(dng).ok(), directoriesRead.count(c.what) == 1);
+        // The check of a photo handed on as its bytes refuses what does not develop, from the file or its bytes.
+        EXPECT_FALSE(cameraraw::checkSamples(fd->get()));
+        EXPECT_FALSE(cameraraw::checkSamples(dng));
+        EXPECT_FALSE(photodecoder::checkDecodes(dng));
         // The photo decoder reads only the directories of a DNG it is not asked to develop now: the samples' fault
         // shows when its pixels are asked for.
         const Result<Image> read = photodecoder::decodeOpenFile(fd->get(), file);
         EXPECT_FALSE(read && read->bitmap());
+    }
+}
+
+// A DNG read now and developed later names its file when the development fails, though the name it was read by (a
+// caller's temporary) is long gone or changed by then.
+TEST_F(CameraRawTest, ADevelopmentThatFailsLaterNamesTheFileItWasReadAs)
+{
+    const fs::path file = home() / "IMG_0009.DNG";
+    writeFile(file, testrawphotos::damaged(testrawphotos::dng(64, 48), testrawphotos::SampleDamage::StripCutShort));
+    Result<files::FileDescriptor> fd = files::openRegularFile(file);
+    ASSERT_TRUE(fd);
+    auto name = std::make_unique<fs::path>(file);
+    const Result<Image> read = photodecoder::decodeOpenFile(fd->get(), *name, 0, Image::PixelsKept::WhileInUse);
+    ASSERT_TRUE(read) << read.error().message;
+    *name = "another name, longer than the small string a path keeps in place";
+    name.reset();
+    const Result<BitmapRef> pixels = read->bitmap();
+    ASSERT_FALSE(pixels);
+    EXPECT_TRUE(pixels.error().message.starts_with(file.string() + ": DNG: ")) << pixels.error().message;
+}
+
+// A whole photo of every kind passes the check of a photo handed on as its bytes; one cut inside its picture does
+// not, though its header is whole (a DNG's samples damaged are the table above).
+TEST_F(CameraRawTest, ThePhotoCheckPassesWholePhotosAndRefusesOnesCutInsideTheirPicture)
+{
+    const Bitmap picture = testimages::photoLikeBitmap(64, 48);
+    const plist::Data photos[] = {imageJPEGRepresentation(Image(picture), 0.9).value(),
+                                  encodeImage(Image(picture), ImageFormat::Png, 1).value(),
+                                  encodeImage(Image(picture), ImageFormat::Heic, 0.9).value()};
+    EXPECT_TRUE(photodecoder::checkDecodes(testrawphotos::dng(64, 48, 1, true)));
+    // A DNG whose list of sub-directories is empty: its mosaic alone.
+    plist::Data noSubDirectories = testrawphotos::dng(64, 48, 1, true);
+    std::memset(noSubDirectories.data() + entryOf(noSubDirectories, 330) + 4, 0, 4);   // SubIFDs' count
+    EXPECT_TRUE(photodecoder::checkDecodes(noSubDirectories));
+    for (const plist::Data& photo : photos) {
+        SCOPED_TRACE(photo.size());
+        EXPECT_TRUE(photodecoder::checkDecodes(photo));
+        plist::Data cut = photo;
+        cut.resize(photo.size() * 3 / 4);
+        EXPECT_FALSE(photodecoder::checkDecodes(cut));
+    }
+    EXPECT_FALSE(photodecoder::checkDecodes(plist::Data{'n', 'o', 'p', 'e'}));
+}
+
+// A DNG reads alike from its bytes and from its file, however far past its end its directories send LibRaw: what a read
+// past the end asks for is zeros either way, never what LibRaw's buffer held before (a fuzzing input whose
+// development asked for one channel from its bytes and two from its file).
+TEST_F(CameraRawTest, ADngReadingPastItsEndDevelopsAlikeFromItsBytesAndItsFile)
+{
+    const char* source = std::getenv("ZENTRIX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "run through ctest, which tells the tests where the sources are";
+    const fs::path input = fs::path(source) / "fuzz/regressions/camera_raw/directories-read-past-the-end";
+    const plist::Data bytes = files::readFile(input, 1 << 20).value();
+    Result<files::FileDescriptor> fd = files::openRegularFile(input);
+    ASSERT_TRUE(fd);
+    const Result<DecodedImage> fromBytes = cameraraw::develop(bytes), fromFile = cameraraw::develop(fd->get());
+    ASSERT_EQ(fromBytes.ok(), fromFile.ok());
+    if (!fromBytes) {
+        EXPECT_EQ(fromBytes.error().message, fromFile.error().message);
     }
 }
 

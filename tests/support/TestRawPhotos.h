@@ -1,5 +1,7 @@
 #pragma once
 #include "platform/av/capture/DngWriter.h"
+#include "platform/av/capture/TiffNumbers.h"
+#include "platform/foundation/FileUtil.h"
 #include "tests/support/TestImages.h"
 
 #include <algorithm>
@@ -38,15 +40,70 @@ inline plist::Data dng(int width, int height, int exifOrientation = 1, bool with
     return av::dng::write(raw).value();
 }
 
-// The picture libraw's own tool (dcraw_emu, run with `options`) develops `dng` into, RGBA and opaque; empty when it
-// cannot. It writes "<dng>.ppm" beside the file.
-inline Bitmap developedByDcrawEmu(const std::filesystem::path& dng, const std::string& options)
+// A DNG whose directories read but whose samples do not fit its file, as a disk fault or a crafted file leaves it.
+enum class SampleDamage {
+    StripCutShort,       // the last strip of the mosaic runs past the file's end: half its bytes are missing
+    LargerThanItsFile,   // twice the rows claimed: more samples than the file holds, yet not one byte a sample more
+    HugeInASmallFile,    // 9000 x 9000 claimed
+};
+
+inline const char* nameOf(SampleDamage damage)
 {
-    const std::filesystem::path ppm = dng.string() + ".ppm";
-    const std::string command =
-        "dcraw_emu " + options + " -Z '" + ppm.string() + "' '" + dng.string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return {};
+    switch (damage) {
+    case SampleDamage::StripCutShort: return "a strip cut short";
+    case SampleDamage::LargerThanItsFile: return "a size larger than its file";
+    case SampleDamage::HugeInASmallFile: return "9000 x 9000 in a small file";
+    }
+    return "";
+}
+
+inline constexpr SampleDamage kSampleDamages[] = {SampleDamage::StripCutShort, SampleDamage::LargerThanItsFile,
+                                                  SampleDamage::HugeInASmallFile};
+
+// `dng` (as the camera writes it) damaged so.
+inline plist::Data damaged(plist::Data dng, SampleDamage damage)
+{
+    av::dng::TiffNumbers numbers{dng};
+    const size_t directory = numbers.read(4, 4);
+    auto entry = [&](uint32_t tag) -> size_t {
+        for (size_t i = 0, entries = numbers.read(directory, 2); i < entries; ++i)
+            if (numbers.read(directory + 2 + i * 12, 2) == tag)
+                return directory + 2 + i * 12;
+        return 0;
+    };
+    // Where the n-th value of an entry of LONGs (or of a SHORT alone) lies.
+    auto value = [&](size_t at, uint32_t n) -> size_t {
+        const bool inPlace = numbers.read(at + 4, 4) * (numbers.read(at + 2, 2) == 3 ? 2 : 4) <= 4;
+        return inPlace ? at + 8 : numbers.read(at + 8, 4) + n * 4;
+    };
+    auto setNumber = [&](uint32_t tag, uint32_t number) {
+        const size_t at = entry(tag);
+        numbers.write(value(at, 0), number, numbers.read(at + 2, 2) == 3 ? 2 : 4);
+    };
+    switch (damage) {
+    case SampleDamage::StripCutShort: {
+        const size_t offsets = entry(273), counts = entry(279);   // StripOffsets, StripByteCounts
+        const uint32_t last = numbers.read(offsets + 4, 4) - 1;
+        const uint32_t bytes = numbers.read(value(counts, last), 4);
+        numbers.write(value(offsets, last), uint32_t(dng.size() - bytes / 2), 4);
+        break;
+    }
+    case SampleDamage::LargerThanItsFile: {
+        const size_t at = entry(257);   // ImageLength
+        setNumber(257, numbers.read(value(at, 0), numbers.read(at + 2, 2) == 3 ? 2 : 4) * 2);
+        break;
+    }
+    case SampleDamage::HugeInASmallFile:
+        setNumber(256, 9000);
+        setNumber(257, 9000);
+        break;
+    }
+    return dng;
+}
+
+// A binary PPM file (P6, 8 bits) as RGBA, opaque; empty when it is none.
+inline Bitmap readPpm(const std::filesystem::path& ppm)
+{
     std::ifstream file(ppm, std::ios::binary);
     std::string magic;
     int width = 0, height = 0, maximum = 0;
@@ -63,6 +120,51 @@ inline Bitmap developedByDcrawEmu(const std::filesystem::path& dng, const std::s
             pixel[3] = 255;
         }
     return file ? bitmap : Bitmap{};
+}
+
+// The picture libraw's own tool (dcraw_emu, run with `options`) develops `dng` into, RGBA and opaque; empty when it
+// cannot. It writes "<dng>.ppm" beside the file.
+inline Bitmap developedByDcrawEmu(const std::filesystem::path& dng, const std::string& options)
+{
+    const std::filesystem::path ppm = dng.string() + ".ppm";
+    const std::string command =
+        "dcraw_emu " + options + " -Z '" + ppm.string() + "' '" + dng.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    return readPpm(ppm);
+}
+
+// The preview libraw's own tool (simple_dcraw -e, as LibRaw-based viewers and thumbnailers take it) extracts from
+// `dng`, as stored (not turned); empty when it cannot. It writes "<dng>.thumb.ppm" beside the file.
+inline Bitmap previewExtractedByLibraw(const std::filesystem::path& dng)
+{
+    const std::filesystem::path ppm = dng.string() + ".thumb.ppm";
+    std::filesystem::remove(ppm);
+    if (std::system(("simple_dcraw -e '" + dng.string() + "' > /dev/null 2>&1").c_str()) != 0)
+        return {};
+    return readPpm(ppm);
+}
+
+// What is wrong with the preview LibRaw's own tool extracts from the DNG at `dng` (by a second name in `scratch`, so
+// that nothing is written beside the photo): none when it is the preview the file holds, pixel for pixel.
+inline std::string previewExtractionFault(const std::filesystem::path& dng, const std::filesystem::path& scratch)
+{
+    const std::filesystem::path linked = scratch / "extracted.dng";
+    std::filesystem::remove(linked);
+    std::filesystem::create_hard_link(dng, linked);
+    const Bitmap extracted = previewExtractedByLibraw(linked);
+    std::filesystem::remove(linked);
+    std::filesystem::remove(linked.string() + ".thumb.ppm");
+    if (extracted.isEmpty())
+        return "simple_dcraw -e extracts no preview";
+    Result<files::FileDescriptor> fd = files::openRegularFile(dng);
+    Result<Image> stored = fd ? av::dng::readPreview(fd->get()) : Result<Image>(fd.error());
+    if (!stored)
+        return "the preview does not read: " + stored.error().message;
+    const BitmapRef pixels = stored->bitmap().value();
+    if (pixels->width != extracted.width || pixels->height != extracted.height || pixels->pixels != extracted.pixels)
+        return "simple_dcraw -e extracts another picture than the preview";
+    return {};
 }
 
 }

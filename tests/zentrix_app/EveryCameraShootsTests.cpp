@@ -21,6 +21,7 @@
 #include "src/Classes/SettingsView/SettingsTableSource.h"
 #include "tests/support/ClockWaits.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestRawPhotos.h"
 #include "tests/zentrix_app/WholeApplicationTest.h"
 
 #include <gtest/gtest.h>
@@ -288,8 +289,9 @@ protected:
 }
 
 // Every camera of the device (each back lens, the front) at every size Settings offers, and in each further mode
-// the device offers (live, RAW, 48 MP): each shot is stored, reads back whole, is of the size asked (the size the
-// option names) or the camera's nearest, and is tagged as the phone was held. The last size offered is one the back
+// the device offers (live, RAW, 48 MP): each shot is stored, reads back whole (a RAW photo's preview as LibRaw's tool
+// extracts it too), is of the size asked (the size the option names) or the camera's nearest, and is tagged as the
+// phone was held. The last size offered is one the back
 // camera shoots: no two offered sizes at the end take the same photo.
 TEST_P(EveryCameraShoots, AtEverySizeSettingsOffersInEveryMode)
 {
@@ -369,6 +371,10 @@ TEST_P(EveryCameraShoots, AtEverySizeSettingsOffersInEveryMode)
             sizes += " " + text(d);
         EXPECT_TRUE(askedOrNearest(*size, shot))
             << text(*size) << " asked " << shot.askedWidth() << ", the camera has" << sizes;
+        // A RAW photo's preview is what LibRaw-based viewers extract rather than develop the mosaic.
+        if (fileType == "DNG") {
+            EXPECT_EQ(testrawphotos::previewExtractionFault(shot.photo, home()), "");
+        }
     }
 
     // The back camera's one photos at the last two sizes offered differ.

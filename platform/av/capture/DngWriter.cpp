@@ -31,7 +31,9 @@ Result<void> writePreview(TIFF* tiff, const Bitmap& preview)
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max(1, 65536 / (preview.width * 3))));
+    // One strip, as cameras write a preview: LibRaw takes a preview's first strip for the whole of it, so a preview in
+    // strips of a few rows is one that LibRaw-based viewers cannot extract and develop the whole mosaic to show.
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(preview.height));
     std::vector<uint8_t> row(size_t(preview.width) * 3);
     for (int y = 0; y < preview.height; ++y) {
         const uint8_t* in = preview.row(y);

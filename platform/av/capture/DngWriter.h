@@ -35,8 +35,8 @@ struct RawPicture {
 
 // The picture as a DNG 1.4 file, as a phone's camera writes its RAW: the mosaic uncompressed in 16-bit samples in
 // the first directory (two bytes a pixel, which every reader of RAW files decodes) and the preview, if any, as an
-// 8-bit RGB reduced image in its sub-directory, as cameras give readers something quick to show, and the shot's
-// EXIF directory; written through libtiff into memory taken once for the whole file.
+// 8-bit RGB reduced image in one strip in its sub-directory, as cameras give readers something quick to show, and the
+// shot's EXIF directory; written through libtiff into memory taken once for the whole file.
 Result<plist::Data> write(const RawPicture& picture);
 
 // The preview of a DNG file, turned as the file says; an error when the data is no TIFF or holds no preview

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/foundation/Log.h"
 
 namespace av::dng {
 
@@ -57,12 +62,45 @@ toff_t sizeProc(thandle_t handle) { return toff_t(static_cast<TiffMemoryFile*>(h
 int mapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
 void unmapProc(thandle_t, tdata_t, toff_t) {}
 
+// libtiff's warnings and errors about a file (a damaged one's "Bogus StripByteCounts") go to the log, as every other
+// codec's do, rather than to the standard error by libtiff's own handlers: its errors as warnings (the caller hears of
+// a failure through what it returns), its warnings as the details they are.
+int logMessage(bool error, const char* module, const char* format, va_list arguments)
+{
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, arguments);
+    zlog::write(error ? zlog::Level::Warning : zlog::Level::Debug,
+                zlog::concat("libtiff: ", module ? module : "", module ? ": " : "", message));
+    return 1;   // told: libtiff's own handlers stay silent
+}
+
+int logError(TIFF*, void*, const char* module, const char* format, va_list arguments)
+{
+    return logMessage(true, module, format, arguments);
+}
+
+int logWarning(TIFF*, void*, const char* module, const char* format, va_list arguments)
+{
+    return logMessage(false, module, format, arguments);
+}
+
+using OpenOptions = std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)>;
+
+// Options that hold only during the open: libtiff keeps the handlers for the handle's life.
+OpenOptions loggingOptions()
+{
+    OpenOptions options(TIFFOpenOptionsAlloc(), &TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), logError, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), logWarning, nullptr);
+    return options;
+}
+
 }
 
 TIFF* openTiff(TiffMemoryFile& file, const char* mode)
 {
-    return TIFFClientOpen("photo.dng", mode, &file, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
-                          unmapProc);
+    return TIFFClientOpenExt("photo.dng", mode, &file, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
+                             unmapProc, loggingOptions().get());
 }
 
 namespace {
@@ -107,7 +145,7 @@ toff_t seekFileProc(thandle_t handle, toff_t offset, int whence)
 
 TIFF* openTiff(TiffOpenFile& file)
 {
-    return TIFFClientOpen("photo.dng", "r", &file, readFileProc, writeNothingProc, seekFileProc, closeProc,
-                          fileSizeProc, mapProc, unmapProc);
+    return TIFFClientOpenExt("photo.dng", "r", &file, readFileProc, writeNothingProc, seekFileProc, closeProc,
+                             fileSizeProc, mapProc, unmapProc, loggingOptions().get());
 }
 }

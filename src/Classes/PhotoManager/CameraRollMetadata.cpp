@@ -1,5 +1,7 @@
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -57,11 +59,20 @@ plist::Dict propertiesForSaving(plist::Dict properties, const plist::Dict& store
         // POSIX digits whatever the user's locale, as EXIF requires. Never destroyed: a save step that runs while
         // the process exits must not find it gone.
         static const DateFormatter& formatter = *new DateFormatter(kDateFormat, "", "en_US_POSIX");
-        std::string date = formatter.stringFromDate(time.numberOr(0));
+        const double captured = time.numberOr(0);
+        std::string date = formatter.stringFromDate(captured);
         char seconds[64];
-        std::snprintf(seconds, sizeof seconds, "%0.3f", time.numberOr(0));
+        std::snprintf(seconds, sizeof seconds, "%0.3f", captured);
+        // The sub-seconds belong to the seconds beside them: a photo's own (the camera's, of another moment) would
+        // make a capture time that is neither.
+        char milliseconds[8];
+        std::snprintf(milliseconds, sizeof milliseconds, "%03d",
+                      std::clamp(int(std::floor((captured - std::floor(captured)) * 1000)), 0, 999));
         exif[IP::ExifDateTimeOriginal] = date;
         exif[IP::ExifDateTimeDigitized] = date;
+        exif[IP::ExifSubsecTimeOriginal] = std::string(milliseconds);
+        exif[IP::ExifSubsecTimeDigitized] = std::string(milliseconds);
+        exif[IP::ExifSubsecTime] = std::string(milliseconds);
         exif[kCaptureTimeKey] = std::string(seconds);
         tiff[IP::TIFFDateTime] = date;
     }

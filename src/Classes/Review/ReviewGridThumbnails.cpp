@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/BitmapContext.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 #include "src/Classes/Review/ReviewFilters.h"
 
@@ -58,7 +60,9 @@ void ReviewGridThumbnails::make(const std::shared_ptr<FilterItem>& filter, const
         dispatch::mainQueue().async([this, alive, key = Key{filter, photo}, plain, thumb = std::move(thumb)]() mutable {
             if (alive.expired())
                 return;
-            if (plain || !thumb)
+            if (!thumb)
+                return made(key, unreadablePicture());
+            if (plain)
                 return made(key, std::move(thumb));
             m_filters->convertThumbnail(key.first, std::move(thumb), [this, alive, key](Image image) {
                 if (!alive.expired())
@@ -81,4 +85,30 @@ void ReviewGridThumbnails::made(const Key& key, Image image)
     m_entries.erase(found);
     for (const Done& done : waiting)
         done(image);
+}
+
+Image ReviewGridThumbnails::unreadablePicture()
+{
+    // Drawn once: every unreadable photo's cell shows the same picture.
+    static const Image picture = [] {
+        constexpr double side = 120;
+        BitmapContext context({side, side}, true, 2);
+        context.setFillColor(Color::white(0.18));
+        context.fillRect({0, 0, side, side});
+        // A photo's frame struck through.
+        context.setStrokeColor(Color::white(0.6));
+        context.setLineWidth(3);
+        context.setLineCap(LineCap::Round);
+        const Rect frame{side * 0.3, side * 0.2, side * 0.4, side * 0.3};
+        context.addRoundedRect(frame, 4);
+        context.strokePath();
+        context.beginPath();
+        context.moveTo({frame.minX() - 6, frame.maxY() + 6});
+        context.lineTo({frame.maxX() + 6, frame.minY() - 6});
+        context.strokePath();
+        context.drawText(localized("Cannot be read"), {6, side * 0.62, side - 12, side * 0.3}, Font::systemFont(15),
+                         Color::white(0.85), TextAlignment::Center, true);
+        return context.makeImage();
+    }();
+    return picture;
 }

@@ -5,6 +5,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/PhotoDecoder.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/services/Analytics.h"
@@ -177,6 +178,13 @@ void ReviewSaving::saveToRoll()
     std::optional<plist::Data> data = item->photoFullData();
     if (!data || data->empty())
         return stepSaved(photos::photosError(photos::WriteInvalidData, "the photo has no image data"), false);
+    // Handed on as its bytes, it is read by no one here: a picture nothing could show (a DNG whose samples do not fit
+    // its file, a HEIC cut short) is counted with the damaged photos rather than put into the library as saved.
+    if (Result<void> whole = photodecoder::checkDecodes(*data); !whole)
+        return stepSaved(
+            photos::photosError(photos::WriteInvalidData,
+                                item->photoFullPath().string() + " does not decode: " + whole.error().message),
+            false);
     handToLibrary(
         item, savedVariant(*item, true, false),
         [item, live, data = std::move(data)](photos::AssetCreationRequest& request) mutable {

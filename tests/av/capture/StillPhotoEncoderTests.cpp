@@ -1,8 +1,11 @@
 #include "platform/av/capture/DngWriter.h"
 #include "platform/av/capture/StillPhotoEncoder.h"
+#include "platform/av/capture/TiffNumbers.h"
 #include "platform/av/simulation/DeviceCatalogue.h"
 #include "platform/foundation/FileUtil.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestRawPhotos.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,52 @@ TEST_F(StillPhotoEncoderTest, ThePreviewFitsTheScreenSizeAtEveryCataloguePhotoSi
     Result<Image> preview = dng::readPreview(*dng);
     ASSERT_TRUE(preview) << preview.error().message;
     EXPECT_EQ(preview->size(), (Size{1008, 756}));
+}
+
+// The preview a 12 and a 48 MP RAW photo carries is the one LibRaw's own tool extracts, pixel for pixel, as
+// LibRaw-based viewers and thumbnailers take it rather than develop the whole mosaic; the file stays valid for
+// exiftool.
+TEST_F(StillPhotoEncoderTest, LibrawExtractsThePreviewAt12And48MP)
+{
+    for (const Dimensions size : {Dimensions{4032, 3024}, Dimensions{8064, 6048}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const std::filesystem::path file = home() / "shot.dng";
+        {
+            auto picture = PixelBuffer::create(size.width, size.height, PixelFormat::BGRA32);
+            for (int y = 0; y < size.height; ++y)
+                for (int x = 0; x < size.width * 4; ++x)
+                    picture->baseAddress()[size_t(y) * picture->bytesPerRow() + size_t(x)] = uint8_t(x * 7 + y * 3);
+            Result<plist::Data> dng = encodeRawPhoto(*picture, StillDescription{});
+            ASSERT_TRUE(dng) << dng.error().message;
+            ASSERT_TRUE(files::writeAtomically(file, *dng));
+        }
+        EXPECT_EQ(testrawphotos::previewExtractionFault(file, home()), "");
+        Result<files::FileDescriptor> fd = files::openRegularFile(file);
+        ASSERT_TRUE(fd);
+        EXPECT_EQ(dng::readPreview(fd->get()).valueOr(Image()).size(), (Size{1008, 756}));
+        EXPECT_EQ(std::system(("exiftool -s3 -validate -warning -a '" + file.string() + "' | grep -qx OK").c_str()), 0)
+            << "exiftool warns of the file";
+    }
+}
+
+// What libtiff has to say of a damaged file (a strip's byte count of nothing) goes to the log, not to the standard
+// error past it.
+TEST_F(StillPhotoEncoderTest, LibtiffsWarningsAboutADamagedFileGoToTheLog)
+{
+    plist::Data damaged = testrawphotos::dng(64, 48, 1, true);
+    dng::TiffNumbers numbers{damaged};
+    const size_t directory = numbers.read(4, 4);
+    for (size_t i = 0, entries = numbers.read(directory, 2); i < entries; ++i)
+        if (numbers.read(directory + 2 + i * 12, 2) == 279)   // StripByteCounts, of the mosaic's one strip
+            numbers.write(directory + 2 + i * 12 + 8, 0, 4);
+    const LogCapture log;
+    testing::internal::CaptureStderr();
+    const Result<Image> preview = dng::readPreview(damaged);
+    const std::string standardError = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(preview) << "the preview itself is whole";
+    EXPECT_EQ(standardError, "");
+    EXPECT_TRUE(log.containsPart("libtiff: TIFFReadDirectory: ")) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.containsPart("StripByteCounts")) << testing::PrintToString(log.lines());
 }
 
 }

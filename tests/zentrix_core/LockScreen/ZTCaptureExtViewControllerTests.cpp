@@ -25,6 +25,7 @@
 #include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestRawPhotos.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
 #include <chrono>
@@ -649,6 +650,12 @@ const CaptureModeCase captureModeCases[] = {
          s.rearCamResolution = 3;
      },
      4032, "raw.dng", false, true},
+    {"RAWAt48MP",
+     [](ZTSettingContext& s) {
+         s.rawPhotosEnabled = true;
+         s.rearCamResolution = 4;
+     },
+     8064, "raw.dng", false, true},
     // The depth camera's format for the width is one with depth data; its photos keep that format's size.
     {"portrait",
      [](ZTSettingContext& s) {
@@ -665,7 +672,7 @@ class ZTCaptureExtCaptureModeTest : public ZTCaptureExtViewControllerTest,
                                     public testing::WithParamInterface<CaptureModeCase> {};
 
 // Each capture mode sets the session up its own way and writes its own kind of shot, at the width the rear
-// resolution asks for wherever the mode keeps a size.
+// resolution asks for wherever the mode keeps a size; a RAW photo's preview is what LibRaw's own tool extracts.
 TEST_P(ZTCaptureExtCaptureModeTest, SetsUpTheSessionAndShootsItsKindAtTheChosenWidth)
 {
     const CaptureModeCase& c = GetParam();
@@ -682,7 +689,7 @@ TEST_P(ZTCaptureExtCaptureModeTest, SetsUpTheSessionAndShootsItsKindAtTheChosenW
     EXPECT_EQ(output.isLivePhotoCaptureEnabled(), std::string(c.name) == "live");
     EXPECT_EQ(output.isDepthDataDeliveryEnabled(), std::string(c.name) == "portrait");
     EXPECT_EQ(output.isZeroShutterLagEnabled(), c.fastCapture && output.isZeroShutterLagSupported());
-    EXPECT_EQ(output.isAppleProRAWEnabled(), std::string(c.name) == "RAW" && output.isAppleProRAWSupported());
+    EXPECT_EQ(output.isAppleProRAWEnabled(), std::string(c.name).starts_with("RAW") && output.isAppleProRAWSupported());
 
     ASSERT_TRUE(tap("captureButton"));
     const std::filesystem::path folder = home() / "content" / "0001";
@@ -694,6 +701,9 @@ TEST_P(ZTCaptureExtCaptureModeTest, SetsUpTheSessionAndShootsItsKindAtTheChosenW
     ASSERT_TRUE(photo);
     if (c.companion && std::string(c.companion) != "live.mov") {
         EXPECT_EQ(*files::readFile(folder / c.companion, kTestFileBytes), *photo);
+    }
+    if (c.companion && std::string(c.companion) == "raw.dng") {
+        EXPECT_EQ(testrawphotos::previewExtractionFault(folder / "p.im", home()), "");
     }
     if (c.width) {
         EXPECT_EQ(output.maxPhotoDimensions().width, c.width);

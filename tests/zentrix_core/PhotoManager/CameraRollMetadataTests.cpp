@@ -22,7 +22,9 @@ plist::Data capturedPhoto(ImageFormat format, std::optional<int> orientation = s
 {
     plist::Dict own{
         {IP::ExifDictionary,
-         plist::Dict{{IP::ExifDateTimeOriginal, "2020:01:01 00:00:00"}, {IP::ExifPixelXDimension, 4032}}},
+         plist::Dict{{IP::ExifDateTimeOriginal, "2020:01:01 00:00:00"},
+                     {IP::ExifSubsecTimeOriginal, "613"},
+                     {IP::ExifPixelXDimension, 4032}}},
         {IP::TIFFDictionary, plist::Dict{{IP::TIFFMake, "Camera maker"}, {IP::TIFFDateTime, "2020:01:01 00:00:00"}}},
         {IP::GPSDictionary, plist::Dict{{IP::GPSLatitude, 10.0}, {IP::GPSLongitude, 20.0}, {IP::GPSAltitude, 300.0}}},
     };
@@ -57,6 +59,9 @@ TEST(CameraRollMetadata, TheSavedCopyCarriesTheCaptureTimeMakerFixAndItsOwnSize)
         EXPECT_EQ(exif[IP::ExifDateTimeOriginal], plist::Value(date));
         EXPECT_EQ(exif[IP::ExifDateTimeDigitized], plist::Value(date));
         EXPECT_EQ(exif["qxZT-Time"], plist::Value("1709644029.250"));
+        // The sub-seconds of those dates, not the camera's own of another moment.
+        for (const char* subseconds : {IP::ExifSubsecTimeOriginal, IP::ExifSubsecTimeDigitized, IP::ExifSubsecTime})
+            EXPECT_EQ(exif[subseconds], plist::Value("250")) << subseconds;
         EXPECT_EQ(tiff[IP::TIFFDateTime], plist::Value(date));
         EXPECT_EQ(tiff[IP::TIFFMake], plist::Value("Tessaro"));
         EXPECT_EQ(tiff[IP::TIFFModel], plist::Value("Zentrix"));

@@ -28,6 +28,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestRawPhotos.h"
 #include "tests/support/ViewOnScreen.h"
 #include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
 #include "tests/zentrix_core/PhotoManager/TestDng.h"
@@ -1444,17 +1445,57 @@ TEST_F(ReviewSavingAgainTest, APhotoTheLibraryHoldsIsSavedOnceWhateverBecameOfIt
     }
 }
 
-TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothingLeavesTheStore)
+// A photo no thumbnail can be made of (no picture at all, a DNG cut before its directories) shows in its cell that it
+// cannot be read, and the grid is whole: it does not wait for a picture that never comes.
+TEST_F(ReviewImagesTest, AnUnreadablePhotosCellSaysSoAndTheGridIsWhole)
 {
     auto run = storeRun(3);
-    ASSERT_TRUE(files::writeAtomically(run[1]->photoFullPath(), plist::Data{0xFF, 0xD8, 0x00}));
+    plist::Data cutDng = testdng::writeDng();
+    cutDng.resize(64);
+    for (const auto& [photo, bytes] : {std::pair{run[1], plist::Data{'n', 'o', 'p', 'e'}}, std::pair{run[2], cutDng}}) {
+        ASSERT_TRUE(files::writeAtomically(photo->photoFullPath(), bytes));
+        for (const char* copy : {photofiles::kThumb, photofiles::kScreen})
+            std::filesystem::remove(photo->photoPathWithType(copy));
+    }
+    open();
+    const PickerThumbRequests& requests = review->picker()->requests();
+    ASSERT_TRUE(runUntilOrSettled([&] { return review->picker()->pickerView().visibleCellsAllLoaded(); },
+                                  [&] { return requests.outstanding().empty() && requests.waiting().empty(); }));
+    const BitmapRef unreadable = ReviewGridThumbnails::unreadablePicture().bitmap().value();
+    EXPECT_NE(review->picker()->itemAtIndex(0)->image().bitmap().value(), unreadable);
+    for (size_t index : {1, 2})
+        EXPECT_EQ(review->picker()->itemAtIndex(index)->image().bitmap().value(), unreadable) << index;
+}
+
+// Photos that do not decode are counted as damaged and kept, whether the save reads them (a plain photo) or hands
+// them on as captured: a RAW photo whose directories read but whose samples do not fit its file, a live photo's
+// HEIC cut inside its picture. The whole ones of the batch are saved.
+TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothingLeavesTheStore)
+{
+    auto run = storeRun(7);
+    auto cutInsideItsPicture = [](plist::Data photo) {
+        photo.resize(photo.size() * 3 / 4);
+        return photo;
+    };
+    const plist::Data jpeg = run[1]->photoFullData().value();
+    ASSERT_TRUE(files::writeAtomically(run[1]->photoFullPath(), cutInsideItsPicture(jpeg)));
+    for (size_t i = 0; i < std::size(testrawphotos::kSampleDamages); ++i)
+        ASSERT_TRUE(
+            files::writeAtomically(run[2 + i]->photoFullPath(),
+                                   testrawphotos::damaged(testdng::writeDng(), testrawphotos::kSampleDamages[i])));
+    const plist::Data heic = encodeImage(Image(testimages::photoLikeBitmap(64, 48)), ImageFormat::Heic, 0.9).value();
+    ASSERT_TRUE(files::writeAtomically(run[5]->photoFullPath(), cutInsideItsPicture(heic)));
+    testlivemovie::writeLiveMovie(run[5]->livePhotoPath());
+    ASSERT_TRUE(files::writeAtomically(run[6]->photoFullPath(), testdng::writeDng()));
     open();
     press("review-select-all");
     review->saveImagesToCameraRoll();
     ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && visibleAlert(); }));
     EXPECT_EQ(libraryCount(), 2u);
-    EXPECT_NE(visibleAlert()->message().find("1 photos could not be saved"), std::string::npos);
-    EXPECT_EQ(store->allPhotos().size(), 3u);
+    EXPECT_EQ(review->savedInLastRun(), 2u);
+    EXPECT_NE(visibleAlert()->message().find("5 photos could not be saved: their files are damaged"), std::string::npos)
+        << visibleAlert()->message();
+    EXPECT_EQ(store->allPhotos().size(), 7u);
 }
 
 // The pixel size is given as "%d" text at the top level; EXIF's dimension tags, integers, get numbers.

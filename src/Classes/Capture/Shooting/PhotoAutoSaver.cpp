@@ -12,6 +12,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/PhotoDecoder.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/PhotosError.h"
@@ -256,8 +257,13 @@ Result<plist::Data> PhotoAutoSaver::dataForSaving(const PhotoItem& item, bool wi
     if (!data)
         return makeError("the photo has no image data");
     const plist::Dict metadata = item.photoMetadata().value_or(plist::Dict{});
-    if (!withDateStamp || isRaw(item))
+    if (!withDateStamp || isRaw(item)) {
+        // Its bytes go on as they are: a picture that does not decode (a DNG whose samples do not fit its file) is
+        // told as unreadable and kept, never counted saved.
+        if (Result<void> whole = photodecoder::checkDecodes(*data); !whole)
+            return makeError("the photo does not decode: " + whole.error().message);
         return camerarollmetadata::capturedDataForSaving(*data, metadata);
+    }
     const auto time = metadata.find("time");
     Result<Image> image = Image::decode(*data);
     if (!image)

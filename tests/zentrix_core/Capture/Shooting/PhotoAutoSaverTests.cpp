@@ -34,6 +34,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
+#include "tests/support/TestRawPhotos.h"
 #include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
 #include "tests/zentrix_core/PhotoManager/TestDng.h"
 #include "tests/zentrix_core/PhotoManager/TestLiveMovie.h"
@@ -61,8 +62,8 @@ std::string stringAt(const plist::Dict& dict, const char* key)
 std::string exiftool(const std::filesystem::path& file)
 {
     const std::filesystem::path out = file.parent_path() / "exiftool.txt";
-    if (std::system(("exiftool -s -n -Make -Model -DateTimeOriginal -DNGVersion '" + file.string() + "' > '"
-                     + out.string() + "'")
+    if (std::system(("exiftool -s -n -Make -Model -DateTimeOriginal -SubSecDateTimeOriginal -DNGVersion '"
+                     + file.string() + "' > '" + out.string() + "'")
                         .c_str())
         != 0)
         return {};
@@ -675,8 +676,12 @@ TEST_F(PhotoAutoSaverTest, TheRecordIsNeverReadNorWrittenThroughALinkOrAnotherNa
 // taken for a plain photo whose pixels cannot be read, and never saved).
 TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndModel)
 {
-    const plist::Data dng = testdng::writeDng();
     const double time = 1709644029.25;
+    // The camera's own time, seconds before the photo was stored, with its sub-seconds.
+    const plist::Data dng = testdng::writeDng(
+        900,
+        plist::Dict{{IP::ExifDateTimeOriginal, DateFormatter("yyyy:MM:dd HH:mm:ss").stringFromDate(time - 13)},
+                    {IP::ExifSubsecTimeOriginal, "613"}});
     UserDefaults::standardUserDefaults().setBool(true, keys::timestamps);
     for (const bool secondName : {true, false}) {
         SCOPED_TRACE(secondName ? "with its second name" : "without its second name");
@@ -700,6 +705,7 @@ TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndMod
         EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
         EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
         EXPECT_NE(text.find("DateTimeOriginal                : " + date), std::string::npos) << text;
+        EXPECT_NE(text.find("SubSecDateTimeOriginal          : " + date + ".250"), std::string::npos) << text;
         EXPECT_NE(text.find("DNGVersion                      : 1 4 0 0"), std::string::npos) << text;
         const Result<Image> preview =
             av::dng::readPreview(files::readFile(assets[0].resources[0].fileURL, kTestFileBytes).value());
@@ -717,6 +723,43 @@ TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndMod
             EXPECT_EQ(std::filesystem::hard_link_count(stored->rawPhotoPath()), 2u);
         }
     }
+}
+
+// The auto-save's copy of a 12 and a 48 MP RAW photo, its metadata rewritten, keeps the preview LibRaw's own tool
+// extracts, as LibRaw-based viewers show it.
+TEST_F(PhotoAutoSaverTest, TheSavedCopyOfARawPhotoKeepsThePreviewLibrawExtracts)
+{
+    for (const auto& [width, height] : {std::pair{4032, 3024}, std::pair{8064, 6048}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        ASSERT_TRUE(store->removeAll());
+        std::filesystem::remove_all(paths::photoLibrary());
+        hidden = false;
+        {
+            const plist::Data dng = testrawphotos::dng(width, height, 6, true);
+            saver->enqueue(store->addPhoto(dng, capturemetadata::metadata(1709644029.25, std::nullopt), dng).value());
+        }
+        saveAll();
+        const std::vector<photos::Asset> assets = library().fetchAssets();
+        ASSERT_EQ(assets.size(), 1u);
+        EXPECT_EQ(testrawphotos::previewExtractionFault(assets[0].resources[0].fileURL, home()), "");
+    }
+}
+
+// A RAW photo goes on as its DNG: one whose directories read but whose samples do not fit its file is told as
+// unreadable and kept, never put into the library; the whole one beside it is saved.
+TEST_F(PhotoAutoSaverTest, ARawPhotoWhoseSamplesDoNotFitItsFileIsToldAndKept)
+{
+    for (const testrawphotos::SampleDamage damage : testrawphotos::kSampleDamages) {
+        const plist::Data dng = testrawphotos::damaged(testdng::writeDng(), damage);
+        saver->enqueue(store->addPhoto(dng, capturemetadata::metadata(1709644029, std::nullopt), dng).value());
+    }
+    const plist::Data whole = testdng::writeDng();
+    saver->enqueue(store->addPhoto(whole, capturemetadata::metadata(1709644030, std::nullopt), whole).value());
+    saveAll();
+    EXPECT_EQ(alerts, std::vector<std::string>{"Saving Failed"});
+    ASSERT_EQ(library().fetchAssets().size(), 1u);
+    EXPECT_EQ(savedCaptureTimes(), std::vector<double>{1709644030});
+    EXPECT_EQ(store->allPhotos().size(), 4u);
 }
 
 TEST_F(PhotoAutoSaverTest, WithoutPermissionNothingIsSavedAndTheUserIsTold)

@@ -1,0 +1,292 @@
+#include "platform/graphics/TiffLayout.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tifflayout {
+
+namespace {
+
+constexpr size_t kEntryBytes = 12;
+// More than any camera's file holds (a DNG: its picture, a preview or two, their chain): a file naming more is
+// damaged or made to keep a reader walking.
+constexpr size_t kMostDirectories = 32;
+// A picture's strips or tiles: a 48 MP picture in one row a strip has 6048, in 16-pixel tiles 190,000.
+constexpr uint64_t kMostPieces = uint64_t(1) << 20;
+// Larger than any side a picture of ours has, small enough that no size computed from it overflows.
+constexpr uint64_t kLargestSide = uint64_t(1) << 20;
+
+enum Tag : uint16_t {
+    ImageWidth = 256,
+    ImageLength = 257,
+    BitsPerSample = 258,
+    Compression = 259,
+    StripOffsets = 273,
+    SamplesPerPixel = 277,
+    RowsPerStrip = 278,
+    StripByteCounts = 279,
+    PlanarConfiguration = 284,
+    TileWidth = 322,
+    TileLength = 323,
+    TileOffsets = 324,
+    TileByteCounts = 325,
+    SubIFDs = 330,
+    DNGVersion = 50706,
+};
+
+// The bytes a value of the type takes; 0 for a type the standards do not name, which readers pass over.
+uint64_t typeBytes(uint16_t type)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 6:
+    case 7: return 1;   // BYTE, ASCII, SBYTE, UNDEFINED
+    case 3:
+    case 8: return 2;   // SHORT, SSHORT
+    case 4:
+    case 9:
+    case 11:
+    case 13: return 4;   // LONG, SLONG, FLOAT, IFD
+    case 5:
+    case 10:
+    case 12: return 8;   // RATIONAL, SRATIONAL, DOUBLE
+    default: return 0;
+    }
+}
+
+struct Entry {
+    uint16_t tag = 0;
+    uint16_t type = 0;
+    uint32_t count = 0;
+    std::array<uint8_t, 4> value{};   // the value itself when it fits, else its offset
+};
+
+class Reader {
+public:
+    explicit Reader(const ReadBytes& read) : m_read(read) {}
+
+    // The header's signature and the first directory's offset.
+    std::optional<uint32_t> header()
+    {
+        uint8_t head[8];
+        if (!m_read(0, head, sizeof head))
+            return std::nullopt;
+        static constexpr uint8_t little[4] = {'I', 'I', 42, 0};
+        static constexpr uint8_t big[4] = {'M', 'M', 0, 42};
+        if (std::memcmp(head, little, 4) != 0 && std::memcmp(head, big, 4) != 0)
+            return std::nullopt;
+        m_little = head[0] == 'I';
+        return number(head + 4, 4);
+    }
+
+    uint32_t number(const uint8_t* bytes, int size) const
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < size; ++i)
+            value |= uint32_t(bytes[m_little ? i : size - 1 - i]) << (8 * i);
+        return value;
+    }
+
+    // The entries of the directory at `offset`; none when they are not in the file.
+    std::optional<std::vector<Entry>> entries(uint64_t offset)
+    {
+        uint8_t count[2];
+        if (!m_read(offset, count, sizeof count))
+            return std::nullopt;
+        std::vector<uint8_t> table(number(count, 2) * kEntryBytes);
+        if (!table.empty() && !m_read(offset + 2, table.data(), table.size()))
+            return std::nullopt;
+        std::vector<Entry> read(table.size() / kEntryBytes);
+        for (size_t i = 0; i < read.size(); ++i) {
+            const uint8_t* raw = table.data() + i * kEntryBytes;
+            read[i] = {uint16_t(number(raw, 2)), uint16_t(number(raw + 2, 2)), number(raw + 4, 4), {}};
+            std::memcpy(read[i].value.data(), raw + 8, 4);
+        }
+        return read;
+    }
+
+    // The offset of the directory after the one at `offset` of `entries` (0: none); none when it is not in the file.
+    std::optional<uint32_t> next(uint64_t offset, size_t entries)
+    {
+        uint8_t bytes[4];
+        if (!m_read(offset + 2 + entries * kEntryBytes, bytes, sizeof bytes))
+            return std::nullopt;
+        return number(bytes, 4);
+    }
+
+    // The numbers of a SHORT, LONG or IFD entry; none when its type is another or its values are not in the file.
+    std::optional<std::vector<uint64_t>> numbers(const Entry& entry)
+    {
+        const int size = entry.type == 3 ? 2 : (entry.type == 4 || entry.type == 13) ? 4 : 0;
+        if (size == 0 || entry.count > kMostPieces)
+            return std::nullopt;
+        std::vector<uint8_t> bytes(size_t(entry.count) * size_t(size));
+        if (bytes.empty())
+            return std::vector<uint64_t>{};
+        if (bytes.size() <= 4)
+            std::memcpy(bytes.data(), entry.value.data(), bytes.size());
+        else if (!m_read(number(entry.value.data(), 4), bytes.data(), bytes.size()))
+            return std::nullopt;
+        std::vector<uint64_t> values(entry.count);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = number(bytes.data() + i * size_t(size), size);
+        return values;
+    }
+
+    uint32_t offsetOf(const Entry& entry) const { return number(entry.value.data(), 4); }
+
+private:
+    const ReadBytes& m_read;
+    bool m_little = true;
+};
+
+const Entry* find(const std::vector<Entry>& entries, uint16_t tag)
+{
+    for (const Entry& entry : entries)
+        if (entry.tag == tag)
+            return &entry;
+    return nullptr;
+}
+
+Error damaged(const std::string& what) { return makeError(what); }
+
+// The first number of the entry, or `otherwise` when the directory has none.
+std::optional<uint64_t> first(Reader& reader, const std::vector<Entry>& entries, uint16_t tag, uint64_t otherwise)
+{
+    const Entry* entry = find(entries, tag);
+    if (!entry)
+        return otherwise;
+    std::optional<std::vector<uint64_t>> values = reader.numbers(*entry);
+    if (!values || values->empty())
+        return std::nullopt;
+    return values->front();
+}
+
+// The directory's picture, if it has one, lies within the file: each strip or tile there, each holding what its
+// rows take when the samples are stored uncompressed.
+Result<void> checkPicture(Reader& reader, const std::vector<Entry>& entries, uint64_t fileBytes, size_t index)
+{
+    const bool tiled = find(entries, TileOffsets) != nullptr;
+    const Entry* offsetsEntry = find(entries, tiled ? TileOffsets : StripOffsets);
+    const Entry* countsEntry = find(entries, tiled ? TileByteCounts : StripByteCounts);
+    const std::string where = "directory " + std::to_string(index + 1);
+    if (!offsetsEntry && !countsEntry)
+        return {};
+    if (!offsetsEntry || !countsEntry)
+        return damaged(where + " places a picture without both its offsets and its byte counts");
+    const std::optional<std::vector<uint64_t>> offsets = reader.numbers(*offsetsEntry);
+    const std::optional<std::vector<uint64_t>> counts = reader.numbers(*countsEntry);
+    if (!offsets || !counts || offsets->size() != counts->size() || offsets->empty())
+        return damaged(where + ": its picture's offsets and byte counts do not read as a list of each");
+    const char* piece = tiled ? "tile " : "strip ";
+    for (size_t i = 0; i < offsets->size(); ++i)
+        if ((*offsets)[i] > fileBytes || (*counts)[i] > fileBytes - (*offsets)[i])
+            return damaged(where + ": " + piece + std::to_string(i + 1) + " of " + std::to_string(offsets->size())
+                           + " runs past the end of the file of " + std::to_string(fileBytes) + " bytes");
+
+    if (first(reader, entries, Compression, 1) != std::optional<uint64_t>(1))
+        return {};   // compressed samples: their decoder tells whether they are whole
+    const std::optional<uint64_t> width = first(reader, entries, ImageWidth, 0);
+    const std::optional<uint64_t> height = first(reader, entries, ImageLength, 0);
+    const std::optional<uint64_t> bits = first(reader, entries, BitsPerSample, 1);
+    const std::optional<uint64_t> samples = first(reader, entries, SamplesPerPixel, 1);
+    const std::optional<uint64_t> planar = first(reader, entries, PlanarConfiguration, 1);
+    if (!width || !height || !bits || !samples || !planar || *width == 0 || *height == 0 || *width > kLargestSide
+        || *height > kLargestSide || *bits == 0 || *bits > 64 || *samples == 0 || *samples > 16)
+        return damaged(where + ": its picture's size and samples do not read as a picture's");
+    // Separate planes are pictures of one sample each, one after the other.
+    const uint64_t planes = *planar == 2 ? *samples : 1;
+    const uint64_t pixelBits = *bits * (*planar == 2 ? 1 : *samples);
+    uint64_t across = 1, down = 1, pieceWidth = *width, pieceRows = *height;
+    if (tiled) {
+        const std::optional<uint64_t> tileWidth = first(reader, entries, TileWidth, 0);
+        const std::optional<uint64_t> tileLength = first(reader, entries, TileLength, 0);
+        if (!tileWidth || !tileLength || *tileWidth == 0 || *tileLength == 0 || *tileWidth > kLargestSide
+            || *tileLength > kLargestSide)
+            return damaged(where + ": its tiles' size does not read");
+        pieceWidth = *tileWidth;
+        pieceRows = *tileLength;
+        across = (*width + pieceWidth - 1) / pieceWidth;
+        down = (*height + pieceRows - 1) / pieceRows;
+    } else {
+        const std::optional<uint64_t> rows = first(reader, entries, RowsPerStrip, *height);
+        if (!rows || *rows == 0)
+            return damaged(where + ": its rows a strip do not read");
+        pieceRows = std::min(*rows, *height);
+        down = (*height + pieceRows - 1) / pieceRows;
+    }
+    const uint64_t perPlane = across * down;
+    if (offsets->size() < perPlane * planes)
+        return damaged(where + ": " + std::to_string(offsets->size()) + " " + piece + "offsets for a picture of "
+                       + std::to_string(perPlane * planes));
+    const uint64_t rowBytes = (pieceWidth * pixelBits + 7) / 8;
+    for (uint64_t i = 0; i < perPlane * planes; ++i) {
+        // A strip holds the rows left at the foot of the picture; a tile is whole however far it reaches past it.
+        const uint64_t rows = tiled ? pieceRows : std::min(pieceRows, *height - (i % perPlane) * pieceRows);
+        if ((*counts)[i] < rowBytes * rows)
+            return damaged(where + ": " + piece + std::to_string(i + 1) + " holds " + std::to_string((*counts)[i])
+                           + " bytes of the " + std::to_string(rowBytes * rows) + " its rows take");
+    }
+    return {};
+}
+
+}
+
+Kind kindOf(const ReadBytes& read)
+{
+    Reader reader(read);
+    const std::optional<uint32_t> directory = reader.header();
+    if (!directory)
+        return Kind::NotTiff;
+    const std::optional<std::vector<Entry>> entries = reader.entries(*directory);
+    if (!entries)
+        return Kind::NotTiff;
+    return find(*entries, DNGVersion) ? Kind::Dng : Kind::Tiff;
+}
+
+Result<void> checkPicturesInFile(const ReadBytes& read, uint64_t fileBytes)
+{
+    Reader reader(read);
+    const std::optional<uint32_t> start = reader.header();
+    if (!start)
+        return damaged("the file does not start as a TIFF file");
+    std::vector<uint64_t> waiting{*start};
+    std::set<uint64_t> seen;
+    while (!waiting.empty()) {
+        const uint64_t offset = waiting.back();
+        waiting.pop_back();
+        if (!seen.insert(offset).second)
+            return damaged("the directory at " + std::to_string(offset) + " is named twice");
+        if (seen.size() > kMostDirectories)
+            return damaged("more than " + std::to_string(kMostDirectories) + " directories");
+        const std::optional<std::vector<Entry>> read = reader.entries(offset);
+        const std::optional<uint32_t> next = read ? reader.next(offset, read->size()) : std::nullopt;
+        if (!next)
+            return damaged("the directory at " + std::to_string(offset) + " runs past the end of the file");
+        const std::vector<Entry>& entries = *read;
+        for (const Entry& entry : entries) {
+            const uint64_t bytes = uint64_t(entry.count) * typeBytes(entry.type);
+            if (bytes > 4 && (reader.offsetOf(entry) > fileBytes || bytes > fileBytes - reader.offsetOf(entry)))
+                return damaged("the values of tag " + std::to_string(entry.tag) + " run past the end of the file");
+        }
+        if (Result<void> picture = checkPicture(reader, entries, fileBytes, seen.size() - 1); !picture)
+            return picture;
+        if (*next != 0)
+            waiting.push_back(*next);
+        if (const Entry* sub = find(entries, SubIFDs)) {
+            const std::optional<std::vector<uint64_t>> subs = reader.numbers(*sub);
+            if (!subs)
+                return damaged("the sub-directories do not read");
+            for (const uint64_t subOffset : *subs)
+                waiting.push_back(subOffset);
+        }
+    }
+    return {};
+}
+
+}
