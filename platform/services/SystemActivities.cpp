@@ -49,10 +49,6 @@ EncodedItem pictureFile(plist::Data data, ImageFormat format)
 // photo), or the picture it develops into where only a picture will do (a mail's attachment).
 enum class RawItems { AsDng, Developed };
 
-// The longer side asked of a decode that only checks bytes handed on as they are: the smallest the format offers (a
-// JPEG at an eighth of its sides, a DNG developed at half size), which fails where the whole picture would.
-constexpr int checkLongSide = 1;
-
 // A picture as a file of `format`, with `properties` written into it. Its pixels are had once and held while they are
 // encoded: a picture that lets its pixels go once nobody holds them (a RAW photo developed when asked) is made once,
 // not for this check and again for the encoding.
@@ -109,17 +105,18 @@ Result<EncodedItem> encoded(const ActivityItem& item, ImageFormat pictureFormat,
     if (!read)
         return makeError("the file cannot be read: " + read.error().message, EINVAL);
     std::shared_ptr<const plist::Data> bytes = std::move(*read);
+    // Bytes handed on as they are must decode as what they say they are: a picture at the smallest size its format
+    // offers, a DNG with every picture within its file and its samples read (not developed).
     if (std::optional<ImageFormat> format = imageFormatOfData(*bytes)) {
-        if (Result<Image> decoded = Image::decode(*bytes, 1, checkLongSide); !decoded)
-            return makeError("the picture cannot be read: " + decoded.error().message, EINVAL);
+        if (Result<void> whole = photodecoder::checkDecodes(*bytes); !whole)
+            return makeError("the picture cannot be read: " + whole.error().message, EINVAL);
         return pictureFile(*bytes, *format);
     }
     if (cameraraw::tiffKindOfData(*bytes) != cameraraw::TiffKind::Dng)
         return makeError("the item is not a picture", EINVAL);
     if (raw == RawItems::AsDng) {
-        // Developed at half size, only to learn that it develops.
-        if (Result<Image> developed = photodecoder::develop(*bytes, checkLongSide); !developed)
-            return makeError("the RAW photo does not develop: " + developed.error().message, EINVAL);
+        if (Result<void> whole = photodecoder::checkDecodes(*bytes); !whole)
+            return makeError("the RAW photo does not develop: " + whole.error().message, EINVAL);
         return EncodedItem{*bytes, "dng", "com.adobe.raw-image", "image/x-adobe-dng"};
     }
     const plist::Dict shot = shotMetadataOf(*bytes);

@@ -30,9 +30,7 @@ Result<void> readsAsPhoto(std::span<const uint8_t> bytes)
             return info.error();
         return {};
     }
-    if (Result<Image> decoded = Image::decode(bytes, 1, 1); !decoded)
-        return decoded.error();
-    return {};
+    return photodecoder::checkDecodes(bytes);
 }
 
 // The photo's picture with its capture date stamped on it, drawn only when its pixels are asked for and let go once

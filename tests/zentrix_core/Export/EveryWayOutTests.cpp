@@ -365,8 +365,9 @@ protected:
             } else {
                 expectPictures(saved, kind, "Save to Files");
             }
-            // A DNG that goes as it is is developed (at half size) to learn that it develops; a picture, once.
-            EXPECT_EQ(developments(), isRaw ? 1u : 0u) << "Save to Files develops the photo once";
+            // A DNG that goes as it is has its samples read to learn that they are whole, and is not developed; a
+            // picture is developed once.
+            EXPECT_EQ(developments(), isRaw && !location ? 1u : 0u) << "Save to Files develops the photo once at most";
             noAlertLeft();
             ASSERT_NO_FATAL_FAILURE(backToTheReview());
         }
@@ -542,6 +543,7 @@ TEST_F(EveryWayOutTest, APhotoThatCannotBeReadIsCountedWhereEachWayEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + (c.location ? " with location" : ""));
         fs::remove_all(systemactivities::filesFolder());
+        DocumentInteractionController::clearRecordsForTesting();
         ASSERT_NO_FATAL_FAILURE(openSheet(c.location));
         // What the sheet hands on decodes, or is a RAW photo that its way develops before it goes: the pictures cut
         // inside their samples are left out here.
@@ -558,6 +560,10 @@ TEST_F(EveryWayOutTest, APhotoThatCannotBeReadIsCountedWhereEachWayEnds)
         EXPECT_EQ(visibleAlert()->message(), c.message);
         if (std::string(c.entry) == "Save to Files") {
             EXPECT_EQ(filesIn(systemactivities::filesFolder()).size(), 2u);
+        }
+        // The movie of the photos that read goes to Instagram all the same, once its alert is up.
+        if (std::string(c.entry) == "Instagram Video") {
+            ASSERT_TRUE(runUntil([] { return DocumentInteractionController::handOffCount() > 0; }));
         }
         // The saved movie's alert offers to watch it; the person goes back.
         if (!ui::EventInjector::pressButton("BACK"))

@@ -83,6 +83,9 @@ protected:
         photos->waitForStore(storeTimeout);
         if (session)
             session->stopRunning();
+        // As the capture screen does as it goes: whatever the camera still hands back (a photo stored after the
+        // last wait, on a thread that keeps the processor alive) reaches no run once the run is gone.
+        photos->close(storeTimeout);
         photos.reset();
         run.reset();
         session.reset();
