@@ -1,5 +1,6 @@
 #include "tools/zentrix/ScriptDriver.h"
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "platform/services/intents/IntentSystem.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -98,6 +99,35 @@ TEST_F(LockScreenScriptTest, ClosingDuringARunListsEveryShotItCounts)
          at = printed.find("lock-screen shot ", at + 1))
         ++listed;
     EXPECT_EQ(listed, size_t(counted)) << printed;
+}
+
+// The listing reads the session's folder as the application does, following no link: a folder of shots linked in
+// from outside, or a file linked into a shot, is not listed.
+TEST_F(LockScreenScriptTest, TheListingOfShotsFollowsNoLink)
+{
+    namespace fs = std::filesystem;
+    ZTCaptureContext settings;
+    settings.shootingMode = 2;   // one photo
+    settings.defaultCameraIsRear = 0;
+    ASSERT_TRUE(ZTCameraCaptureIntent::updateAppContext(settings));
+    ASSERT_TRUE(run("lockscreen open\nlockscreen shutter\n").ok());
+    ASSERT_EQ(shootUntil(1), 1u);
+    fs::path shot;
+    for (const auto& entry : fs::recursive_directory_iterator(LockedCameraCaptureManager::shared().contentRoot()))
+        if (entry.path().filename() == "p.im")
+            shot = entry.path().parent_path();
+    ASSERT_FALSE(shot.empty());
+    const fs::path outside = home / "outside";
+    fs::create_directories(outside / "9999");
+    ASSERT_TRUE(files::writeAtomically(outside / "9999" / "p.im", std::vector<uint8_t>(16, 1)));
+    fs::create_directory_symlink(outside / "9999", shot.parent_path() / "9998");
+    fs::create_symlink(outside / "9999" / "p.im", shot / "linked.im");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(run("lockscreen close\n").ok());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("lock-screen shot " + shot.filename().string()), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("9998"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("linked.im"), std::string::npos) << printed;
 }
 
 // The lock screen's settings button is disabled while its run goes on: the script is told so at once, and the

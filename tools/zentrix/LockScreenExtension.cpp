@@ -1,6 +1,7 @@
 #include "tools/zentrix/LockScreenExtension.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/ImageFormat.h"
 #include "platform/graphics/ImageProperties.h"
@@ -172,11 +173,12 @@ Result<void> LockScreenExtension::waitFor(const std::string& argument) const
 
 std::string LockScreenExtension::shotsReport() const
 {
+    // Read as the application reads the session's folder, following no link: a link among the shots, or in a shot,
+    // is not the extension's and is not listed.
     std::vector<std::filesystem::path> folders;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error))
-        if (it->is_directory())
-            folders.push_back(it->path());
+    for (const beneath::Entry& entry : beneath::list(m_folder).valueOr({}))
+        if (entry.isFolder())
+            folders.push_back(m_folder / entry.name);
     std::sort(folders.begin(), folders.end());
     std::string report;
     for (const std::filesystem::path& folder : folders) {
@@ -196,9 +198,9 @@ std::string LockScreenExtension::shotsReport() const
             }
         }
         std::vector<std::string> names;
-        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-            if (it->path().filename() != "p.im")
-                names.push_back(it->path().filename().string());
+        for (const beneath::Entry& entry : beneath::list(folder).valueOr({}))
+            if (entry.name != "p.im" && !entry.isLink())
+                names.push_back(entry.name);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names)
             report += " " + name;
