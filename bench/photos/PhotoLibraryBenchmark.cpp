@@ -8,6 +8,7 @@
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "bench/Timing.h"
+#include "bench/photos/LargeLibrary.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/photos/LibraryFolder.h"
@@ -17,60 +18,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void writeSmallFile(const fs::path& path)
-{
-    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, "\xff\xd8\xff\xd9", 4) != 4 || ::close(fd) != 0) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-}
-
 void fail(const char* what, const std::string& why)
 {
     std::fprintf(stderr, "%s: %s\n", what, why.c_str());
     std::exit(1);
-}
-
-// `count` assets, their files in place and their records in the index.
-void makeLibrary(const fs::path& folder, int count)
-{
-    fs::create_directories(folder);
-    plist::Array records;
-    records.reserve(size_t(count));
-    for (int i = 1; i <= count; ++i) {
-        char photo[32], movie[32];
-        std::snprintf(photo, sizeof photo, "IMG_%04d.JPG", i);
-        std::snprintf(movie, sizeof movie, "IMG_%04d.MOV", i);
-        photos::Asset asset{photos::libraryindex::newLocalIdentifier(),
-                            photos::MediaType::Image,
-                            1.6e9 + i * 60.0,
-                            std::nullopt,
-                            {{photos::ResourceType::Photo, photo, folder / photo}}};
-        writeSmallFile(folder / photo);
-        if (i % 2 == 0)
-            asset.location = photos::Location{48.85 + i * 1e-6, 2.35, 35.0};
-        if (i % 10 == 0) {
-            asset.resources.push_back({photos::ResourceType::PairedVideo, movie, folder / movie});
-            writeSmallFile(folder / movie);
-        }
-        records.push_back(photos::libraryindex::recordOf(asset));
-    }
-    // As earlier versions stored it: the index in the XML form.
-    const plist::Dict index{{"version", 1}, {"assets", std::move(records)}};
-    if (auto written = plist::writeFile(folder / photos::libraryindex::kFileName, index, plist::Format::Xml); !written)
-        fail("cannot write the index", written.error().message);
 }
 
 photos::PreparedAsset newPhoto(int i)
@@ -94,7 +54,7 @@ int main(int argc, char** argv)
     const BenchFolder scratch("zentrix-photo-library-bench", argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path());
     const int assets = benchSmoke() ? 20 : 100'000, adds = benchSmoke() ? 2 : 20, loads = benchSmoke() ? 1 : 5;
     const fs::path folder = scratch.path() / "library";
-    makeLibrary(folder, assets);
+    makeLargeLibrary(folder, assets);
     photos::LibraryFolder library(folder);
 
     const double firstStart = secondsOf([&] {

@@ -10,6 +10,7 @@
 #include "platform/photos/Asset.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PreparedAsset.h"
+#include "platform/photos/SourceIndex.h"
 
 namespace photos {
 
@@ -45,6 +46,12 @@ public:
     // What a writer killed mid-change left behind: temporary files go, and its assets are finished as above.
     Result<void> recover();
 
+    // Whether the folder holds an asset that `key` asks for, asked of its index of sources (SourceIndex.h): a few
+    // small reads whatever it holds while nothing but the library's writers changed the folder since it last looked,
+    // else once that is dealt with under the lock as a start deals with it. An asset whose first file is not there is
+    // not held, as assets() leaves it out.
+    bool holds(const sourceindex::Key& key) const;
+
     // Every asset of the folder, by creation date (oldest first): what the index records whose file is there (a
     // paired movie taken out is left out of its asset), and each numbered file that no readable record names (nor a
     // change under way), taken from the file as an index made again takes it, with a log line naming those files.
@@ -52,6 +59,9 @@ public:
     std::vector<Asset> assets() const;
 
 private:
+    // Nothing but the library's writers changed the folder since it last looked, and no change is under way or cut
+    // short: nothing is left to finish.
+    bool seenUnchanged() const;
     // Names the asset's files with `number` or the next free one, journals them with the assets `added` before
     // it, then puts them in place, each carrying the asset's record (AssetFileTag.h). Once no number is left above
     // the highest, `numbersInUse` holds every number taken, and the lowest free ones are named.
