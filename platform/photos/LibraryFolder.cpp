@@ -39,9 +39,11 @@ constexpr int kMaxClashes = 100;
 // which could name (or make) a file elsewhere, nor waiting on a named pipe there.
 class FolderLock {
 public:
-    explicit FolderLock(const fs::path& file) : m_fd(openLockFile(file))
+    enum class Wait { Yes, No };
+    // With Wait::No a lock another writer holds is not waited for: error() is then EWOULDBLOCK.
+    explicit FolderLock(const fs::path& file, Wait wait = Wait::Yes) : m_fd(openLockFile(file))
     {
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX | (wait == Wait::No ? LOCK_NB : 0)) != 0) {
             if (errno != EINTR) {
                 m_error = errno;
                 return;
@@ -456,14 +458,17 @@ bool LibraryFolder::holds(const sourceindex::Key& key) const
         files = sourceindex::filesFor(m_folder, key);
     if (!files) {
         // The folder changed since the library last looked (a change under way or cut short, a file put in or taken
-        // out), or its index of sources is to be made again: once the changes under way are written, what is left is
-        // dealt with as a start deals with it, and the table answers.
-        FolderLock lock(m_folder / kLockFileName);
+        // out), or its index of sources is to be made again: what is left is dealt with as a start deals with it, and
+        // the table answers. A change under way is not waited for (whoever asks may be drawing a screen): the table
+        // answers as it covers the index before that change, whose assets are not in the library until it ends.
+        FolderLock lock(m_folder / kLockFileName, FolderLock::Wait::No);
         if (!lock.error()) {
             if (seenUnchanged())
                 files = sourceindex::filesFor(m_folder, key);
             if (!files && readIndexUnderLock())
                 files = sourceindex::filesFor(m_folder, key);
+        } else if (lock.error() == EWOULDBLOCK) {
+            files = sourceindex::filesFor(m_folder, key);
         }
     }
     if (!files) {

@@ -4,14 +4,18 @@
 #include "platform/photos/SourceIndex.h"
 #include "tests/photos/PhotoLibraryFixture.h"
 #include "tests/photos/PhotoSamples.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <map>
+#include <mutex>
 #include <unistd.h>
 
 namespace sourceindextests {
@@ -179,6 +183,47 @@ TEST_F(SourceIndex, AChangeCutShortIsFinishedBeforeTheLibraryAnswers)
     EXPECT_TRUE(library().holdsAssetMadeFrom("killed 1"));
     ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
     EXPECT_EQ(library().fetchAssets().size(), 3u);
+}
+
+// A change under way (another writer holding the library, here one held where it puts its file in place) is not
+// waited for: the library answers at once for what it held before, the change's own asset not yet among them, and
+// holds it once the change ends. Before, whoever asked (the review's save, drawing the screen) waited for the writer.
+TEST_F(SourceIndex, AChangeUnderWayIsNotWaitedFor)
+{
+    std::map<std::string, std::string> saved = saveFrom({"photo A"});
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false, released = false, waitedOut = false;
+    library().setWriteCheckForTesting([&](const fs::path&) -> Result<void> {
+        std::unique_lock lock(mutex);
+        reached = true;
+        changed.notify_all();
+        waitedOut = !changed.wait_for(lock, hangLimitDuration, [&] { return released; });
+        return {};
+    });
+    std::promise<Result<void>> ended;
+    library().performChanges(
+        [] {
+            auto request = AssetCreationRequest::creationRequestForAsset();
+            request->addResourceWithType(ResourceType::Photo, photosamples::jpeg());
+            request->setSource("photo B");
+        },
+        [&](Result<void> result) { ended.set_value(std::move(result)); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, hangLimitDuration, [&] { return reached; }));
+    }
+    EXPECT_TRUE(library().holdsAssetMadeFrom("photo A"));
+    EXPECT_FALSE(library().holdsAssetMadeFrom("photo B"));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(waitedOut) << "the answers waited for the change";
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(ended.get_future().get());
+    library().setWriteCheckForTesting({});
+    EXPECT_TRUE(library().holdsAssetMadeFrom("photo B"));
 }
 
 }
