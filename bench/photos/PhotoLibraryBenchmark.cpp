@@ -1,6 +1,8 @@
 // Prints, for one run on one disk, what a large photo library costs:
 //   the start's pass over the library (recover) and the listing of every asset (assets)
 //   adding one photo to it, per photo, which should cost what one record costs, not what the library holds
+//   asking it whether it holds an asset made from a source, per question, beside the same in a library of one asset:
+//   the answer should cost the same whatever the library holds
 // The library is made as a long-used one looks: 100,000 assets (one in ten a live photo with its movie), each
 // with files of its own, recorded in an index in the XML form earlier versions wrote (the first start may convert
 // it, so it is timed on its own).
@@ -13,6 +15,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
+#include "platform/photos/SourceIndex.h"
 
 #include <algorithm>
 #include <chrono>
@@ -94,6 +97,29 @@ int main(int argc, char** argv)
         listed = library.assets().size();
     });
 
+    // Questions by source, half of them for assets the library holds, in the large library and in one of one asset.
+    const fs::path small = scratch.path() / "small";
+    makeLargeLibrary(small, 1);
+    const int questions = benchSmoke() ? 10 : 2000;
+    auto secondsPerQuestion = [&](const fs::path& asked, int held) {
+        photos::LibraryFolder answering(asked);
+        (void)answering.recover();
+        int answeredHeld = 0;
+        const double seconds = secondsOf([&] {
+            for (int i = 0; i < questions; ++i) {
+                const int number = 1 + int((uint64_t(i) * 7919) % uint64_t(held));
+                char source[96];
+                std::snprintf(source, sizeof source, "photo %04d/%04d taken %.17g as %s", 1 + number / 1000,
+                              1 + number % 1000, 1.6e9 + number * 60.0, i % 2 ? "unfiltered" : "filtered");
+                answeredHeld += answering.holds({photos::sourceindex::Key::Kind::Source, source}) ? 1 : 0;
+            }
+        });
+        if (answeredHeld != questions / 2)
+            fail("holds", std::to_string(answeredHeld) + " of " + std::to_string(questions / 2) + " held");
+        return seconds / questions;
+    };
+    const double largeQuestion = secondsPerQuestion(folder, assets), smallQuestion = secondsPerQuestion(small, 1);
+
     std::printf("library of %d assets, its index stored in the XML form\n", assets);
     std::printf("  first start's pass (recover)  %10.3f ms\n", firstStart * 1e3);
     std::printf("  start's pass (recover)        %10.3f ms (median of %d)\n", median(recovers) * 1e3, loads);
@@ -101,5 +127,8 @@ int main(int argc, char** argv)
     std::printf("  adding a photo                %10.3f ms per photo (mean of %d; slowest %.3f ms)\n",
                 total / adds * 1e3, adds, *std::max_element(added.begin(), added.end()) * 1e3);
     std::printf("  start's pass and listing after the adds %10.3f ms\n", reloaded * 1e3);
+    std::printf("  asking whether it holds an asset made from a source %8.3f ms per question (mean of %d), %.3f ms "
+                "in a library of one asset\n",
+                largeQuestion * 1e3, questions, smallQuestion * 1e3);
     return 0;
 }
