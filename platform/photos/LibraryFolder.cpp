@@ -1,6 +1,7 @@
 #include "platform/photos/LibraryFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -472,9 +473,12 @@ bool LibraryFolder::holds(const sourceindex::Key& key) const
         }
     }
     if (!files) {
-        // Read whole, as a listing is: slow in a large library, but the library's own answer.
-        zlog::warning("photo library in ", m_folder.string(),
-                      ": its index of sources cannot be used; it is read whole");
+        // Read whole, as a listing is: slow in a large library, but the library's own answer. Told once: a disk
+        // that keeps the table from being made again would say it at each question.
+        static std::atomic<bool> told = false;
+        if (!told.exchange(true))
+            zlog::warning("photo library in ", m_folder.string(),
+                          ": its index of sources cannot be used; the library is read whole to answer");
         const std::vector<Asset> listed = assets();
         return std::any_of(listed.begin(), listed.end(),
                            [&](const Asset& asset) { return sourceindex::answers(key, asset); });

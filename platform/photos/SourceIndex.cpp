@@ -195,6 +195,9 @@ Result<Table> openTable(const fs::path& folder, int access)
     struct stat status {};
     if (::fstat(table.fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return makeError(path.string() + " is no regular file", kNotATable);
+    // Nothing is written to a file elsewhere that shares it (a snapshot linked it): it is made again in its place.
+    if (access != O_RDONLY && status.st_nlink > 1)
+        return makeError(path.string() + " has a second name (a hard link)", EMLINK);
     // Shorter than a header, it is one cut short (or emptied): damaged, not another file.
     if (uint64_t(status.st_size) < uint64_t(kSlotsStart)
         || ::pread(table.fd.get(), &table.header, sizeof table.header, 0) != ssize_t(sizeof table.header))

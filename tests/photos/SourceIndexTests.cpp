@@ -95,9 +95,9 @@ TEST_F(SourceIndex, TheLibraryAnswersEachKeyAsItsListingDoes)
 }
 
 // Whatever became of the index of sources (lost, emptied, noise in its place, a header that no longer covers the last
-// change as a process killed before its keys went in leaves it, a folder, or a link to a person's file), the library
-// answers as it lists and makes the table again from its records; what is none of its own is set aside, and the
-// person's file a link led to stays as it was.
+// change as a process killed before its keys went in leaves it, a folder, a link to a person's file, or a second name
+// elsewhere), the library answers as it lists and makes the table again from its records; what is none of its own is
+// set aside, and the file a link or a second name leads to stays as it was.
 TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesItAgain)
 {
     const fs::path table = folder() / sourceindex::kFileName;
@@ -108,7 +108,8 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
         std::function<void()> damage;   // after a change, then the table left as the case says
         bool setAside;
     };
-    plist::Data before;   // the table before the last change
+    plist::Data before;        // the table before the last change
+    plist::Data outsideHeld;   // what the file outside holds, to stay so
     const Case cases[] = {
         {"lost", [&] { ASSERT_TRUE(fs::remove(table)); }, false},
         {"emptied", [&] { ASSERT_EQ(::truncate(table.c_str(), 0), 0); }, false},
@@ -141,11 +142,18 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
              fs::create_symlink(outside, table);
          },
          true},
+        {"a second name elsewhere (a snapshot's hard link)",
+         [&] {
+             fs::create_hard_link(table, outside);
+             outsideHeld = contentsOf(outside);
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder());
         fs::remove(outside);
+        outsideHeld = notes;
         std::map<std::string, std::string> saved = saveFrom({"photo A", "", "photo B"});
         before = contentsOf(table);
         ASSERT_FALSE(before.empty());
@@ -159,12 +167,12 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
         for (const std::string& name : fileNames(true))
             keptAside = keptAside || name.rfind(std::string(sourceindex::kFileName) + ".corrupt-", 0) == 0;
         EXPECT_EQ(keptAside, c.setAside);
-        if (fs::exists(outside)) {
-            EXPECT_EQ(contentsOf(outside), notes);
-        }
         // Made again, the table takes the changes after it.
         saved.merge(saveFrom({"photo D"}));
         ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
+        if (fs::exists(outside)) {
+            EXPECT_EQ(contentsOf(outside), outsideHeld);
+        }
     }
 }
 
