@@ -1,8 +1,6 @@
 #include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <set>
 
