@@ -21,9 +21,11 @@ namespace {
 constexpr char kMagic[8] = {'Z', 'T', 'S', 'O', 'U', 'R', 'C', 'E'};
 constexpr uint32_t kVersion = 1;
 constexpr off_t kSlotsStart = 128;
-// 64 slots at least (1 KB); at most 2^26 (1 GB), several times the keys of the largest index the library reads.
+// 64 slots at least (1 KB); at most 2^23 (128 MB), room for three times the keys of the largest index the library
+// reads (libraryindex::kLargestFileBytes, some 1.3 million records of two keys each).
 constexpr uint32_t kSmallestCapacityLog2 = 6;
-constexpr uint32_t kLargestCapacityLog2 = 26;
+constexpr uint32_t kLargestCapacityLog2 = 23;
+constexpr uint64_t kMostKeys = (uint64_t(1) << kLargestCapacityLog2) / 4 * 3;
 constexpr size_t kSlotsPerRead = 64;
 
 // One key of an asset: its hash (0 for an empty slot) and the asset's first file, "IMG_<number>.<extension>".
@@ -224,10 +226,11 @@ bool readSlots(const Table& table, size_t at, Slot* slots, size_t count)
 template<typename Each>
 std::optional<size_t> probe(const Table& table, uint64_t key, Each each)
 {
-    const size_t capacity = table.capacity();
+    // No more slots are taken in a row than the table holds: a table that says otherwise is damaged.
+    const size_t capacity = table.capacity(), most = std::min<size_t>(capacity, size_t(table.header.count) + 1);
     Slot slots[kSlotsPerRead];
     size_t at = key & (capacity - 1);
-    for (size_t seen = 0; seen < capacity;) {
+    for (size_t seen = 0; seen < most;) {
         const size_t count = std::min(kSlotsPerRead, capacity - at);
         if (!readSlots(table, at, slots, count))
             return std::nullopt;
@@ -338,6 +341,10 @@ void add(const fs::path& folder, const std::vector<Asset>& added)
     // Past three quarters full, it is written again at twice the room, its slots read once (their count is bounded
     // by its size): a change costs a few slots on average whatever the library holds.
     const uint64_t count = table->header.count + slots.size();
+    if (count > kMostKeys) {
+        zlog::warning("photo library: its index of sources has no room for more keys; the library is read whole");
+        return;
+    }
     if (count * 4 > uint64_t(table->capacity()) * 3) {
         Slots grown(Slots::capacityLog2For(count));
         std::vector<Slot> held(table->capacity());
@@ -362,6 +369,7 @@ void add(const fs::path& folder, const std::vector<Asset>& added)
             zlog::warning("photo library: cannot write to its index of sources; it is made again later");
             return;
         }
+        ++table->header.count;   // the slots in a row the next probe may pass
         sum += valueOf(slot);
     }
     // The slots are on the disk before the header says they are there.
@@ -378,6 +386,10 @@ void cover(const fs::path& folder, const std::vector<Asset>& recorded)
     uint64_t keys = 0;
     for (const Asset& asset : recorded)
         keys += keysOf(asset).size();
+    if (keys > kMostKeys) {
+        zlog::warning("photo library: its index of sources has no room for ", keys, " keys; the library is read whole");
+        return;
+    }
     Slots slots(Slots::capacityLog2For(keys));
     for (const Asset& asset : recorded)
         for (const Key& key : keysOf(asset))
