@@ -52,6 +52,13 @@ std::string takenOf(const PhotoItem& photo)
     return taken;
 }
 
+// The photo file's second name is the photo's own "raw.dng" beside it (a RAW photo's), and it has no other.
+bool isOwnSecondName(const PhotoItem& photo, const struct stat& file)
+{
+    const Result<struct stat> raw = beneath::status(photo.rawPhotoPath());
+    return file.st_nlink == 2 && raw && raw->st_dev == file.st_dev && raw->st_ino == file.st_ino;
+}
+
 }
 
 std::string identityOf(const PhotoItem& photo)
@@ -67,6 +74,10 @@ std::string identityOf(const PhotoItem& photo)
     if (std::string kept = readIdentity(fd); !kept.empty())
         return kept;
     const std::string place = placeOf(photo), taken = takenOf(photo);
+    // Nothing is written to a file that has a name elsewhere but its own second name "raw.dng": such a photo is known
+    // as earlier versions knew it.
+    if (status.st_nlink > 1 && !isOwnSecondName(photo, status))
+        return place + taken;
     const std::string identity = place + (taken.empty() ? " stored " + newUUIDString() : taken);
     int flags = XATTR_CREATE;
     for (int attempt = 0; attempt < 2; ++attempt) {
