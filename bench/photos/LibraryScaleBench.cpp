@@ -78,7 +78,9 @@ int main(int argc, char** argv)
     printRunsHeading(("the start and a shot with auto-save, with an empty photo library and one of "
                       + std::to_string(large) + " photos, on the iPhone 15 Pro")
                          .c_str(),
-                     "figure", runs, smoke);
+                     "figure", runs, false);
+    if (smoke)
+        std::printf("smoke run with a library of %d photos: its figures mean nothing\n", large);
     std::printf("%-22s %-14s %12s %14s\n", "run", "library", "wall (s)", "processor (s)");
     std::fflush(stdout);
 
