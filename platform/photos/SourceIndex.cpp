@@ -261,7 +261,7 @@ void writeTable(const fs::path& folder, const Slots& slots, const std::string& w
     const std::vector<uint8_t> bytes = slots.bytes(stampOfFiles(folder));
     if (Result<void> written = files::writeAtomically(path, bytes); !written) {
         zlog::warning("photo library: cannot write its index of sources (", written.error().message,
-                      "); it is made again at the next start");
+                      "); it is made again when the library is next read whole");
         return;
     }
     if (!why.empty())
