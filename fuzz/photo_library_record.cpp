@@ -1,11 +1,15 @@
 // A photo's record of its saves to the photo library ("library.dt" in its folder of the store; the input's first byte
 // picks what stands there, a file, a folder, a link or a named pipe, CraftedTree.h, and the rest is its content), read
 // as a save asks it and written as a save records one. Nothing outside the home is opened or changed and no named
-// pipe holds it; the photo is in the library in a variant exactly when the library holds an asset made from it so;
-// recording one variant keeps the entries read for the others and reads back (SaveRecordSupport.h).
+// pipe holds it; the photo is in the library in a variant exactly when the library (a scratch one, holding an asset
+// made from the photo unfiltered) holds an asset made from it so; recording one variant keeps the entries read for the
+// others and reads back (SaveRecordSupport.h).
+#include <cstdlib>
+
 #include "CraftedTree.h"
 #include "SaveRecordSupport.h"
-#include "platform/photos/Asset.h"
+#include "platform/photos/AssetCreationRequest.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -18,6 +22,7 @@ using fuzzsupport::EntryKind;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::quietLog();
+    setenv("ZENTRIX_PHOTO_LIBRARY", (fuzzsupport::scratchFolder() / "library").c_str(), 1);
     return 0;
 }
 
@@ -41,19 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const PhotoItem& item = *store.allPhotos().front();
     outside.forget();
 
-    // Only the library's own word counts: an asset made from the photo unfiltered, whatever the record names or
-    // whether it reads at all.
-    const std::vector<photos::Asset> library{{"C0FFEE00-0000-4000-8000-000000000002/L0/001",
-                                              photos::MediaType::Image,
-                                              0,
-                                              std::nullopt,
-                                              {},
-                                              record::sourceOf(item, record::kUnfiltered)}};
+    // Only the library's own word counts: an asset made from the photo unfiltered (the photo, stored the same way at
+    // each input, is the same photo), whatever the record names or whether it reads at all.
+    static const bool handedOver = [&] {
+        return photos::PhotoLibrary::sharedPhotoLibrary()
+            .performChangesAndWait([&] {
+                auto request = photos::AssetCreationRequest::creationRequestForAsset();
+                request->addResourceWithType(photos::ResourceType::Photo, fuzzsupport::smallPhoto());
+                request->setSource(record::sourceOf(item, record::kUnfiltered));
+            })
+            .ok();
+    }();
+    FUZZ_CHECK(handedOver, "the library does not take the photo");
     const std::vector<std::string> variants{record::kAsCaptured, record::kUnfiltered,
                                             record::stamped(record::kAsCaptured), record::stamped(record::kUnfiltered)};
-    const record::Holdings held(library);
     for (const std::string& variant : variants)
-        FUZZ_CHECK(record::inLibrary(item, variant, held) == (variant == record::kUnfiltered),
+        FUZZ_CHECK(record::inLibrary(item, variant) == (variant == record::kUnfiltered),
                    "the library's word on the photo \"" + variant + "\" is not what it holds");
     fuzzsupport::checkRecording(
         variants, [&](const std::string& variant) { return record::handedAs(item, variant); },

@@ -1,6 +1,8 @@
 // Prints, for one run on one disk, what a large photo library costs:
 //   the start's pass over the library (recover) and the listing of every asset (assets)
 //   adding one photo to it, per photo, which should cost what one record costs, not what the library holds
+//   asking it whether it holds an asset made from a source, per question, beside the same in a library of one asset:
+//   the answer should cost the same whatever the library holds
 // The library is made as a long-used one looks: 100,000 assets (one in ten a live photo with its movie), each
 // with files of its own, recorded in an index in the XML form earlier versions wrote (the first start may convert
 // it, so it is timed on its own).
@@ -8,69 +10,30 @@
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "bench/Timing.h"
+#include "bench/photos/LargeLibrary.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
+#include "platform/photos/SourceIndex.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void writeSmallFile(const fs::path& path)
-{
-    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, "\xff\xd8\xff\xd9", 4) != 4 || ::close(fd) != 0) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-}
-
 void fail(const char* what, const std::string& why)
 {
     std::fprintf(stderr, "%s: %s\n", what, why.c_str());
     std::exit(1);
-}
-
-// `count` assets, their files in place and their records in the index.
-void makeLibrary(const fs::path& folder, int count)
-{
-    fs::create_directories(folder);
-    plist::Array records;
-    records.reserve(size_t(count));
-    for (int i = 1; i <= count; ++i) {
-        char photo[32], movie[32];
-        std::snprintf(photo, sizeof photo, "IMG_%04d.JPG", i);
-        std::snprintf(movie, sizeof movie, "IMG_%04d.MOV", i);
-        photos::Asset asset{photos::libraryindex::newLocalIdentifier(),
-                            photos::MediaType::Image,
-                            1.6e9 + i * 60.0,
-                            std::nullopt,
-                            {{photos::ResourceType::Photo, photo, folder / photo}}};
-        writeSmallFile(folder / photo);
-        if (i % 2 == 0)
-            asset.location = photos::Location{48.85 + i * 1e-6, 2.35, 35.0};
-        if (i % 10 == 0) {
-            asset.resources.push_back({photos::ResourceType::PairedVideo, movie, folder / movie});
-            writeSmallFile(folder / movie);
-        }
-        records.push_back(photos::libraryindex::recordOf(asset));
-    }
-    // As earlier versions stored it: the index in the XML form.
-    const plist::Dict index{{"version", 1}, {"assets", std::move(records)}};
-    if (auto written = plist::writeFile(folder / photos::libraryindex::kFileName, index, plist::Format::Xml); !written)
-        fail("cannot write the index", written.error().message);
 }
 
 photos::PreparedAsset newPhoto(int i)
@@ -94,7 +57,7 @@ int main(int argc, char** argv)
     const BenchFolder scratch("zentrix-photo-library-bench", argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path());
     const int assets = benchSmoke() ? 20 : 100'000, adds = benchSmoke() ? 2 : 20, loads = benchSmoke() ? 1 : 5;
     const fs::path folder = scratch.path() / "library";
-    makeLibrary(folder, assets);
+    makeLargeLibrary(folder, assets);
     photos::LibraryFolder library(folder);
 
     const double firstStart = secondsOf([&] {
@@ -134,6 +97,29 @@ int main(int argc, char** argv)
         listed = library.assets().size();
     });
 
+    // Questions by source, half of them for assets the library holds, in the large library and in one of one asset.
+    const fs::path small = scratch.path() / "small";
+    makeLargeLibrary(small, 1);
+    const int questions = benchSmoke() ? 10 : 2000;
+    auto secondsPerQuestion = [&](const fs::path& asked, int held) {
+        photos::LibraryFolder answering(asked);
+        (void)answering.recover();
+        int answeredHeld = 0;
+        const double seconds = secondsOf([&] {
+            for (int i = 0; i < questions; ++i) {
+                const int number = 1 + int((uint64_t(i) * 7919) % uint64_t(held));
+                char source[96];
+                std::snprintf(source, sizeof source, "photo %04d/%04d taken %.17g as %s", 1 + number / 1000,
+                              1 + number % 1000, 1.6e9 + number * 60.0, i % 2 ? "unfiltered" : "filtered");
+                answeredHeld += answering.holds({photos::sourceindex::Key::Kind::Source, source}) ? 1 : 0;
+            }
+        });
+        if (answeredHeld != questions / 2)
+            fail("holds", std::to_string(answeredHeld) + " of " + std::to_string(questions / 2) + " held");
+        return seconds / questions;
+    };
+    const double largeQuestion = secondsPerQuestion(folder, assets), smallQuestion = secondsPerQuestion(small, 1);
+
     std::printf("library of %d assets, its index stored in the XML form\n", assets);
     std::printf("  first start's pass (recover)  %10.3f ms\n", firstStart * 1e3);
     std::printf("  start's pass (recover)        %10.3f ms (median of %d)\n", median(recovers) * 1e3, loads);
@@ -141,5 +127,8 @@ int main(int argc, char** argv)
     std::printf("  adding a photo                %10.3f ms per photo (mean of %d; slowest %.3f ms)\n",
                 total / adds * 1e3, adds, *std::max_element(added.begin(), added.end()) * 1e3);
     std::printf("  start's pass and listing after the adds %10.3f ms\n", reloaded * 1e3);
+    std::printf("  asking whether it holds an asset made from a source %8.3f ms per question (mean of %d), %.3f ms "
+                "in a library of one asset\n",
+                largeQuestion * 1e3, questions, smallQuestion * 1e3);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/photos/LibraryFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/photos/PreparedAsset.h"
+#include "platform/photos/SourceIndex.h"
 
 namespace fs = std::filesystem;
 
@@ -31,8 +33,6 @@ namespace {
 
 constexpr char kLockFileName[] = ".library.lock";
 constexpr char kJournalFileName[] = ".library-change.plist";
-constexpr char kNamePrefix[] = "IMG_";
-constexpr int kMaxNumberDigits = 9;
 // Names taken meanwhile by something that does not take the lock (a user copying files in) are skipped.
 constexpr int kMaxClashes = 100;
 
@@ -40,9 +40,11 @@ constexpr int kMaxClashes = 100;
 // which could name (or make) a file elsewhere, nor waiting on a named pipe there.
 class FolderLock {
 public:
-    explicit FolderLock(const fs::path& file) : m_fd(openLockFile(file))
+    enum class Wait { Yes, No };
+    // With Wait::No a lock another writer holds is not waited for: error() is then EWOULDBLOCK.
+    explicit FolderLock(const fs::path& file, Wait wait = Wait::Yes) : m_fd(openLockFile(file))
     {
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX | (wait == Wait::No ? LOCK_NB : 0)) != 0) {
             if (errno != EINTR) {
                 m_error = errno;
                 return;
@@ -105,56 +107,17 @@ private:
     int m_error = 0;
 };
 
-// The number of "IMG_<digits>.<extension>" (any case); nullopt for any other name.
-std::optional<int> numberOfFileName(const std::string& name)
-{
-    size_t prefix = std::char_traits<char>::length(kNamePrefix);
-    if (name.size() <= prefix)
-        return std::nullopt;
-    for (size_t i = 0; i < prefix; ++i)
-        if (std::toupper(static_cast<unsigned char>(name[i])) != kNamePrefix[i])
-            return std::nullopt;
-    size_t end = prefix;
-    while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])))
-        ++end;
-    if (end == prefix || end - prefix > size_t(kMaxNumberDigits) || end == name.size() || name[end] != '.')
-        return std::nullopt;
-    return std::stoi(name.substr(prefix, end - prefix));
-}
-
-std::string fileName(int number, const std::string& extension)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%04d.%s", kNamePrefix, number, extension.c_str());
-    return name;
-}
-
-// A name as the library gives its files: "IMG_", the number in four digits or more, a dot and a format's extension
-// ("JPG", "HEIC", "MOV", "MP4"). Only a file so named can be one a change of the library put in place.
-bool isLibraryFileName(const std::string& name)
-{
-    const std::optional<int> number = numberOfFileName(name);
-    const size_t dot = name.find('.');
-    if (!number || dot == std::string::npos)
-        return false;
-    const std::string extension = name.substr(dot + 1);
-    return !extension.empty() && extension.size() <= 4
-        && std::all_of(extension.begin(), extension.end(),
-                       [](unsigned char c) { return std::isupper(c) || std::isdigit(c); })
-        && name == fileName(*number, extension);
-}
-
 // The highest number among the folder's files and the names the index records (a file the user removed
 // still holds its number, so that no later asset takes the name of an earlier one).
 int highestNumber(const fs::path& folder, const plist::Array& records)
 {
     int highest = 0;
     for (const beneath::Entry& entry : beneath::list(folder).valueOr({}))
-        highest = std::max(highest, numberOfFileName(entry.name).value_or(0));
+        highest = std::max(highest, libraryindex::numberOfFileName(entry.name).value_or(0));
     for (const auto& record : records)
         if (auto resources = record["resources"].arrayPtr())
             for (const auto& resource : *resources)
-                highest = std::max(highest, numberOfFileName(resource["file"].stringOr("")).value_or(0));
+                highest = std::max(highest, libraryindex::numberOfFileName(resource["file"].stringOr("")).value_or(0));
     return highest;
 }
 
@@ -164,14 +127,14 @@ std::set<int> usedNumbers(const fs::path& folder)
 {
     std::set<int> used;
     for (const beneath::Entry& entry : beneath::list(folder).valueOr({}))
-        if (auto number = numberOfFileName(entry.name))
+        if (auto number = libraryindex::numberOfFileName(entry.name))
             used.insert(*number);
     if (auto contents = libraryindex::read(folder))
         for (const plist::Array* records : {&contents->records, &contents->readable})
             for (const auto& record : *records)
                 if (auto resources = record["resources"].arrayPtr())
                     for (const auto& resource : *resources)
-                        if (auto number = numberOfFileName(resource["file"].stringOr("")))
+                        if (auto number = libraryindex::numberOfFileName(resource["file"].stringOr("")))
                             used.insert(*number);
     return used;
 }
@@ -275,7 +238,7 @@ std::set<std::string> regularFileNames(const fs::path& folder)
     for (const beneath::Entry& entry : beneath::list(folder).valueOr({})) {
         if (entry.isRegularFile())
             names.insert(entry.name);
-        else if (entry.isLink() && isLibraryFileName(entry.name))
+        else if (entry.isLink() && libraryindex::isLibraryFileName(entry.name))
             (void)beneath::refuseLink(folder / entry.name);   // told once: what it points to is no asset
     }
     return names;
@@ -335,7 +298,7 @@ std::vector<Asset> assetsOfUnlistedFiles(const fs::path& folder, const std::set<
     }
     std::set<std::string> unlisted;
     for (const std::string& name : files)
-        if (numberOfFileName(name) && !named.count(name))
+        if (libraryindex::numberOfFileName(name) && !named.count(name))
             unlisted.insert(name);
     if (unlisted.empty()) {
         tellUnlistedOnce(folder, {});
@@ -348,7 +311,7 @@ std::vector<Asset> assetsOfUnlistedFiles(const fs::path& folder, const std::set<
     const size_t tagged = assets.size();
     std::map<int, std::vector<fs::path>> numbered;
     for (const std::string& name : unlisted)
-        numbered[*numberOfFileName(name)].push_back(folder / name);
+        numbered[*libraryindex::numberOfFileName(name)].push_back(folder / name);
     for (auto& [number, files] : numbered)
         for (Asset& asset : assetsOfFiles(std::move(files)))
             assets.push_back(std::move(asset));
@@ -428,6 +391,7 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
     // Numbers taken from below leave the highest in use where it was: the next change falls back as well.
     const int highestInUse = numbersInUse ? std::max(number - 1, highestOf(*numbersInUse)) : number - 1;
     Result<void> indexed = check ? check(m_folder / libraryindex::kFileName) : Result<void>();
+    const bool tableCovered = sourceindex::covers(m_folder);
     if (indexed)
         indexed = libraryindex::append(m_folder, records, highestInUse);
     if (!indexed) {
@@ -435,6 +399,10 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
         removeJournal();
         return photosErrorOfFileFailure(indexed.error());
     }
+    // The change is in: its assets are found by what they are asked for by from now on (a table that did not cover
+    // the index is made again when the index is next read whole).
+    if (tableCovered)
+        sourceindex::add(m_folder, added);
     removeJournal();
     libraryindex::markFolderSeen(m_folder);
     foldLargeAdditions(highestInUse);
@@ -445,6 +413,7 @@ void LibraryFolder::foldLargeAdditions(int highest) const
 {
     if (!libraryindex::additionsOutgrown(m_folder))
         return;
+    const sourceindex::Stamp before = sourceindex::stampOf(m_folder);
     auto contents = libraryindex::read(m_folder);
     Result<void> folded = contents && contents->damage.empty() && contents->additionsDamage.empty()
         ? libraryindex::write(m_folder, contents->records, highest)
@@ -454,6 +423,7 @@ void LibraryFolder::foldLargeAdditions(int highest) const
         zlog::warning("photo library: cannot fold the index's additions into it: ", folded.error().message);
         return;
     }
+    sourceindex::carryOver(m_folder, before);
     libraryindex::markFolderSeen(m_folder);
 }
 
@@ -465,9 +435,62 @@ Result<void> LibraryFolder::recover()
     FolderLock lock(m_folder / kLockFileName);
     if (lock.error())
         return unavailable("cannot lock", m_folder / kLockFileName, lock.error());
+    // Nothing was left to finish when nothing but the library's writers changed the folder since it last looked:
+    // a start then costs a few looks, whatever the library holds.
+    if (seenUnchanged() && sourceindex::covers(m_folder))
+        return {};
     if (auto contents = readIndexUnderLock(); !contents)
         return contents.error();
     return {};
+}
+
+bool LibraryFolder::seenUnchanged() const
+{
+    return libraryindex::unchangedSinceSeen(m_folder) && !beneath::exists(m_folder / kJournalFileName);
+}
+
+bool LibraryFolder::holds(const sourceindex::Key& key) const
+{
+    std::error_code error;
+    if (!fs::is_directory(m_folder, error))
+        return false;
+    std::optional<std::vector<std::string>> files;
+    if (seenUnchanged())
+        files = sourceindex::filesFor(m_folder, key);
+    if (!files) {
+        // The folder changed since the library last looked (a change under way or cut short, a file put in or taken
+        // out), or its index of sources is to be made again: what is left is dealt with as a start deals with it, and
+        // the table answers. A change under way is not waited for (whoever asks may be drawing a screen): the table
+        // answers as it covers the index before that change, whose assets are not in the library until it ends.
+        FolderLock lock(m_folder / kLockFileName, FolderLock::Wait::No);
+        if (!lock.error()) {
+            if (seenUnchanged())
+                files = sourceindex::filesFor(m_folder, key);
+            if (!files && readIndexUnderLock())
+                files = sourceindex::filesFor(m_folder, key);
+        } else if (lock.error() == EWOULDBLOCK) {
+            files = sourceindex::filesFor(m_folder, key);
+        }
+    }
+    if (!files) {
+        // Read whole, as a listing is: slow in a large library, but the library's own answer. Told once: a disk
+        // that keeps the table from being made again would say it at each question.
+        static std::atomic<bool> told = false;
+        if (!told.exchange(true))
+            zlog::warning("photo library in ", m_folder.string(),
+                          ": its index of sources cannot be used; the library is read whole to answer");
+        const std::vector<Asset> listed = assets();
+        return std::any_of(listed.begin(), listed.end(),
+                           [&](const Asset& asset) { return sourceindex::answers(key, asset); });
+    }
+    return std::any_of(files->begin(), files->end(), [&](const std::string& name) {
+        // The asset's file is there and, when it carries its asset's record, it is the asset asked for.
+        const Result<struct stat> status = beneath::status(m_folder / name);
+        if (!status || !S_ISREG(status->st_mode))
+            return false;
+        const std::optional<Asset> tagged = assetfiletag::assetOfFile(m_folder, name);
+        return !tagged || sourceindex::answers(key, *tagged);
+    });
 }
 
 Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
@@ -504,11 +527,13 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
     // Files an index that reads well does not list (its records lost or spoiled, or files put in by hand) are
     // recorded, so that they keep their identifiers from now on. Records this version cannot read stay as they
     // are, for a version that can.
-    const std::vector<Asset> unlisted =
-        assetsOfUnlistedFiles(m_folder, regularFileNames(m_folder), assetsOfRecords(m_folder, contents->records),
-                              "photo library in " + m_folder.string() + " indexes ");
-    for (const Asset& asset : unlisted)
+    std::vector<Asset> recorded = assetsOfRecords(m_folder, contents->records);
+    const std::vector<Asset> unlisted = assetsOfUnlistedFiles(m_folder, regularFileNames(m_folder), recorded,
+                                                              "photo library in " + m_folder.string() + " indexes ");
+    for (const Asset& asset : unlisted) {
         contents->records.push_back(libraryindex::recordOf(asset));
+        recorded.push_back(asset);
+    }
     // Written whole (its additions folded in) when something was mended or added here, when the additions are to
     // be started or have outgrown their part; otherwise a start costs a read.
     const bool mended = !contents->damage.empty() || !contents->additionsDamage.empty() || contents->damagedLines > 0
@@ -519,6 +544,7 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
             return photosErrorOfFileFailure(indexed.error());
         contents->additionsStarted = true;
     }
+    sourceindex::cover(m_folder, recorded);
     removeJournal();
     libraryindex::markFolderSeen(m_folder);
     return contents;
@@ -551,8 +577,9 @@ Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
             continue;
         // A change of the library names only files as it names them: a record naming any other file (a journal
         // damaged, or crafted) is none of its changes, and nothing of it is taken in or removed.
-        if (!std::all_of(asset->resources.begin(), asset->resources.end(),
-                         [](const AssetResource& resource) { return isLibraryFileName(resource.originalFilename); })) {
+        if (!std::all_of(asset->resources.begin(), asset->resources.end(), [](const AssetResource& resource) {
+                return libraryindex::isLibraryFileName(resource.originalFilename);
+            })) {
             ++foreign;
             continue;
         }
@@ -627,7 +654,7 @@ Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::op
         Asset asset{prepared.localIdentifier, prepared.mediaType, prepared.creationDate, prepared.location, {}};
         asset.source = prepared.source;
         for (const auto& file : prepared.files) {
-            std::string name = fileName(number, file.extension);
+            std::string name = libraryindex::fileName(number, file.extension);
             asset.resources.push_back({file.type, name, m_folder / name});
         }
         // A name something else took meanwhile is passed over before the journal names it, so that the journal
@@ -707,11 +734,13 @@ void LibraryFolder::removeStaleTemporaries() const
     for (const beneath::Entry& entry : beneath::list(m_folder).valueOr({})) {
         const std::string& name = entry.name;
         // A temporary file is named after what it replaces with a dot before it: ".IMG_0001.JPG.tmp-…",
-        // "..library.plist.tmp-…", "..library-additions.tmp-…", "..library-change.plist.tmp-…".
-        bool ours = name.rfind(std::string(".") + kNamePrefix, 0) == 0
+        // "..library.plist.tmp-…", "..library-additions.tmp-…", "..library-change.plist.tmp-…",
+        // "..library-sources.tmp-…".
+        bool ours = name.rfind(std::string(".") + libraryindex::kFileNamePrefix, 0) == 0
             || name.rfind(std::string(".") + libraryindex::kFileName, 0) == 0
             || name.rfind(std::string(".") + libraryindex::kAdditionsFileName, 0) == 0
-            || name.rfind(std::string(".") + kJournalFileName, 0) == 0;
+            || name.rfind(std::string(".") + kJournalFileName, 0) == 0
+            || name.rfind(std::string(".") + sourceindex::kFileName, 0) == 0;
         if (ours && name.find(".tmp-") != std::string::npos && entry.isRegularFile()) {
             if (beneath::remove(m_folder / name))
                 zlog::warning("photo library: removed ", name, ", left by a write cut short");

@@ -10,6 +10,7 @@
 #include "platform/photos/Asset.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PreparedAsset.h"
+#include "platform/photos/SourceIndex.h"
 
 namespace photos {
 
@@ -24,9 +25,10 @@ namespace photos {
 // (only files named as the library names them: a journal naming any other file is none of its changes; and of
 // those, only the files the change itself wrote, never one of the same name put in by hand).
 // A change's records are appended to the index's additions (see LibraryIndex.h) without reading the index while
-// nothing else has changed the folder since the library last looked at it; otherwise, and at each start
-// (recover), the index is read whole, and written again with its additions folded in when they have outgrown a
-// part of it or something was mended. An index that cannot be read is kept aside under another name (moved aside
+// nothing else has changed the folder since the library last looked at it, and then its keys to the index of sources
+// (SourceIndex.h); otherwise, and at a start that finds the folder changed (recover), the index is read whole, written
+// again with its additions folded in when they have outgrown a part of it or something was mended, and the index of
+// sources brought up to date with it. An index that cannot be read is kept aside under another name (moved aside
 // when it is no file, such as a folder) and made again from the records still whole in it and the folder's
 // numbered files, each file of the library's own with the record it carries (its identifier and source kept); a
 // file that an index that reads well does not list is recorded by the next writer, so that the
@@ -42,8 +44,16 @@ public:
     const std::filesystem::path& folder() const { return m_folder; }
 
     Result<std::vector<Asset>> add(std::vector<PreparedAsset> assets, const WriteCheck& check = {});
-    // What a writer killed mid-change left behind: temporary files go, and its assets are finished as above.
+    // What a writer killed mid-change left behind: temporary files go, and its assets are finished as above. A
+    // folder nothing but the library's writers changed since it last looked has nothing left behind: a few looks.
     Result<void> recover();
+
+    // Whether the folder holds an asset that `key` asks for, asked of its index of sources: a few small reads whatever
+    // it holds while nothing but the library's writers changed the folder since it last looked, else once that is
+    // dealt with under the lock as a start deals with it (a change another writer has under way is not waited for:
+    // the index answers as it stood before it). An asset whose first file is not there is not held, as assets()
+    // leaves it out.
+    bool holds(const sourceindex::Key& key) const;
 
     // Every asset of the folder, by creation date (oldest first): what the index records whose file is there (a
     // paired movie taken out is left out of its asset), and each numbered file that no readable record names (nor a
@@ -52,6 +62,9 @@ public:
     std::vector<Asset> assets() const;
 
 private:
+    // Nothing but the library's writers changed the folder since it last looked, and no change is under way or cut
+    // short: nothing is left to finish.
+    bool seenUnchanged() const;
     // Names the asset's files with `number` or the next free one, journals them with the assets `added` before
     // it, then puts them in place, each carrying the asset's record (AssetFileTag.h). Once no number is left above
     // the highest, `numbersInUse` holds every number taken, and the lowest free ones are named.

@@ -1,7 +1,9 @@
 #include "platform/photos/LibraryIndex.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -393,14 +395,16 @@ void markFolderSeen(const std::filesystem::path& folder)
         zlog::warning("photo library: cannot set the time of ", path.string(), ": ", std::strerror(errno));
 }
 
-std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder)
+namespace {
+
+// The additions, open, when nothing but this library's writers has changed the folder since markFolderSeen: the
+// index is there, the additions are the library's own regular file, stamped after the folder's last change, and end
+// with a whole line (a line cut short ends them: a change cut short is finished first).
+std::optional<files::FileDescriptor> additionsIfUnchanged(const std::filesystem::path& folder, struct stat& status)
 {
-    struct stat folderStatus {
-    }, indexStatus{}, status{};
-    Result<struct stat> index = beneath::status(folder / kFileName);
-    if (::stat(folder.c_str(), &folderStatus) != 0 || !index)
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0 || !beneath::status(folder / kFileName))
         return std::nullopt;
-    indexStatus = *index;
     auto fd = files::openWithoutFollowing(AT_FDCWD, folder / kAdditionsFileName);
     if (!fd || ::fstat(fd->get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0
         || status.st_nlink != 1)
@@ -408,12 +412,32 @@ std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder)
     // A folder changed within the tick the additions were stamped in is changed as well (see markFolderSeen).
     if (!later(status.st_mtim, folderStatus.st_mtim))
         return std::nullopt;
+    char last = 0;
+    if (::pread(fd->get(), &last, 1, status.st_size - 1) != 1 || last != '\n')
+        return std::nullopt;
+    return std::move(*fd);
+}
+
+}
+
+bool unchangedSinceSeen(const std::filesystem::path& folder)
+{
+    struct stat status {};
+    return additionsIfUnchanged(folder, status).has_value();
+}
+
+std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder)
+{
+    struct stat status {};
+    const std::optional<files::FileDescriptor> fd = additionsIfUnchanged(folder, status);
+    if (!fd)
+        return std::nullopt;
     // The last line is enough; a change of many assets takes some hundred bytes for each.
     constexpr off_t tail = 1 << 20;
     const off_t from = std::max<off_t>(0, status.st_size - tail);
     std::string text(size_t(status.st_size - from), '\0');
     if (::pread(fd->get(), text.data(), text.size(), from) != ssize_t(text.size()) || text.back() != '\n')
-        return std::nullopt;   // a line cut short ends them: a change cut short is finished first
+        return std::nullopt;
     text.pop_back();
     const size_t start = text.rfind('\n');
     if (start == std::string::npos && from > 0)
@@ -433,6 +457,43 @@ bool additionsOutgrown(const std::filesystem::path& folder)
     Result<struct stat> index = beneath::status(folder / kFileName);
     const uint64_t indexSize = index ? uint64_t(index->st_size) : 0;
     return uint64_t(additions->st_size) >= std::max(kSmallestFold, indexSize / 4);
+}
+
+std::optional<int> numberOfFileName(const std::string& name)
+{
+    constexpr int kMostDigits = 9;
+    const size_t prefix = std::char_traits<char>::length(kFileNamePrefix);
+    if (name.size() <= prefix)
+        return std::nullopt;
+    for (size_t i = 0; i < prefix; ++i)
+        if (std::toupper(static_cast<unsigned char>(name[i])) != kFileNamePrefix[i])
+            return std::nullopt;
+    size_t end = prefix;
+    while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])))
+        ++end;
+    if (end == prefix || end - prefix > size_t(kMostDigits) || end == name.size() || name[end] != '.')
+        return std::nullopt;
+    return std::stoi(name.substr(prefix, end - prefix));
+}
+
+std::string fileName(int number, const std::string& extension)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", number);
+    return kFileNamePrefix + std::string(digits) + "." + extension;
+}
+
+bool isLibraryFileName(const std::string& name)
+{
+    const std::optional<int> number = numberOfFileName(name);
+    const size_t dot = name.find('.');
+    if (!number || dot == std::string::npos)
+        return false;
+    const std::string extension = name.substr(dot + 1);
+    return !extension.empty() && extension.size() <= 4
+        && std::all_of(extension.begin(), extension.end(),
+                       [](unsigned char c) { return std::isupper(c) || std::isdigit(c); })
+        && name == fileName(*number, extension);
 }
 
 std::string newLocalIdentifier() { return newUUIDString() + "/L0/001"; }

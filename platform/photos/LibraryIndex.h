@@ -61,14 +61,25 @@ Result<void> append(const std::filesystem::path& folder, const plist::Array& rec
 // on, even within the same tick of the file system's clock (which may take waiting out that tick, some
 // milliseconds).
 void markFolderSeen(const std::filesystem::path& folder);
-// The highest file number the additions note, read from their last lines without reading the index: only while
-// nothing but this library's writers has changed the folder since markFolderSeen (no file added, removed or
-// renamed by anyone else, and no change cut short), and the number is one this library could have written;
-// nullopt otherwise, and the caller reads the index whole.
+// Nothing but this library's writers has changed the folder since markFolderSeen: no file added, removed or renamed
+// by anyone else, and no change cut short. Costs a few looks at the folder, whatever it holds.
+bool unchangedSinceSeen(const std::filesystem::path& folder);
+// The highest file number the additions note, read from their last lines without reading the index: only while the
+// folder is unchanged since seen (above) and the number is one this library could have written; nullopt otherwise,
+// and the caller reads the index whole.
 std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder);
 // The additions hold a good part of what the index holds: they are folded into it, so that a fold's cost, spread
 // over the changes appended since the last, stays that of a few records each, and a start reads little beside it.
 bool additionsOutgrown(const std::filesystem::path& folder);
+
+// The library names its files as a camera does: "IMG_", the number in four digits or more, a dot and a format's
+// extension ("JPG", "HEIC", "DNG", "MOV", "MP4").
+inline constexpr char kFileNamePrefix[] = "IMG_";
+// The number of "IMG_<digits>.<extension>" (any case, at most nine digits); nullopt for any other name.
+std::optional<int> numberOfFileName(const std::string& name);
+std::string fileName(int number, const std::string& extension);
+// A name as the library gives its files (above). Only a file so named can be one a change of the library put in place.
+bool isLibraryFileName(const std::string& name);
 
 // A new asset's identifier, in the platform's form: "<UUID>/L0/001".
 std::string newLocalIdentifier();

@@ -141,6 +141,22 @@ Result<void> PhotoLibrary::applyChanges(const std::function<void()>& changes)
 
 std::vector<Asset> PhotoLibrary::fetchAssets() const { return LibraryFolder(paths::photoLibrary()).assets(); }
 
+bool PhotoLibrary::holdsAssetMadeFrom(const std::string& source) const
+{
+    return LibraryFolder(paths::photoLibrary()).holds({sourceindex::Key::Kind::Source, source});
+}
+
+bool PhotoLibrary::holdsAsset(const std::string& localIdentifier) const
+{
+    return LibraryFolder(paths::photoLibrary()).holds({sourceindex::Key::Kind::Identifier, localIdentifier});
+}
+
+bool PhotoLibrary::holdsAssetWithoutSource(const std::string& localIdentifier) const
+{
+    return LibraryFolder(paths::photoLibrary())
+        .holds({sourceindex::Key::Kind::IdentifierWithoutSource, localIdentifier});
+}
+
 Result<void> PhotoLibrary::recoverInterruptedChanges() { return LibraryFolder(paths::photoLibrary()).recover(); }
 
 bool PhotoLibrary::waitForChangesUnderWay(double timeoutSeconds)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/dispatch/Dispatch.h"
@@ -41,6 +42,14 @@ public:
     // Every asset of the library, oldest creation date first. Reads the index; needs no authorisation (tests
     // and the demo count with it).
     std::vector<Asset> fetchAssets() const;
+    // Whether the library holds an asset made from `source` (Asset::source), the asset `localIdentifier`, or that asset
+    // handed over without a source (as applications of earlier versions handed theirs over): the library's own answer,
+    // as fetchAssets would give it (an asset whose file was taken out of the folder is not held), asked of the index it
+    // keeps of what its assets are made from, so that each costs a few small reads however many assets it holds. Any
+    // thread; needs no authorisation.
+    bool holdsAssetMadeFrom(const std::string& source) const;
+    bool holdsAsset(const std::string& localIdentifier) const;
+    bool holdsAssetWithoutSource(const std::string& localIdentifier) const;
     // At start, as the phone's photo service does when it starts: finishes what a writer killed mid-change left
     // behind (see LibraryFolder::recover). Waits for the changes under way.
     Result<void> recoverInterruptedChanges();

@@ -62,28 +62,6 @@ std::vector<std::string> identities(const std::vector<Asset>& assets)
     return seen;
 }
 
-// Another process makes the change and is killed as it is about to record it in the index (after `lastly`), its
-// files and its journal in place; true when it got that far.
-bool addKilledBeforeItsRecord(std::vector<PreparedAsset> change, const std::function<void()>& lastly = {})
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(unsigned(hangLimit));
-        (void)LibraryFolder(paths::photoLibrary())
-            .add(std::move(change), [&](const fs::path& destination) -> Result<void> {
-                if (destination.filename() == libraryindex::kFileName) {
-                    if (lastly)
-                        lastly();
-                    _exit(0);
-                }
-                return {};
-            });
-        _exit(1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }
 
 // A damaged index is kept aside and made again: the records still whole in it as they were, and an asset for each
@@ -316,7 +294,7 @@ TEST_F(LibraryIndex, NothingAddedIsLostOrListedTwiceWhereverAWriteIsCut)
     std::vector<PreparedAsset> change(1);
     change[0].localIdentifier = "K/0";
     change[0].files.push_back({ResourceType::Photo, "JPG", photo});
-    ASSERT_TRUE(addKilledBeforeItsRecord(
+    ASSERT_TRUE(killedBeforeItsRecord(
         std::move(change), [&] { std::ofstream(additions, std::ios::app) << "YnBsaXN0MDDUAQIDBAUGBwpYJHZlcnNp"; }));
     const std::vector<Asset> before = library().fetchAssets();
     ASSERT_EQ(before.size(), 2u);
@@ -917,7 +895,7 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
         change[size_t(i)].creationDate = 1.0e9 + i;
         change[size_t(i)].files.push_back({ResourceType::Photo, "JPG", photo});
     }
-    ASSERT_TRUE(addKilledBeforeItsRecord(std::move(change)));
+    ASSERT_TRUE(killedBeforeItsRecord(std::move(change)));
     writeFile(folder() / ("." + std::string(libraryindex::kFileName) + ".tmp-k1ll3d"), {'<', 'p'});
     EXPECT_EQ(library().fetchAssets().size(), 1u);
 
@@ -927,8 +905,8 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
         names.push_back(asset.resources[0].originalFilename);
     EXPECT_EQ(names, (std::vector<std::string>{"IMG_0002.JPG", "IMG_0003.JPG", "IMG_0001.JPG"}));
     EXPECT_EQ(fileNames(true),
-              (std::vector<std::string>{".library-additions", ".library.lock", ".library.plist", "IMG_0001.JPG",
-                                        "IMG_0002.JPG", "IMG_0003.JPG"}));
+              (std::vector<std::string>{".library-additions", ".library-sources", ".library.lock", ".library.plist",
+                                        "IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}));
     ASSERT_TRUE(library().recoverInterruptedChanges());   // once only
     EXPECT_EQ(library().fetchAssets().size(), 3u);
 
@@ -937,7 +915,7 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
     cutShort[0].localIdentifier = "L/0";
     cutShort[0].files.push_back({ResourceType::Photo, "JPG", photo});
     cutShort[0].files.push_back({ResourceType::PairedVideo, "MOV", photosamples::movie()});
-    ASSERT_TRUE(addKilledBeforeItsRecord(std::move(cutShort)));
+    ASSERT_TRUE(killedBeforeItsRecord(std::move(cutShort)));
     ASSERT_TRUE(fs::remove(folder() / "IMG_0004.MOV"));
     ASSERT_TRUE(savePhoto(photo));   // the next change finishes it first
     const std::vector<Asset> assets = library().fetchAssets();

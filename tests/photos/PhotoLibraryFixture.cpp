@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "platform/photos/AssetCreationRequest.h"
+#include "platform/photos/LibraryFolder.h"
+#include "platform/photos/LibraryIndex.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -57,4 +62,25 @@ Result<void> PhotoLibraryFixture::savePhoto(const plist::Data& photo)
         photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Photo,
                                                                                      photo);
     });
+}
+
+bool PhotoLibraryFixture::killedBeforeItsRecord(std::vector<photos::PreparedAsset> change,
+                                                const std::function<void()>& lastly)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(unsigned(hangLimit));
+        (void)photos::LibraryFolder(paths::photoLibrary())
+            .add(std::move(change), [&](const fs::path& destination) -> Result<void> {
+                if (destination.filename() == photos::libraryindex::kFileName) {
+                    if (lastly)
+                        lastly();
+                    _exit(0);
+                }
+                return {};
+            });
+        _exit(1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

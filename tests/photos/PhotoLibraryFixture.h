@@ -1,10 +1,12 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/PlistValue.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/photos/PreparedAsset.h"
 #include "tests/support/TempHome.h"
 
 // A fresh home whose photo library is an empty folder in it, authorised, with no injected faults.
@@ -21,4 +23,8 @@ protected:
     static void writeFile(const std::filesystem::path& file, const plist::Data& bytes);
     // Saves a photo with the given data in a change of its own.
     static Result<void> savePhoto(const plist::Data& photo);
+    // Another process makes the change and is killed as it is about to record it in the index (after `lastly`), its
+    // files and its journal in place; true when it got that far.
+    static bool killedBeforeItsRecord(std::vector<photos::PreparedAsset> change,
+                                      const std::function<void()>& lastly = {});
 };

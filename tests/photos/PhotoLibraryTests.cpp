@@ -231,7 +231,8 @@ TEST_F(PhotoLibrary_, AFailedChangeLeavesNoFileAndTheIndexAsItWas)
         EXPECT_EQ(result.error().code, c.code);
         EXPECT_NE(result.error().message.find("injected failure"), std::string::npos);
         EXPECT_EQ(fileNames(true),
-                  (std::vector<std::string>{".library-additions", ".library.lock", ".library.plist", "IMG_0001.JPG"}));
+                  (std::vector<std::string>{".library-additions", ".library-sources", ".library.lock", ".library.plist",
+                                            "IMG_0001.JPG"}));
         EXPECT_EQ(libraryindex::read(folder()).value().records, indexBefore);
         EXPECT_EQ(library().fetchAssets().size(), 1u);
     }

@@ -40,9 +40,10 @@ protected:
 }
 
 // Two frames saved; then every frame, with the photo library's lock held as another writer would, so the batch
-// stops at its next frame (its record written, the library not yet holding it), and the process is killed there.
-// After a start the same save leaves each frame in the library once, the two saved before told as there already, and
-// a save done again adds nothing (before, every save wrote each frame again).
+// stops at its next frame (its record written, the library not yet holding it), and the process is killed there; the
+// recording's record of saves is then lost. After a start the same save leaves each frame in the library once, the
+// two saved before told as there already, and a save done again adds nothing (before, every save wrote each frame
+// again, and without the record the frames saved before went a second time).
 TEST_F(TurboRestartTest, FramesSavedAgainAfterAKillMidSaveAreEachInTheLibraryOnce)
 {
     int64_t frames = 0;
@@ -69,6 +70,8 @@ TEST_F(TurboRestartTest, FramesSavedAgainAfterAKillMidSaveAreEachInTheLibraryOnc
         }));
         application.reset();   // killed (SIGKILL), mid-batch
         ::close(lock);
+        // And the record is lost, as by a hand or a damaged disk: the library alone knows what it holds.
+        ASSERT_TRUE(fs::remove(record));
     }
     ASSERT_EQ(assets().size(), 2u);
 

@@ -1,8 +1,6 @@
 #include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <set>
 
@@ -14,6 +12,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/PhotosError.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/Classes/PhotoManager/PhotoIdentity.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 #include "src/Classes/PhotoManager/RawPhoto.h"
 
@@ -115,44 +114,47 @@ std::optional<Entry> entryOf(const PhotoItem& photo, const std::string& variant)
     return entryOf(file, variant);
 }
 
-// The library holds what `entry` records: an asset made from `source`, or, for an entry an earlier version wrote,
-// the asset it names when that carries no source.
-bool heldIn(const std::optional<Entry>& entry, const std::string& source, const std::vector<photos::Asset>& held)
-{
-    if (!entry)
-        return false;
-    return std::any_of(held.begin(), held.end(), [&](const photos::Asset& asset) {
-        return asset.source == source
-            || (entry->earlierForm && asset.source.empty() && asset.localIdentifier == entry->asset);
-    });
-}
-
 // "photo 0001/0002": where the photo is in the store.
-std::string placeOf(const PhotoItem& photo)
-{
-    const std::filesystem::path folder = photo.photoPathWithType(photofiles::kPhoto).parent_path();
-    return "photo " + (folder.parent_path().filename() / folder.filename()).string();
-}
+std::string placeOf(const PhotoItem& photo) { return "photo " + photoidentity::placeOf(photo); }
 
-// What this variant of the photo was handed over as: the source its entry recorded when it names this photo's place
-// and this variant (a capture time edited in the photo's metadata since changes nothing), else the source the photo
-// gives now.
-std::string handedSource(const PhotoItem& photo, const std::string& variant, const std::optional<Entry>& entry)
+// The source the entry recorded, when it names this photo's place and this variant: what an earlier version handed
+// over (its capture time as the photo's metadata held it then, edited since or not).
+std::optional<std::string> recordedSource(const PhotoItem& photo, const std::string& variant,
+                                          const std::optional<Entry>& entry)
 {
-    if (entry && entry->source) {
-        const std::string& recorded = *entry->source;
-        const std::string place = placeOf(photo) + " ", form = " as " + variant;
-        if (recorded.size() >= place.size() + form.size() && recorded.compare(0, place.size(), place) == 0
-            && recorded.compare(recorded.size() - form.size(), form.size(), form) == 0)
-            return recorded;
-    }
-    return sourceOf(photo, variant);
+    if (!entry || !entry->source)
+        return std::nullopt;
+    const std::string& recorded = *entry->source;
+    const std::string place = placeOf(photo) + " ", form = " as " + variant;
+    if (recorded.size() >= place.size() + form.size() && recorded.compare(0, place.size(), place) == 0
+        && recorded.compare(recorded.size() - form.size(), form.size(), form) == 0)
+        return recorded;
+    return std::nullopt;
 }
 
 // The sources handed to the library in changes it has yet to answer: counted as held, so that another save asking
 // meanwhile (the review's, while the auto-save's last photo is with the library) does not hand the same photo again.
 std::mutex s_handingMutex;   // guards s_handing
 std::multiset<std::string> s_handing;
+
+// The library holds an asset made from `source`, or one is on its way to it from this process.
+bool libraryHolds(const std::string& source)
+{
+    {
+        std::lock_guard lock(s_handingMutex);
+        if (s_handing.count(source))
+            return true;
+    }
+    return photos::PhotoLibrary::sharedPhotoLibrary().holdsAssetMadeFrom(source);
+}
+
+// An entry an earlier version wrote names an asset it handed over without a source: the library holding that asset
+// (still without one) holds the photo.
+bool heldAsWritten(const std::optional<Entry>& entry)
+{
+    return entry && entry->earlierForm
+        && photos::PhotoLibrary::sharedPhotoLibrary().holdsAssetWithoutSource(entry->asset);
+}
 
 // The change that hands the library an asset made from `source`, `record` writing its record first.
 void handToLibraryRecorded(std::function<Result<void>(const std::string& asset)> record, std::string source,
@@ -259,49 +261,24 @@ std::optional<std::string> handedAs(const std::filesystem::path& record, const s
 
 std::string sourceOf(const PhotoItem& photo, const std::string& variant)
 {
-    // The photo's folder in the store names it while it is stored; its capture time tells it from a photo stored
-    // in the same folder once this one is gone.
-    std::string source = placeOf(photo);
-    if (const std::optional<plist::Dict> metadata = photo.photoMetadata()) {
-        if (const auto time = metadata->find(photofiles::kMetadataTimeKey);
-            time != metadata->end() && time->second.isNumber()) {
-            char taken[48];
-            std::snprintf(taken, sizeof taken, " taken %.17g", time->second.numberOr(0));
-            source += taken;
-        }
-    }
-    return source + " as " + variant;
+    // What the photo is, kept with its own file: its metadata or its record lost since changes nothing.
+    const std::string identity = photoidentity::identityOf(photo);
+    return identity.empty() ? placeOf(photo) + " as " + variant : "photo " + identity + " as " + variant;
 }
 
-Holdings::Holdings(const std::vector<photos::Asset>& assets)
+bool inLibrary(const PhotoItem& photo, const std::string& variant)
 {
-    for (const photos::Asset& asset : assets) {
-        if (asset.source.empty())
-            m_unsourced.insert(asset.localIdentifier);
-        else
-            m_sources.insert(asset.source);
-    }
-}
-
-Holdings Holdings::ofLibrary()
-{
-    Holdings held(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets());
-    std::lock_guard lock(s_handingMutex);
-    held.m_sources.insert(s_handing.begin(), s_handing.end());
-    return held;
-}
-
-bool inLibrary(const PhotoItem& photo, const std::string& variant, const Holdings& held)
-{
-    const std::optional<Entry> entry = entryOf(photo, variant);
-    if (entry && entry->earlierForm && held.holdsUnsourced(entry->asset))
-        return true;
-    // The library's word, asked by what the photo is made from, whatever its record says or whether it has one.
+    // The library's word, asked by what the photo is, whatever its record says or whether it has one.
     const std::string current = sourceOf(photo, variant);
-    if (held.holdsSource(current))
+    if (libraryHolds(current))
         return true;
-    const std::string recorded = handedSource(photo, variant, entry);
-    return recorded != current && held.holdsSource(recorded);
+    // What the record says was handed over, in the forms of earlier versions: a source naming the photo's place and a
+    // capture time its metadata held then, or an asset handed over without one.
+    const std::optional<Entry> entry = entryOf(photo, variant);
+    if (heldAsWritten(entry))
+        return true;
+    const std::optional<std::string> recorded = recordedSource(photo, variant, entry);
+    return recorded && *recorded != current && libraryHolds(*recorded);
 }
 
 std::string sourceOf(const std::filesystem::path& record, const std::string& variant)
@@ -311,10 +288,8 @@ std::string sourceOf(const std::filesystem::path& record, const std::string& var
 
 bool inLibrary(const std::filesystem::path& record, const std::string& variant)
 {
-    const std::optional<Entry> entry = entryOf(record, variant);
-    if (!entry)
-        return false;
-    return heldIn(entry, sourceOf(record, variant), photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets());
+    // The library's word, whatever became of the record: the picture's source names its frame and its pixels.
+    return libraryHolds(sourceOf(record, variant)) || heldAsWritten(entryOf(record, variant));
 }
 
 }

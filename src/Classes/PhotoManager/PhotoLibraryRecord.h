@@ -4,11 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 #include "platform/foundation/Result.h"
-#include "platform/photos/Asset.h"
 
 class PhotoItem;
 namespace photos {
@@ -26,16 +23,16 @@ class AssetCreationRequest;
 // folder by the photo's next save, which goes on.
 //
 // Whether the photo is in the library is the library's own word, never the record's: the library keeps with each
-// asset handed over what it was made from (its source: "photo <group>/<photo> taken <capture time> as <variant>",
-// the photo's folder in the store, the capture time its metadata held when it was handed over, and the variant),
-// and the photo is in the library in a variant when the library holds an asset made from it in that variant,
-// whatever the record says, or whether there is one: a save cut short or failed, or an asset removed from the
-// library since, leaves it unsaved; a lost, damaged or copied record leaves it saved. The source is also the one the
-// entry recorded when that names the photo's own folder and the variant, so that a capture time edited in the
-// photo's metadata since changes nothing, while a later photo stored in the same folder has its own. An asset an
-// earlier version saved carries no source: it counts for the entry that names it in the earlier form. The file
-// goes with the photo's folder when the photo is removed. Any thread; one save of a photo at a time (the library's
-// changes run one after another).
+// asset handed over what it was made from (its source: "photo <identity> as <variant>", the photo's identity kept with
+// its own file, PhotoIdentity.h, and the variant), and the photo is in the library in a variant when the library holds
+// an asset made from it in that variant, whatever the record says, or whether there is one, and whatever became of the
+// photo's metadata: a save cut short or failed, or an asset removed from the library since, leaves it unsaved; a lost,
+// damaged or copied record, or lost metadata, leaves it saved. The library answers for each photo in a few small reads
+// however many assets it holds. What earlier versions handed over still counts: a source the entry recorded that names
+// the photo's own folder and the variant (a capture time edited in the photo's metadata since changes nothing), and
+// an asset handed over without a source that the entry names in the earlier form. The file goes with the photo's
+// folder when the photo is removed. Any thread; one save of a photo at a time (the library's changes run one after
+// another).
 namespace photolibraryrecord {
 
 // The variants a save without a filter gives the library: a RAW, live or portrait photo goes as captured, a plain
@@ -66,29 +63,14 @@ std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& v
 // What the library is told this variant of the photo is made from (photos::Asset::source).
 std::string sourceOf(const PhotoItem& photo, const std::string& variant);
 
-// What the photo library holds, asked once for a whole batch of photos (a save of thousands reads the library once):
-// what its assets are made from, the identifiers of those an earlier version handed over without saying, and what
-// this process has handed over in changes the library has yet to answer.
-class Holdings {
-public:
-    static Holdings ofLibrary();
-    explicit Holdings(const std::vector<photos::Asset>& assets);
-
-    bool holdsSource(const std::string& source) const { return m_sources.count(source) > 0; }
-    bool holdsUnsourced(const std::string& localIdentifier) const { return m_unsourced.count(localIdentifier) > 0; }
-
-private:
-    std::unordered_set<std::string> m_sources;
-    std::unordered_set<std::string> m_unsourced;
-};
-
-// The library holds this variant of the photo: an asset made from it, whether or not the photo's record (a cache,
-// which may be lost, damaged, or another photo's) says it was handed over.
-bool inLibrary(const PhotoItem& photo, const std::string& variant, const Holdings& held);
+// The library holds this variant of the photo (or this process is handing it over): an asset made from it, whether or
+// not the photo's record (a cache, which may be lost, damaged, or another photo's) says it was handed over.
+bool inLibrary(const PhotoItem& photo, const std::string& variant);
 
 // The same for a picture that is no photo of the store (a frame of the Turbo recording), whose record is the file
-// `record`: its owner keeps it beside what the pictures come from and removes it with that. Its inLibrary asks the
-// library about what the record says was handed over.
+// `record`: its owner keeps it beside what the pictures come from and removes it with that. The variant names the
+// picture itself (a frame by its place and its pixels), so that its source is the picture's own and the library
+// answers for it whatever became of the record.
 Result<void> handed(const std::filesystem::path& record, const std::string& variant, const std::string& localIdentifier,
                     const std::string& source);
 void handToLibrary(std::filesystem::path record, std::string variant,

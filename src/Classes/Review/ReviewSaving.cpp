@@ -265,27 +265,26 @@ namespace {
 // A live photo the auto-save gave the library as it saves every photo, its still alone and unstamped: the library
 // holds the photo, and a second asset with its movie would show the person the same photo twice. Its movie stays in
 // the app, as the auto-save leaves it; the photo taken out of the library is saved again with it.
-bool liveStillIn(const FilterPhotoItem& item, const photolibraryrecord::Holdings& held)
+bool liveStillIn(const FilterPhotoItem& item)
 {
     if (!beneath::exists(item.livePhotoPath()) || rawphoto::isRaw(item))
         return false;
-    return photolibraryrecord::inLibrary(item, photolibraryrecord::kUnfiltered, held);
+    return photolibraryrecord::inLibrary(item, photolibraryrecord::kUnfiltered);
 }
 
 }
 
 ReviewSaving::Batch ReviewSaving::leaveOutSaved(const Batch& batch)
 {
-    // Only what the library holds of the photo itself counts as saved, asked once for the whole batch: a save that
-    // failed or was cut short, or a photo removed from the library since, is saved again; one the library holds stays
-    // saved whatever became of its record.
-    const photolibraryrecord::Holdings held = photolibraryrecord::Holdings::ofLibrary();
+    // Only what the library holds of the photo itself counts as saved, asked for each photo in a few small reads
+    // however many the library holds: a save that failed or was cut short, or a photo removed from the library since,
+    // is saved again; one the library holds stays saved whatever became of its record.
     Batch rest;
     for (const auto& item : batch) {
         const std::string variant = savedVariant(*item, photolibraryrecord::savedAsCaptured(*item), m_stamped);
-        if (photolibraryrecord::inLibrary(*item, variant, held))
+        if (photolibraryrecord::inLibrary(*item, variant))
             continue;
-        if (variant == photolibraryrecord::kAsCaptured && liveStillIn(*item, held)) {
+        if (variant == photolibraryrecord::kAsCaptured && liveStillIn(*item)) {
             zlog::info("review: a live photo the auto-save gave the photo library without its movie is there already");
             continue;
         }

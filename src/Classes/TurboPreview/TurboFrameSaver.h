@@ -30,9 +30,10 @@ struct TurboBurst {
 
 // Writes frames of a Turbo recording to the photo library as upright photos: one frame, with an alert once the
 // library has answered, or a batch, one frame after another, under a progress ring that keeps touches away
-// from the screen until the batch ends. Frames are 0-based movie frames. Each frame handed to the library is
-// named in the recording's record (PhotoLibraryRecord) first, by its index and its picture, so that a save done
-// again, in this process or after a kill and a restart, saves only the frames the library lacks. A quit lets a batch
+// from the screen until the batch ends. Frames are 0-based movie frames. Each frame is handed to the library as made
+// from itself (its index and its picture), and the library is asked for it so before each save, so that a save done
+// again, in this process or after a kill and a restart, saves only the frames the library lacks, whatever became of
+// the recording's record of them (PhotoLibraryRecord, written before each frame is handed over). A quit lets a batch
 // finish for as long as the quit's allowance lets it, then gives up the rest, saying so. Main thread.
 class TurboFrameSaver : public std::enable_shared_from_this<TurboFrameSaver> {
 public:

@@ -9,6 +9,7 @@
 #include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/ui/app/Application.h"
@@ -1373,8 +1374,8 @@ TEST_F(ReviewSavingAgainTest, ARecordThatCannotBeReadIsSetAsideAndThePhotoSaved)
 // A photo the library holds is in the library once whatever became of its record of saves since (a cache of the
 // library's word): missing, emptied, its last line cut, a link to a person's file, a named pipe, a 64 GiB sparse
 // file, or another photo's record. After a restart the review's save adds nothing, nor does an auto-save resumed
-// with both photos still queued; a link in the record's place is told once. Before, a record that could not be read
-// counted as "not saved" and the photo went to the library a second time.
+// with both photos still queued; a link in the record's place is told once at most. Before, a record that could not be
+// read counted as "not saved" and the photo went to the library a second time.
 TEST_F(ReviewSavingAgainTest, APhotoTheLibraryHoldsIsSavedOnceWhateverBecameOfItsRecord)
 {
     namespace fs = std::filesystem;
@@ -1439,10 +1440,112 @@ TEST_F(ReviewSavingAgainTest, APhotoTheLibraryHoldsIsSavedOnceWhateverBecameOfIt
         ASSERT_TRUE(runUntil([&] { return resumedEnded; }));
         EXPECT_EQ(libraryCount(), 2u);
         if (fs::is_symlink(record)) {
-            EXPECT_EQ(log.linesHolding(record.string()), 1u) << testing::PrintToString(log.lines());
+            EXPECT_LE(log.linesHolding(record.string()), 1u) << testing::PrintToString(log.lines());
             EXPECT_EQ(files::readFile(outside, kTestFileBytes).valueOr({}), notes);
         }
     }
+}
+
+// A photo whose folder kept only its photo file (its metadata, record of saves and screen copies lost, as an earlier
+// version's cut erase, a hand or a damaged disk leaves it) is the photo it was: saved from the review or by the
+// auto-save, it is in the library once, and neither the review's save after a restart nor an auto-save of it adds it
+// again. Before, without its metadata the photo named another capture time and went to the library a second time.
+TEST_F(ReviewSavingAgainTest, APhotoFolderThatKeptOnlyItsPhotoFileIsInTheLibraryOnce)
+{
+    namespace fs = std::filesystem;
+    for (const bool autoSaved : {true, false}) {
+        SCOPED_TRACE(autoSaved ? "auto-saved" : "saved from the review");
+        ASSERT_TRUE(store->removeAll());
+        fs::remove_all(paths::photoLibrary());
+        const auto run = storeRun(5);
+        restart();
+        if (autoSaved) {
+            ASSERT_NO_FATAL_FAILURE(autoSave(run));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        }
+        ASSERT_EQ(libraryCount(), 5u);
+        const fs::path folder = run[4]->photoFullPath().parent_path();
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != photofiles::kPhoto)
+                fs::remove(entry.path());
+        ASSERT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+        restart();
+        ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        EXPECT_EQ(review->savedInLastRun(), 0u);
+        ASSERT_NE(visibleAlert(), nullptr);
+        EXPECT_EQ(visibleAlert()->title(), "Already Saved");
+        ASSERT_NO_FATAL_FAILURE(autoSave(store->allPhotos()));
+        EXPECT_EQ(libraryCount(), 5u);
+    }
+}
+
+// A RAW photo is told by its file, a DNG: its second name "raw.dng" taken away while the application runs changes
+// nothing, and the photo saved before is "Already Saved" (were it told by that name, it would go again as a plain
+// photo).
+TEST_F(ReviewSavingAgainTest, ARawPhotoWhoseSecondNameWentIsAlreadySaved)
+{
+    const auto run = storeRun(1);
+    ASSERT_TRUE(files::writeAtomically(run[0]->photoFullPath(), testdng::writeDng()));
+    std::filesystem::create_hard_link(run[0]->photoFullPath(), run[0]->rawPhotoPath());
+    restart();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    ASSERT_EQ(libraryCount(), 1u);
+
+    ASSERT_TRUE(std::filesystem::remove(run[0]->rawPhotoPath()));
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 0u);
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->title(), "Already Saved");
+    EXPECT_EQ(libraryCount(), 1u);
+}
+
+// What earlier versions saved stays saved: a photo whose record names the asset alone, which the library holds
+// without a source; one whose record names the source it was handed over as, its capture time edited since; and one
+// the library holds by the source an earlier version gave it, with no record at all. Their photo files carry no
+// identity of their own yet.
+TEST_F(ReviewSavingAgainTest, WhatEarlierVersionsSavedStaysSaved)
+{
+    namespace fs = std::filesystem;
+    const auto run = storeRun(3);
+    photos::PhotoLibrary& library = photos::PhotoLibrary::sharedPhotoLibrary();
+    // The library's asset for the photo, with `source` (none: as the earliest versions handed photos over).
+    auto handOver = [&](const std::shared_ptr<PhotoItem>& photo, const std::string& source) {
+        std::string identifier;
+        EXPECT_TRUE(library.performChangesAndWait([&] {
+            auto request = photos::AssetCreationRequest::creationRequestForAsset();
+            request->addResourceWithType(photos::ResourceType::Photo, photo->photoFullData().value());
+            request->setSource(source);
+            identifier = request->placeholderForCreatedAsset().localIdentifier;
+        }));
+        return identifier;
+    };
+    auto sourceThen = [](const std::shared_ptr<PhotoItem>& photo) {
+        const fs::path folder = photo->photoFullPath().parent_path();
+        char taken[48];
+        std::snprintf(taken, sizeof taken, " taken %.17g",
+                      photo->photoMetadata().value().at(photofiles::kMetadataTimeKey).numberOr(0));
+        return "photo " + (folder.parent_path().filename() / folder.filename()).string() + taken + " as unfiltered";
+    };
+    auto writeRecord = [](const std::shared_ptr<PhotoItem>& photo, plist::Value entry) {
+        ASSERT_TRUE(plist::writeFile(photo->photoPathWithType(photofiles::kSavedToLibrary),
+                                     plist::Dict{{photolibraryrecord::kUnfiltered, std::move(entry)}},
+                                     plist::Format::Xml));
+    };
+    writeRecord(run[0], handOver(run[0], ""));
+    const std::string edited = sourceThen(run[1]);
+    writeRecord(run[1], plist::Dict{{"asset", handOver(run[1], edited)}, {"source", edited}});
+    plist::Dict metadata = run[1]->photoMetadata().value();
+    metadata[photofiles::kMetadataTimeKey] = metadata[photofiles::kMetadataTimeKey].numberOr(0) - 3600;
+    ASSERT_TRUE(plist::writeFile(run[1]->photoPathWithType(photofiles::kMetadata), metadata, plist::Format::Xml));
+    handOver(run[2], sourceThen(run[2]));
+    ASSERT_EQ(libraryCount(), 3u);
+
+    restart();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 0u);
+    EXPECT_EQ(libraryCount(), 3u);
 }
 
 // A photo no thumbnail can be made of (no picture at all, a DNG cut before its directories) shows in its cell that it

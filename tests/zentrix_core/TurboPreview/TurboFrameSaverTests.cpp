@@ -2,6 +2,7 @@
 #include "platform/graphics/Image.h"
 #include "src/Classes/TurboPreview/DoughnutProgressView.h"
 #include "src/Classes/TurboPreview/TurboFrameSaver.h"
+#include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 #include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
@@ -360,6 +361,34 @@ TEST_F(TurboFrameSavingTest, ASaveDoneAgainSavesOnlyTheFramesTheLibraryLacks)
     ASSERT_EQ(alertTitles(), std::vector<std::string>{"Already Saved"});
     answer("OK");
     EXPECT_EQ(savedIndexes(), upTo(frames));
+}
+
+// The recording's record of what it handed to the library lost (by a hand or a damaged disk), the same frames saved
+// again are each in the library once: the library is asked for each frame by the frame's own source, the record is a
+// cache. Before, the saver asked its record alone and gave the library every frame a second time.
+TEST_F(TurboFrameSavingTest, FramesSavedAgainAfterTheirRecordIsLostAreEachInTheLibraryOnce)
+{
+    open();
+    for (int64_t number : {2, 5, 16}) {
+        goTo(number);
+        preview->selectUnselect();
+    }
+    choose("All Selected");
+    finishBatch();
+    ASSERT_EQ(savedIndexes(), (std::vector<int>{1, 4, 15}));
+    answer("OK");
+    ASSERT_TRUE(std::filesystem::remove(TurboRecordingFiles::savedToLibraryOf(recording.moviePath)));
+
+    choose("All Selected");
+    finishBatch();
+    ASSERT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    EXPECT_NE(alertMessage().find("3 of them were there already"), std::string::npos) << alertMessage();
+    answer("OK");
+    goTo(5);
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Already Saved"});
+    EXPECT_EQ(savedIndexes(), (std::vector<int>{1, 4, 15}));
 }
 
 // Single pressed again, or All Selected, while the frame shown is still with the library (the library busy with

@@ -45,12 +45,10 @@ std::string savedVariant(const PhotoItem& item, bool withDateStamp)
 
 // The library holds the photo as this save would give it: in this save's form, or, for a live photo, as the review
 // saved it, with its movie, which holds what this save would add.
-bool savedAlready(const PhotoItem& item, const std::string& variant, bool withDateStamp,
-                  const photolibraryrecord::Holdings& held)
+bool savedAlready(const PhotoItem& item, const std::string& variant, bool withDateStamp)
 {
-    return photolibraryrecord::inLibrary(item, variant, held)
-        || (!withDateStamp && isLive(item)
-            && photolibraryrecord::inLibrary(item, photolibraryrecord::kAsCaptured, held));
+    return photolibraryrecord::inLibrary(item, variant)
+        || (!withDateStamp && isLive(item) && photolibraryrecord::inLibrary(item, photolibraryrecord::kAsCaptured));
 }
 }
 
@@ -117,8 +115,6 @@ void PhotoAutoSaver::start()
     m_failures = 0;
     m_spaceFailures = 0;
     m_kept = 0;
-    // What the library holds is asked once for the whole save; photos queued while it runs are new ones.
-    m_held = std::make_shared<const photolibraryrecord::Holdings>(photolibraryrecord::Holdings::ofLibrary());
     showPanel(m_queue.size());
     saveNext();
 }
@@ -168,20 +164,14 @@ PhotoAutoSaver::Unfinished PhotoAutoSaver::findUnfinished(PendingAutoSave& pendi
             wanted.push_back(path);
         byPath.emplace(std::move(path), item);
     }
-    std::unordered_set<std::string> held;
-    if (!left.handedAs.empty()) {
-        // A change the library had under way when the process ended is finished first: its photo is then held.
-        photos::PhotoLibrary& library = photos::PhotoLibrary::sharedPhotoLibrary();
-        if (Result<void> recovered = library.recoverInterruptedChanges(); !recovered)
-            zlog::error("The photo library could not finish an interrupted save: ", recovered.error().message);
-        for (const photos::Asset& asset : library.fetchAssets())
-            held.insert(asset.localIdentifier);
-    }
     Unfinished unfinished;
     unfinished.wanted = wanted.size();
     for (const std::string& path : wanted) {
-        if (auto handed = left.handedAs.find(path); handed != left.handedAs.end() && held.count(handed->second))
-            continue;   // saved already: the library holds the asset it was handed over as
+        // Saved already: the library holds the asset it was handed over as (a change it had under way when the process
+        // ended is finished before it answers).
+        if (auto handed = left.handedAs.find(path);
+            handed != left.handedAs.end() && photos::PhotoLibrary::sharedPhotoLibrary().holdsAsset(handed->second))
+            continue;
         if (const auto found = byPath.find(path); found != byPath.end())
             unfinished.photos.push_back(found->second);
     }
@@ -296,7 +286,8 @@ void PhotoAutoSaver::saveNext()
     }
     const bool withDateStamp = UserDefaults::standardUserDefaults().boolForKey(keys::timestamps);
     std::string variant = savedVariant(*item, withDateStamp);
-    if (savedAlready(*item, variant, withDateStamp, *m_held)) {
+    // The library is asked for each photo as its turn comes, in a few small reads however many it holds.
+    if (savedAlready(*item, variant, withDateStamp)) {
         // Saved in this form already (from the review, or by a save of this one that was cut short).
         zlog::info("auto-save skips a photo the photo library holds already");
         m_pending->done(path);

@@ -90,7 +90,6 @@ private:
     std::deque<std::shared_ptr<PhotoItem>> m_queue;
     std::shared_ptr<PhotoItem> m_inFlight;
     std::deque<std::shared_ptr<PhotoItem>> m_retry;   // refused by the library: saved again with the next save
-    std::shared_ptr<const photolibraryrecord::Holdings> m_held;   // what the library held when the save began
     bool m_saving = false;
     bool m_panelShown = false;
     bool m_stopped = false;

@@ -1,0 +1,415 @@
+#include "platform/photos/SourceIndex.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/foundation/Beneath.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/photos/LibraryIndex.h"
+
+namespace fs = std::filesystem;
+
+namespace photos::sourceindex {
+
+namespace {
+
+constexpr char kMagic[8] = {'Z', 'T', 'S', 'O', 'U', 'R', 'C', 'E'};
+constexpr uint32_t kVersion = 1;
+constexpr off_t kSlotsStart = 128;
+// 64 slots at least (1 KB); at most 2^23 (128 MB), room for three times the keys of the largest index the library
+// reads (libraryindex::kLargestFileBytes, some 1.3 million records of two keys each).
+constexpr uint32_t kSmallestCapacityLog2 = 6;
+constexpr uint32_t kLargestCapacityLog2 = 23;
+constexpr uint64_t kMostKeys = (uint64_t(1) << kLargestCapacityLog2) / 4 * 3;
+constexpr size_t kSlotsPerRead = 64;
+
+// One key of an asset: its hash (0 for an empty slot) and the asset's first file, "IMG_<number>.<extension>".
+struct Slot {
+    uint64_t key = 0;
+    uint32_t number = 0;
+    char extension[4] = {};   // padded with zeros
+};
+static_assert(sizeof(Slot) == 16);
+
+struct Header {
+    char magic[8];
+    uint32_t version;
+    uint32_t capacityLog2;
+    uint64_t count;   // slots taken
+    uint64_t sum;     // of valueOf over the slots taken: a table holding other keys than the index's is told apart
+    Stamp covered;
+    uint64_t check;   // of the bytes before it: a header cut short or damaged is told apart
+};
+static_assert(sizeof(Header) <= size_t(kSlotsStart));
+
+uint64_t mixed(uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9u;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebu;
+    return x ^ (x >> 31);
+}
+
+uint64_t hashOf(const void* bytes, size_t size, uint64_t hash = 0xcbf29ce484222325u)
+{
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<const uint8_t*>(bytes)[i];
+        hash *= 0x100000001b3u;
+    }
+    return hash;
+}
+
+uint64_t hashOf(const Key& key)
+{
+    const uint8_t kind = uint8_t(key.kind);
+    const uint64_t hash = mixed(hashOf(key.text.data(), key.text.size(), hashOf(&kind, 1)));
+    return hash == 0 ? 1 : hash;
+}
+
+uint64_t valueOf(const Slot& slot)
+{
+    uint32_t extension = 0;
+    std::memcpy(&extension, slot.extension, sizeof extension);
+    return mixed(slot.key ^ mixed((uint64_t(slot.number) << 32) | extension));
+}
+
+uint64_t checkOf(const Header& header) { return hashOf(&header, offsetof(Header, check)); }
+
+// The slot of `key` for an asset whose first file is `name`; none when the library names no file so.
+std::optional<Slot> slotOf(const Key& key, const std::string& name)
+{
+    if (!libraryindex::isLibraryFileName(name))
+        return std::nullopt;
+    Slot slot;
+    slot.key = hashOf(key);
+    slot.number = uint32_t(*libraryindex::numberOfFileName(name));
+    const std::string extension = name.substr(name.find('.') + 1);
+    std::memcpy(slot.extension, extension.data(), extension.size());   // at most 4: isLibraryFileName
+    return slot;
+}
+
+// The name of the file a slot gives; none for a slot that names no file the library names (damage).
+std::optional<std::string> nameOf(const Slot& slot)
+{
+    const std::string extension(slot.extension, strnlen(slot.extension, sizeof slot.extension));
+    if (slot.number > uint32_t(libraryindex::kLargestFileNumber))
+        return std::nullopt;
+    std::string name = libraryindex::fileName(int(slot.number), extension);
+    if (!libraryindex::isLibraryFileName(name))
+        return std::nullopt;
+    return name;
+}
+
+Stamp stampOfFiles(const fs::path& folder)
+{
+    Stamp stamp;
+    if (Result<struct stat> index = beneath::status(folder / libraryindex::kFileName)) {
+        stamp.indexInode = index->st_ino;
+        stamp.indexSize = uint64_t(index->st_size);
+        stamp.indexModified = int64_t(index->st_mtim.tv_sec) * 1'000'000'000 + index->st_mtim.tv_nsec;
+    }
+    if (Result<struct stat> additions = beneath::status(folder / libraryindex::kAdditionsFileName)) {
+        stamp.additionsInode = additions->st_ino;
+        stamp.additionsSize = uint64_t(additions->st_size);
+    }
+    return stamp;
+}
+
+// Slots in memory, placed as the table places them: at the hash's place, or the next empty one after it.
+class Slots {
+public:
+    explicit Slots(uint32_t capacityLog2) : m_slots(size_t(1) << capacityLog2), m_log2(capacityLog2) {}
+
+    // The capacity for `count` keys and room for as many again.
+    static uint32_t capacityLog2For(uint64_t count)
+    {
+        uint32_t log2 = kSmallestCapacityLog2;
+        while (log2 < kLargestCapacityLog2 && (uint64_t(1) << log2) < 2 * count)
+            ++log2;
+        return log2;
+    }
+
+    void insert(const Slot& slot)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t at = slot.key & mask;
+        while (m_slots[at].key != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+        ++m_count;
+        m_sum += valueOf(slot);
+    }
+    uint64_t count() const { return m_count; }
+    uint64_t sum() const { return m_sum; }
+
+    // The whole table, covering `covered`.
+    std::vector<uint8_t> bytes(const Stamp& covered) const
+    {
+        std::vector<uint8_t> bytes(size_t(kSlotsStart) + m_slots.size() * sizeof(Slot), 0);
+        Header header{};
+        std::memcpy(header.magic, kMagic, sizeof kMagic);
+        header.version = kVersion;
+        header.capacityLog2 = m_log2;
+        header.count = m_count;
+        header.sum = m_sum;
+        header.covered = covered;
+        header.check = checkOf(header);
+        std::memcpy(bytes.data(), &header, sizeof header);
+        std::memcpy(bytes.data() + kSlotsStart, m_slots.data(), m_slots.size() * sizeof(Slot));
+        return bytes;
+    }
+
+private:
+    std::vector<Slot> m_slots;
+    uint32_t m_log2;
+    uint64_t m_count = 0;
+    uint64_t m_sum = 0;
+};
+
+// A table whose header is whole and this library's.
+struct Table {
+    files::FileDescriptor fd;
+    Header header{};
+    size_t capacity() const { return size_t(1) << header.capacityLog2; }
+};
+
+// The code of a table that is none of this library's (another file, or anything but a regular file, in its place).
+constexpr int kNotATable = EBADMSG;
+
+// Opens the table (`access` O_RDONLY or O_RDWR), never through a link nor waiting on a pipe in its place. ENOENT: none;
+// kNotATable: what is there is none of the library's; another code: a header cut short or damaged, or a size that is
+// not its capacity's.
+Result<Table> openTable(const fs::path& folder, int access)
+{
+    const fs::path path = folder / kFileName;
+    Result<files::FileDescriptor> opened = beneath::open(path, access | O_NOFOLLOW | O_NONBLOCK);
+    if (!opened)
+        return opened.error().code == ELOOP || opened.error().code == EISDIR || opened.error().code == ENXIO
+            ? makeError(path.string() + " is no regular file", kNotATable)
+            : opened.error();
+    Table table{std::move(*opened)};
+    struct stat status {};
+    if (::fstat(table.fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return makeError(path.string() + " is no regular file", kNotATable);
+    // Nothing is written to a file elsewhere that shares it (a snapshot linked it): it is made again in its place.
+    if (access != O_RDONLY && status.st_nlink > 1)
+        return makeError(path.string() + " has a second name (a hard link)", EMLINK);
+    // Shorter than a header, it is one cut short (or emptied): damaged, not another file.
+    if (uint64_t(status.st_size) < uint64_t(kSlotsStart)
+        || ::pread(table.fd.get(), &table.header, sizeof table.header, 0) != ssize_t(sizeof table.header))
+        return makeError(path.string() + " is cut short", EIO);
+    if (std::memcmp(table.header.magic, kMagic, sizeof kMagic) != 0)
+        return makeError(path.string() + " is no index of sources of this library", kNotATable);
+    if (table.header.version != kVersion || table.header.check != checkOf(table.header)
+        || table.header.capacityLog2 < kSmallestCapacityLog2 || table.header.capacityLog2 > kLargestCapacityLog2
+        || uint64_t(status.st_size) != uint64_t(kSlotsStart) + table.capacity() * sizeof(Slot)
+        || table.header.count > table.capacity())
+        return makeError(path.string() + " is damaged", EIO);
+    return table;
+}
+
+// Reads `count` slots from `at` (within the capacity).
+bool readSlots(const Table& table, size_t at, Slot* slots, size_t count)
+{
+    const ssize_t size = ssize_t(count * sizeof(Slot));
+    return ::pread(table.fd.get(), slots, size_t(size), kSlotsStart + off_t(at * sizeof(Slot))) == size;
+}
+
+// Calls `each` with each slot taken from the hash's place of `key` on, up to the first empty one, whose place it
+// answers; none when the table cannot be read, or holds no empty slot (damage: the header keeps a quarter free).
+template<typename Each>
+std::optional<size_t> probe(const Table& table, uint64_t key, Each each)
+{
+    // No more slots are taken in a row than the table holds: a table that says otherwise is damaged.
+    const size_t capacity = table.capacity(), most = std::min<size_t>(capacity, size_t(table.header.count) + 1);
+    Slot slots[kSlotsPerRead];
+    size_t at = key & (capacity - 1);
+    for (size_t seen = 0; seen < most;) {
+        const size_t count = std::min(kSlotsPerRead, capacity - at);
+        if (!readSlots(table, at, slots, count))
+            return std::nullopt;
+        for (size_t i = 0; i < count; ++i) {
+            if (slots[i].key == 0)
+                return at + i;
+            each(slots[i]);
+        }
+        seen += count;
+        at = (at + count) & (capacity - 1);
+    }
+    return std::nullopt;
+}
+
+// Writes the table made of `slots` in place of whatever is there, setting aside what is none of the library's;
+// `why`, when it was made again, is told.
+void writeTable(const fs::path& folder, const Slots& slots, const std::string& why)
+{
+    const fs::path path = folder / kFileName;
+    if (Result<Table> existing = openTable(folder, O_RDONLY); !existing && existing.error().code == kNotATable) {
+        Result<fs::path> aside = files::setAside(path);
+        if (!aside) {
+            zlog::error("photo library: cannot set aside ", path.string(), ": ", aside.error().message);
+            return;
+        }
+        zlog::warning("photo library: ", existing.error().message, "; kept as ", aside->string());
+    }
+    const std::vector<uint8_t> bytes = slots.bytes(stampOfFiles(folder));
+    if (Result<void> written = files::writeAtomically(path, bytes); !written) {
+        zlog::warning("photo library: cannot write its index of sources (", written.error().message,
+                      "); it is made again when the library is next read whole");
+        return;
+    }
+    if (!why.empty())
+        zlog::warning("photo library: its index of sources is made again from its records (", slots.count(),
+                      " keys): ", why);
+}
+
+// Notes in the header that the table covers the index and additions as they are now, with `count` and `sum`.
+bool writeHeader(Table& table, const fs::path& folder, uint64_t count, uint64_t sum)
+{
+    table.header.count = count;
+    table.header.sum = sum;
+    table.header.covered = stampOfFiles(folder);
+    table.header.check = checkOf(table.header);
+    return ::pwrite(table.fd.get(), &table.header, sizeof table.header, 0) == ssize_t(sizeof table.header);
+}
+
+}
+
+std::vector<Key> keysOf(const Asset& asset)
+{
+    if (asset.resources.empty() || !libraryindex::isLibraryFileName(asset.resources.front().originalFilename))
+        return {};
+    return {{Key::Kind::Identifier, asset.localIdentifier},
+            asset.source.empty() ? Key{Key::Kind::IdentifierWithoutSource, asset.localIdentifier}
+                                 : Key{Key::Kind::Source, asset.source}};
+}
+
+bool answers(const Key& key, const Asset& asset)
+{
+    switch (key.kind) {
+    case Key::Kind::Source: return !asset.source.empty() && asset.source == key.text;
+    case Key::Kind::Identifier: return asset.localIdentifier == key.text;
+    case Key::Kind::IdentifierWithoutSource: return asset.source.empty() && asset.localIdentifier == key.text;
+    }
+    return false;
+}
+
+Stamp stampOf(const fs::path& folder) { return stampOfFiles(folder); }
+
+bool covers(const fs::path& folder)
+{
+    Result<Table> table = openTable(folder, O_RDONLY);
+    return table && table->header.covered == stampOfFiles(folder);
+}
+
+std::optional<std::vector<std::string>> filesFor(const fs::path& folder, const Key& key)
+{
+    Result<Table> table = openTable(folder, O_RDONLY);
+    if (!table || table->header.covered != stampOfFiles(folder))
+        return std::nullopt;
+    const uint64_t hash = hashOf(key);
+    std::vector<std::string> names;
+    const bool read = probe(*table, hash, [&](const Slot& slot) {
+                          if (slot.key == hash)
+                              if (std::optional<std::string> name = nameOf(slot))
+                                  names.push_back(std::move(*name));
+                      }).has_value();
+    if (!read)
+        return std::nullopt;
+    return names;
+}
+
+void add(const fs::path& folder, const std::vector<Asset>& added)
+{
+    std::vector<Slot> slots;
+    for (const Asset& asset : added)
+        for (const Key& key : keysOf(asset))
+            if (std::optional<Slot> slot = slotOf(key, asset.resources.front().originalFilename))
+                slots.push_back(*slot);
+    Result<Table> table = openTable(folder, O_RDWR);
+    if (!table) {
+        zlog::warning("photo library: its index of sources cannot take a change (", table.error().message,
+                      "); it is made again when the library is next read whole");
+        return;
+    }
+    // Past three quarters full, it is written again at twice the room, its slots read once (their count is bounded
+    // by its size): a change costs a few slots on average whatever the library holds.
+    const uint64_t count = table->header.count + slots.size();
+    if (count > kMostKeys) {
+        zlog::warning("photo library: its index of sources has no room for more keys; the library is read whole");
+        return;
+    }
+    if (count * 4 > uint64_t(table->capacity()) * 3) {
+        Slots grown(Slots::capacityLog2For(count));
+        std::vector<Slot> held(table->capacity());
+        if (!readSlots(*table, 0, held.data(), held.size())) {
+            zlog::warning("photo library: its index of sources cannot be read to grow; it is made again later");
+            return;
+        }
+        for (const Slot& slot : held)
+            if (slot.key != 0)
+                grown.insert(slot);
+        for (const Slot& slot : slots)
+            grown.insert(slot);
+        writeTable(folder, grown, {});
+        return;
+    }
+    uint64_t sum = table->header.sum;
+    for (const Slot& slot : slots) {
+        const std::optional<size_t> free = probe(*table, slot.key, [](const Slot&) {});
+        if (!free
+            || ::pwrite(table->fd.get(), &slot, sizeof slot, kSlotsStart + off_t(*free * sizeof(Slot)))
+                != ssize_t(sizeof slot)) {
+            zlog::warning("photo library: cannot write to its index of sources; it is made again later");
+            return;
+        }
+        ++table->header.count;   // the slots in a row the next probe may pass
+        sum += valueOf(slot);
+    }
+    // The slots are on the disk before the header says they are there.
+    if (::fdatasync(table->fd.get()) != 0 || !writeHeader(*table, folder, count, sum))
+        zlog::warning("photo library: cannot note a change in its index of sources; it is made again later");
+}
+
+void cover(const fs::path& folder, const std::vector<Asset>& recorded)
+{
+    const Stamp now = stampOfFiles(folder);
+    Result<Table> table = openTable(folder, O_RDWR);
+    if (table && table->header.covered == now)
+        return;
+    uint64_t keys = 0;
+    for (const Asset& asset : recorded)
+        keys += keysOf(asset).size();
+    if (keys > kMostKeys) {
+        zlog::warning("photo library: its index of sources has no room for ", keys, " keys; the library is read whole");
+        return;
+    }
+    Slots slots(Slots::capacityLog2For(keys));
+    for (const Asset& asset : recorded)
+        for (const Key& key : keysOf(asset))
+            if (std::optional<Slot> slot = slotOf(key, asset.resources.front().originalFilename))
+                slots.insert(*slot);
+    // The same keys: the table stands, and notes what it covers now.
+    if (table && table->header.count == slots.count() && table->header.sum == slots.sum()
+        && writeHeader(*table, folder, slots.count(), slots.sum()))
+        return;
+    const std::string why = table      ? "it held other assets than the index records"
+        : table.error().code == ENOENT ? (keys == 0 ? "" : "there was none")
+                                       : table.error().message;
+    writeTable(folder, slots, why);
+}
+
+void carryOver(const fs::path& folder, const Stamp& before)
+{
+    Result<Table> table = openTable(folder, O_RDWR);
+    if (table && table->header.covered == before)
+        (void)writeHeader(*table, folder, table->header.count, table->header.sum);
+}
+
+}
