@@ -71,6 +71,14 @@ std::vector<RunOrder> runOrders()
     };
 }
 
+std::vector<std::string> visibleAlertTitles()
+{
+    std::vector<std::string> titles;
+    for (const auto& alert : ui::AlertPanelView::visibleAlerts())
+        titles.push_back(alert->title());
+    return titles;
+}
+
 class PhotoLimit : public WholeApplicationTest, public testing::WithParamInterface<std::tuple<std::string, RunOrder>> {
 protected:
     std::string machine() const override { return std::get<0>(GetParam()); }
@@ -83,14 +91,16 @@ TEST_P(PhotoLimit, NoOrderOfRunsPassesIt)
     screenroutes::ScreenRoute capture = screenroutes::route("Capture");
     capture.setup = {"PHOTOS_LIMIT " + std::to_string(limit), "RESOLUTIONCHANGED 1"};
     ASSERT_TRUE(launchFor(capture));
-    for (const screenroutes::Step& step : std::get<1>(GetParam()).steps)
+    for (const screenroutes::Step& step : std::get<1>(GetParam()).steps) {
+        // On a slow machine a run stopped "at once" may already have shot to the limit; the person then faces the
+        // limit's alert, and the order's later taps would land on it.
+        if (!visibleAlertTitles().empty())
+            break;
         ASSERT_TRUE(act(step)) << step.command;
+    }
     ASSERT_TRUE(waitFor("run-ended"));
     EXPECT_LE(int64_t(PhotoManager::instance().photoCount()), limit);
-    std::vector<std::string> titles;
-    for (const auto& alert : ui::AlertPanelView::visibleAlerts())
-        titles.push_back(alert->title());
-    EXPECT_EQ(titles, std::vector<std::string>{"Picture Limit Reached"});
+    EXPECT_EQ(visibleAlertTitles(), std::vector<std::string>{"Picture Limit Reached"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, PhotoLimit,

@@ -10,6 +10,10 @@
 #include "platform/ui/events/TapGestureRecognizer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
 #include <cmath>
 #include <map>
 
@@ -157,14 +161,38 @@ View* EventInjector::viewAtScreenPoint(Point screenPoint)
     return window ? window->hitTest(window->pointFromScreen(screenPoint)) : nullptr;
 }
 
+static std::string kindOf(const View& view)
+{
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> kind(abi::__cxa_demangle(typeid(view).name(), nullptr, nullptr, &status),
+                                                     &std::free);
+    return status == 0 ? kind.get() : typeid(view).name();
+}
+
+// What lies over the view: the nearest named view around the one the finger met, else the kind of the window's view
+// holding it.
+static std::string namedOwner(View& hit)
+{
+    View* holder = &hit;
+    for (View* view = &hit; view; view = view->superview()) {
+        if (!view->accessibilityIdentifier().empty())
+            return "\"" + view->accessibilityIdentifier() + "\"";
+        if (view->superview() && view->superview()->superview())
+            holder = view->superview();
+    }
+    return "a " + kindOf(*holder);
+}
+
 static Result<void> reachable(View& view, Point screenPoint)
 {
     Window* window = view.window();
     if (!window || !visibleChain(view))
         return makeError("the view is not on the screen (hidden, transparent or in no visible window)");
     View* hit = EventInjector::viewAtScreenPoint(screenPoint);
-    if (!hit || !(hit == &view || hit->isDescendantOf(view)))
-        return makeError("a finger at the view's centre does not reach it (covered or not interactive)");
+    if (!hit)
+        return makeError("a finger at the view's centre does not reach it (not interactive)");
+    if (!(hit == &view || hit->isDescendantOf(view)))
+        return makeError("a finger at the view's centre does not reach it (covered by " + namedOwner(*hit) + ")");
     return {};
 }
 

@@ -88,6 +88,25 @@ TEST_F(Controls, ADisabledButtonHandsItsTouchesToItsSuperview)
     EXPECT_EQ(catcher->touches, 1);
 }
 
+// A tap that cannot reach its button says what lies over it, named where it has a name.
+TEST_F(Controls, ATapOnACoveredButtonNamesWhatCoversIt)
+{
+    auto button = add(Button::create(ButtonType::Custom, Rect{100, 100, 80, 40}));
+    record(*button, ControlEvent::TouchUpInside, "pressed");
+    auto cover = std::make_shared<View>(Rect{0, 0, 300, 300});
+    window->addSubview(cover);
+    auto inner = std::make_shared<View>(Rect{0, 0, 300, 300});
+    cover->addSubview(inner);
+    Result<void> unnamed = EventInjector::tap(*button);
+    ASSERT_FALSE(unnamed);
+    EXPECT_NE(unnamed.error().message.find("covered by a ui::View"), std::string::npos) << unnamed.error().message;
+    cover->setAccessibilityIdentifier("cover");
+    Result<void> named = EventInjector::tap(*button);
+    ASSERT_FALSE(named);
+    EXPECT_NE(named.error().message.find("covered by \"cover\""), std::string::npos) << named.error().message;
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(Controls, SliderSwitchAndSegmentsReportValueChanges)
 {
     auto slider = add(std::make_shared<Slider>(Rect{20, 100, 228, 31}));
