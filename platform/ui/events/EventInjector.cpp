@@ -10,12 +10,12 @@
 #include "platform/ui/events/TapGestureRecognizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <map>
 #include <memory>
 #include <typeinfo>
-#include <cmath>
-#include <map>
 
 namespace ui {
 
@@ -164,8 +164,8 @@ View* EventInjector::viewAtScreenPoint(Point screenPoint)
 static std::string kindOf(const View& view)
 {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> kind(abi::__cxa_demangle(typeid(view).name(), nullptr, nullptr, &status),
-                                                     &std::free);
+    std::unique_ptr<char, decltype(&std::free)> kind(
+        abi::__cxa_demangle(typeid(view).name(), nullptr, nullptr, &status), &std::free);
     return status == 0 ? kind.get() : typeid(view).name();
 }
 
