@@ -8,3 +8,7 @@ if(CCACHE_PROGRAM AND ENV_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
+
+# A unity build includes each source by its absolute path, so __FILE__ would carry the clone's folder into the
+# preprocessed text and no other clone could share the object; named from the source folder, it can.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
