@@ -1,13 +1,14 @@
 // The photo library's folder as the next writer finds it after a change cut short (the input is the folder's
 // entries, CraftedTree.h: the change journal ".library-change.plist", the index and its additions, numbered files
-// and anything else), finished by a start (LibraryFolder::recover) and listed. Nothing outside the home is opened or
-// changed and no named pipe holds it; a start removes only files the journal names, temporary files a write cut
-// short left and the journal itself, never a file a readable index records, and changes no other entry; a second
-// start removes nothing more; the listing names only files of the folder's own.
+// and anything else, the index of sources among them), finished by a start (LibraryFolder::recover) and listed. Nothing
+// outside the home is opened or changed and no named pipe holds it; a start removes only files the journal names,
+// temporary files a write cut short left and the journal itself, never a file a readable index records, and changes no
+// other entry; a second start removes nothing more; the listing names only files of the folder's own.
 #include "CraftedTree.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
+#include "platform/photos/SourceIndex.h"
 
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 
 namespace fs = std::filesystem;
 namespace index = photos::libraryindex;
+namespace sources = photos::sourceindex;
 using fuzzsupport::Entry;
 using fuzzsupport::EntryKind;
 
@@ -62,19 +64,21 @@ std::set<std::string> indexedFiles(const fs::path& folder)
     return files;
 }
 
-// What a start may remove or change: the journal, the lock, the index and its additions (with what a folder in their
-// place holds, moved aside), a temporary file of a write cut short, and a file the journal names.
+// What a start may remove or change: the journal, the lock, the index, its additions and the index of sources made
+// from them (with what a folder in their place holds, moved aside), a temporary file of a write cut short, and a file
+// the journal names.
 bool mayChange(const Entry& entry, const std::string& journal, const std::set<std::string>& indexed)
 {
     const std::string top = entry.path.begin()->string();
-    if (top == kJournal || top == kLock || top == index::kFileName || top == index::kAdditionsFileName)
+    if (top == kJournal || top == kLock || top == index::kFileName || top == index::kAdditionsFileName
+        || top == sources::kFileName)
         return true;
     if (entry.path.has_parent_path())
         return false;
     const bool temporary = top.find(".tmp-") != std::string::npos
         && (top.starts_with(".IMG_") || top.starts_with(std::string(".") + index::kFileName)
             || top.starts_with(std::string(".") + index::kAdditionsFileName)
-            || top.starts_with(std::string(".") + kJournal));
+            || top.starts_with(std::string(".") + sources::kFileName) || top.starts_with(std::string(".") + kJournal));
     return temporary || (!indexed.count(top) && journal.find(top) != std::string::npos);
 }
 
@@ -126,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const Entry& entry : made) {
         const std::string top = entry.path.begin()->string();
         if (top != kJournal && top != kLock && top != index::kFileName && top != index::kAdditionsFileName
-            && fuzzsupport::changed(folder, entry).empty())
+            && top != sources::kFileName && fuzzsupport::changed(folder, entry).empty())
             left.push_back(entry);
     }
     (void)library.recover();
