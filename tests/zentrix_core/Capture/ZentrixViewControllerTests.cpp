@@ -1438,7 +1438,12 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchOverAnotherScreenShootsOnceTheC
     defaults().setInteger(0, keys::timer);
     PhotoManager& store = PhotoManager::instance();
     screen->Stop();
-    ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && store.allPhotos().size() == 1; }));
+    // The run is over once its photo's storing is, a moment after the store lists it: a request before that is
+    // the run's own.
+    const auto runOverWith = [&](size_t photos) {
+        return !screen->shooting().run().runUnderWay() && store.allPhotos().size() == photos;
+    };
+    ASSERT_TRUE(waitFor([&] { return runOverWith(1); }));
 
     const plist::Dict ownOpener{{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}};
     for (bool folders : {false, true}) {   // the review, then the Library
@@ -1459,10 +1464,10 @@ TEST_F(ZentrixViewControllerTest, CaptureAtLaunchOverAnotherScreenShootsOnceTheC
         ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
         ASSERT_TRUE(screen->shooting().photos().takingPhoto()
                     || screen->shooting().run().savedImagesCount() > captured);
-        ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && store.allPhotos().size() == stored + 1; }));
+        ASSERT_TRUE(waitFor([&] { return runOverWith(stored + 1); }));
     }
     ASSERT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", ownOpener));
-    ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && store.allPhotos().size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return runOverWith(4); }));
     EXPECT_EQ(store.groups().size(), 1u);
 }
 
