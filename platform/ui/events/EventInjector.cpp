@@ -170,9 +170,11 @@ static std::string kindOf(const View& view)
 }
 
 // What lies over the view: the nearest named view around the one the finger met, else the kind of the window's view
-// holding it.
+// holding it; a window of its own (an alert's) that takes the touch itself, by the view it shows on top.
 static std::string namedOwner(View& hit)
 {
+    if (!hit.superview() && !hit.subviews().empty())
+        return "a window showing a " + kindOf(*hit.subviews().back());
     View* holder = &hit;
     for (View* view = &hit; view; view = view->superview()) {
         if (!view->accessibilityIdentifier().empty())

@@ -89,8 +89,9 @@ void ReviewGridThumbnails::made(const Key& key, Image image)
 
 Image ReviewGridThumbnails::unreadablePicture()
 {
-    // Drawn once: every unreadable photo's cell shows the same picture.
-    static const Image picture = [] {
+    // Drawn once: every unreadable photo's cell shows the same picture. Never destroyed: a cell filled while the
+    // process exits must not find it gone.
+    static const Image& picture = *new Image([] {
         constexpr double side = 120;
         BitmapContext context({side, side}, true, 2);
         context.setFillColor(Color::white(0.18));
@@ -109,6 +110,6 @@ Image ReviewGridThumbnails::unreadablePicture()
         context.drawText(localized("Cannot be read"), {6, side * 0.62, side - 12, side * 0.3}, Font::systemFont(15),
                          Color::white(0.85), TextAlignment::Center, true);
         return context.makeImage();
-    }();
+    }());
     return picture;
 }
