@@ -91,12 +91,24 @@ TEST_P(PhotoLimit, NoOrderOfRunsPassesIt)
     screenroutes::ScreenRoute capture = screenroutes::route("Capture");
     capture.setup = {"PHOTOS_LIMIT " + std::to_string(limit), "RESOLUTIONCHANGED 1"};
     ASSERT_TRUE(launchFor(capture));
+    // On a slow machine a run stopped "at once" may already have shot to the limit; the person then faces the
+    // limit's alert, and the order's later taps land on it. The alert may also come up while the driver lets the
+    // queued work run, between the look at the screen and the finger's landing.
     for (const screenroutes::Step& step : std::get<1>(GetParam()).steps) {
-        // On a slow machine a run stopped "at once" may already have shot to the limit; the person then faces the
-        // limit's alert, and the order's later taps would land on it.
         if (!visibleAlertTitles().empty())
             break;
-        ASSERT_TRUE(act(step)) << step.command;
+        if (!step.command.starts_with("tap ")) {
+            ASSERT_TRUE(act(step)) << step.command;
+            continue;
+        }
+        Result<void> tapped = perform(step.command);
+        if (!tapped && !visibleAlertTitles().empty())
+            break;
+        ASSERT_TRUE(tapped.ok()) << step.command << ": " << tapped.error().message;
+        if (step.until.empty())
+            settle(0.5);
+        else
+            ASSERT_TRUE(waitFor(step.until)) << step.command << " then " << step.until;
     }
     ASSERT_TRUE(waitFor("run-ended"));
     EXPECT_LE(int64_t(PhotoManager::instance().photoCount()), limit);

@@ -170,7 +170,7 @@ bool WholeApplicationTest::act(const screenroutes::Step& step)
     const bool waits = step.command.starts_with("waitfor ");
     if (waits)
         m_waits->begin();
-    Result<void> done = m_driver->runCommand(step.command);
+    Result<void> done = perform(step.command);
     if (waits && m_waits->end()) {
         ADD_FAILURE() << step.command << ": the wait let no time pass on the run loop's clock, so its state never came";
         return false;
@@ -184,6 +184,8 @@ bool WholeApplicationTest::act(const screenroutes::Step& step)
         m_held = ui::Device::current().orientation();
     return step.until.empty() ? (settle(0.5), true) : waitFor(step.until);
 }
+
+Result<void> WholeApplicationTest::perform(const std::string& command) { return m_driver->runCommand(command); }
 
 bool WholeApplicationTest::leave(const screenroutes::ScreenRoute& route)
 {
