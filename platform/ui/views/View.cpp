@@ -22,17 +22,26 @@ struct LayoutPass {
     std::vector<std::weak_ptr<View>> roots;
 };
 
+// Never destroyed: a pass still queued when the process exits runs as the queues are shut down, after the
+// statics' destructors.
 LayoutPass& layoutPass()
 {
-    static LayoutPass pass;
-    return pass;
+    static auto* pass = new LayoutPass;
+    return *pass;
 }
 
-void scheduleLayoutPass(View& view)
+}
+
+// Each view that asks is queued once per pass, whether or not a pass is already coming: a pass queued by another
+// view lays out only that view's window, and a view asking from its constructor (before anything owns it) is
+// queued by its next ask.
+void View::queueForLayoutPass()
 {
     auto& pass = layoutPass();
-    if (auto weak = view.weak_from_this(); !weak.expired())
+    if (auto weak = weak_from_this(); !weak.expired()) {
         pass.roots.push_back(weak);
+        m_queuedForLayoutPass = true;
+    }
     if (pass.scheduled)
         return;
     pass.scheduled = true;
@@ -41,18 +50,19 @@ void scheduleLayoutPass(View& view)
         pass.scheduled = false;
         auto roots = std::move(pass.roots);
         pass.roots.clear();
-        for (auto& weak : roots) {
-            auto view = weak.lock();
-            if (!view)
-                continue;
+        std::vector<std::shared_ptr<View>> views;
+        for (auto& weak : roots)
+            if (auto view = weak.lock()) {
+                view->m_queuedForLayoutPass = false;
+                views.push_back(std::move(view));
+            }
+        for (auto& view : views) {
             View* top = view.get();
             while (top->superview())
                 top = top->superview();
             top->layoutIfNeeded();
         }
     });
-}
-
 }
 
 View::View(const Rect& frame) : m_layer(Layer::create())
@@ -359,12 +369,11 @@ bool View::pointInside(Point point) const { return bounds().contains(point); }
 
 void View::setNeedsLayout()
 {
-    bool wasClean = !m_needsLayout;
     m_needsLayout = true;
     for (View* v = m_superview; v && !v->m_subtreeNeedsLayout; v = v->m_superview)
         v->m_subtreeNeedsLayout = true;
-    if (wasClean || !layoutPass().scheduled)
-        scheduleLayoutPass(*this);
+    if (!m_queuedForLayoutPass)
+        queueForLayoutPass();
 }
 
 void View::layoutIfNeeded()

@@ -174,6 +174,7 @@ private:
     friend class ViewController;
     void notifyMovedToWindow();
     void resizeSubviews(Size oldSize);
+    void queueForLayoutPass();
 
     std::shared_ptr<Layer> m_layer;
     View* m_superview = nullptr;
@@ -193,6 +194,7 @@ private:
     bool m_translatesAutoresizingMask = true;
     bool m_needsLayout = true;
     bool m_subtreeNeedsLayout = true;
+    bool m_queuedForLayoutPass = false;
     bool m_needsDisplay = true;
 };
 

@@ -146,4 +146,27 @@ TEST_F(Layout, LayoutSubviewsRunsOnceForEachRequest)
     EXPECT_EQ(view->passes, 2);
 }
 
+// An alert's view, new and apart from the screen, asked for layout while a pass was already coming for another view:
+// the pass must lay it out too, or its buttons stay without a size.
+TEST_F(Layout, AViewAskingWhileAPassIsComingForAnotherIsLaidOutInThatPass)
+{
+    struct Counting : View {
+        int passes = 0;
+        void layoutSubviews() override
+        {
+            ++passes;
+            View::layoutSubviews();
+        }
+    };
+    auto apart = std::make_shared<Counting>();
+    auto other = std::make_shared<View>();
+    other->setFrame({0, 0, 10, 10});
+    apart->setFrame({0, 0, 10, 10});
+    root->setFrame({0, 0, 300, 300});
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(apart->passes, 1);
+    EXPECT_FALSE(apart->needsLayout());
+    EXPECT_FALSE(root->needsLayout());
+}
+
 }

@@ -552,7 +552,8 @@ TEST_F(SettingsViewTest, LanguagesAreStoredByTheirStandardTags)
         tapRow("Choose Language");
         auto* sheet = dynamic_cast<ui::AlertController*>(navigation->presentedViewController());
         ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(ui::EventInjector::pressButton(localized(title)).ok()) << title;
+        auto pressed = ui::EventInjector::pressButton(localized(title));
+        ASSERT_TRUE(pressed.ok()) << title << ": " << pressed.error().message;
         advance(1);
         EXPECT_EQ(defaults().arrayForKey("AppleLanguages"), (plist::Array{code, std::string("en")}));
         ASSERT_TRUE(ui::EventInjector::pressButton(localized("Ok")).ok());
