@@ -39,6 +39,16 @@ protected:
     std::shared_ptr<View> root;
 };
 
+// Counts its layout passes.
+struct Counting : View {
+    int passes = 0;
+    void layoutSubviews() override
+    {
+        ++passes;
+        View::layoutSubviews();
+    }
+};
+
 }
 
 TEST_F(Layout, AutoresizingSpreadsTheChangeOverTheFlexibleParts)
@@ -125,14 +135,6 @@ TEST_F(Layout, ATurnedViewKeepsItsOwnSizeAndTurnsAboutThePlaceItsConstraintsGive
 
 TEST_F(Layout, LayoutSubviewsRunsOnceForEachRequest)
 {
-    struct Counting : View {
-        int passes = 0;
-        void layoutSubviews() override
-        {
-            ++passes;
-            View::layoutSubviews();
-        }
-    };
     auto view = std::make_shared<Counting>();
     root->addSubview(view);
     dispatch::RunLoop::main().drain();
@@ -150,14 +152,6 @@ TEST_F(Layout, LayoutSubviewsRunsOnceForEachRequest)
 // the pass must lay it out too, or its buttons stay without a size.
 TEST_F(Layout, AViewAskingWhileAPassIsComingForAnotherIsLaidOutInThatPass)
 {
-    struct Counting : View {
-        int passes = 0;
-        void layoutSubviews() override
-        {
-            ++passes;
-            View::layoutSubviews();
-        }
-    };
     auto apart = std::make_shared<Counting>();
     auto other = std::make_shared<View>();
     other->setFrame({0, 0, 10, 10});
