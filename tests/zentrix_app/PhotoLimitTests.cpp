@@ -105,10 +105,7 @@ TEST_P(PhotoLimit, NoOrderOfRunsPassesIt)
         if (!tapped && !visibleAlertTitles().empty())
             break;
         ASSERT_TRUE(tapped.ok()) << step.command << ": " << tapped.error().message;
-        if (step.until.empty())
-            settle(0.5);
-        else
-            ASSERT_TRUE(waitFor(step.until)) << step.command << " then " << step.until;
+        ASSERT_TRUE(awaitState(step)) << step.command << " then " << step.until;
     }
     ASSERT_TRUE(waitFor("run-ended"));
     EXPECT_LE(int64_t(PhotoManager::instance().photoCount()), limit);

@@ -182,6 +182,11 @@ bool WholeApplicationTest::act(const screenroutes::Step& step)
     // Right after a turn the device tells how it is held; the application may write over that afterwards.
     if (step.command.starts_with("rotate "))
         m_held = ui::Device::current().orientation();
+    return awaitState(step);
+}
+
+bool WholeApplicationTest::awaitState(const screenroutes::Step& step)
+{
     return step.until.empty() ? (settle(0.5), true) : waitFor(step.until);
 }
 

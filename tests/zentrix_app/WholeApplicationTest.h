@@ -33,6 +33,8 @@ protected:
     bool reach(const screenroutes::ScreenRoute& route);
     // Runs one step and waits for its state, letting the clock run meanwhile.
     bool act(const screenroutes::Step& step);
+    // Waits for the state a step leads to, or lets half a second pass where it names none.
+    bool awaitState(const screenroutes::Step& step);
     // Runs one command as the driver does (the queued work first), leaving its failure to the caller.
     Result<void> perform(const std::string& command);
     // Walks back from the route's screen to the capture screen by the first way out of each screen on the way.
