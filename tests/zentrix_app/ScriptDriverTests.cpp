@@ -284,6 +284,25 @@ TEST_F(ScriptDriverTest, UrlsLifeCycleAndRotationGoThroughTheSystem)
     ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
 }
 
+// No finger reaches an application in the background: a touch there is refused, saying why, and reaches nothing; a wait
+// for a view to be touched fails at once, as nothing brings the application forward while the script waits.
+TEST_F(ScriptDriverTest, TouchesAreRefusedWhileTheApplicationIsInTheBackground)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    ui::Application::shared().setDelegate(delegate);
+    ASSERT_TRUE(run("background").ok());
+    for (const char* line : {"tap captureButton", "longpress captureButton", "press Review", "tapat captureButton 1 1",
+                             "waitfor view captureButton 600"}) {
+        SCOPED_TRACE(line);
+        const Result<void> refused = run(line);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().message.find("in the background"), std::string::npos) << refused.error().message;
+    }
+    EXPECT_EQ(taps, 0);
+    ASSERT_TRUE(run("foreground\ntap captureButton").ok());
+    EXPECT_EQ(taps, 1);
+}
+
 // A shortcut runs its intent, which has the application open its own URL.
 TEST_F(ScriptDriverTest, ShortcutsRunTheirIntentsByShortTitle)
 {

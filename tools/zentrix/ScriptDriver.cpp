@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <sys/resource.h>
@@ -67,6 +68,25 @@ std::pair<std::string, std::string> split(const std::string& line)
             rest = line.substr(restBegin, restEnd - restBegin + 1);
     }
     return {word, rest};
+}
+
+// The commands a finger carries out on the application's screen; `type` types on its keyboard.
+bool touchesTheScreen(const std::string& command)
+{
+    static const std::set<std::string, std::less<>> touching = {"tap",     "longpress", "scroll", "tapcell",
+                                                                "segment", "pick",      "press",  "tapat",
+                                                                "drag",    "slide",     "switch", "type"};
+    return touching.count(command) > 0;
+}
+
+// No finger reaches the screen of an application in the background, nor does anything bring it forward while a script
+// waits there: a touch, or a wait for a view to be touched, is refused at once rather than carried out unseen.
+Result<void> applicationInReach(const std::string& command)
+{
+    if (ui::Application::shared().applicationState() != ui::ApplicationState::Background)
+        return {};
+    return makeError(command + ": the application is in the background, where no finger reaches its screen "
+                     + "(foreground, open or a shortcut brings it forward)");
 }
 
 // How many times a finger may tap in one command.
@@ -398,6 +418,9 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
     if (command.empty())
         return {};
     dispatch::RunLoop::main().drain();
+    if (touchesTheScreen(command) || (command == "waitfor" && split(argument).first == "view"))
+        if (Result<void> inReach = applicationInReach(command); !inReach)
+            return inReach;
 
     Result<void> done;
     if (command == "tap") {

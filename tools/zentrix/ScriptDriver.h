@@ -63,9 +63,10 @@
 //   install <scheme>                 an application with this URL scheme is installed beside this one
 //   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
 //                                    run starts by itself, in the shooting mode the capture screen handed over as it
-//                                    last appeared, unless isAutoOnFromControlCenter was false then (so a first
-//                                    `lockscreen shutter` stops that run). It needs system 18 or later
-//                                    (--device iPhone16,1): the default phone runs 17.5
+//                                    last appeared, and a first `lockscreen shutter` stops it; with
+//                                    isAutoOnFromControlCenter false then, none starts, and a first `lockscreen
+//                                    shutter` starts one. It needs system 18 or later (--device iPhone16,1): the
+//                                    default phone runs 17.5
 //   lockscreen shutter|switch|torch|lens|library|settings  press that button of the lock-screen capture (library
 //                                    and settings open the application, which closes the lock-screen capture and
 //                                    takes its shots, as `lockscreen close` does); a disabled button (settings while
@@ -97,7 +98,8 @@
 //   switch <identifier> on|off       flip a switch
 //   type <text>                      type into the text field of the alert on top
 // The first command that cannot be carried out (unknown, malformed, a view that is not on screen) stops the
-// script with a message naming the line.
+// script with a message naming the line. A finger reaches only what it would on the phone: a touch on a covered view,
+// or any touch (and a `waitfor view`) while the application is in the background, is refused and says why.
 class ScriptDriver {
 public:
     ScriptDriver() = default;
