@@ -28,14 +28,13 @@ namespace photos {
 // nothing else has changed the folder since the library last looked at it (its times, and the index of sources
 // covering the folder as the library left it: SourceIndex.h, which a folder put back from a copy with its times kept
 // does not), and then its keys to the index of sources; otherwise, and at a start that finds the folder changed
-// (recover), the index is read whole, written
-// again with its additions folded in when they have outgrown a part of it or something was mended, and the index of
-// sources brought up to date with it. An index that cannot be read is kept aside under another name (moved aside
-// when it is no file, such as a folder) and made again from the records still whole in it and the folder's
-// numbered files, each file of the library's own with the record it carries (its identifier and source kept); a
-// file that an index that reads well does not list is recorded by the next writer, so that the
-// library lists every file it holds. The folder is a person's to tidy: an asset whose file was taken out of it is no
-// longer listed, though its record stays and keeps its number taken.
+// (recover), the index is read whole, written again with its additions folded in when they have outgrown a part of it
+// or something was mended, and the index of sources brought up to date with it. An index that cannot be read is kept
+// aside under another name (moved aside when it is no file, such as a folder) and made again from the records still
+// whole in it and the folder's numbered files, each file of the library's own with the record it carries (its
+// identifier and source kept); a file that an index that reads well does not list is recorded by the next writer, so
+// that the library lists every file it holds. The folder is a person's to tidy: an asset whose file was taken out of
+// it is no longer listed, though its record stays and keeps its number taken.
 class LibraryFolder {
 public:
     // Tests: asked before each file (an asset's or the index) is put in place; an error fails that step.
