@@ -361,9 +361,12 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
         return unavailable("cannot lock", m_folder / kLockFileName, lock.error());
     // While only this library's writers have changed the folder since the index was last looked at, a change
     // costs what its own assets cost: the index is not read, and its records are appended to its additions.
-    // Anything else (a change cut short, a file put in or taken out by hand, a damaged index) is dealt with first
-    // by reading the index whole, as a start does.
-    std::optional<int> highest = libraryindex::highestNumberIfUnchanged(m_folder);
+    // Anything else (a change cut short, a file put in or taken out by hand, the folder put back from a copy, a
+    // damaged index or index of sources) is dealt with first by reading the index whole, as a start does. The index
+    // of sources takes the change's keys when it covered the folder before the change (else it is made again when
+    // the index is next read whole).
+    bool tableCovered = sourceindex::covers(m_folder);
+    std::optional<int> highest = tableCovered ? libraryindex::highestNumberIfUnchanged(m_folder) : std::nullopt;
     if (!highest || beneath::exists(m_folder / kJournalFileName)) {
         auto contents = readIndexUnderLock();
         if (!contents)
@@ -371,6 +374,7 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
         // From what was read, not from the additions' note: a folder dated ahead of the clock is never seen
         // unchanged, and is read whole at each change until the clock reaches it.
         highest = highestNumber(m_folder, contents->records);
+        tableCovered = sourceindex::covers(m_folder);
     }
 
     int number = *highest + 1;
@@ -391,7 +395,6 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
     // Numbers taken from below leave the highest in use where it was: the next change falls back as well.
     const int highestInUse = numbersInUse ? std::max(number - 1, highestOf(*numbersInUse)) : number - 1;
     Result<void> indexed = check ? check(m_folder / libraryindex::kFileName) : Result<void>();
-    const bool tableCovered = sourceindex::covers(m_folder);
     if (indexed)
         indexed = libraryindex::append(m_folder, records, highestInUse);
     if (!indexed) {
@@ -399,12 +402,10 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
         removeJournal();
         return photosErrorOfFileFailure(indexed.error());
     }
-    // The change is in: its assets are found by what they are asked for by from now on (a table that did not cover
-    // the index is made again when the index is next read whole).
+    // The change is in: its assets are found by what they are asked for by from now on.
     if (tableCovered)
         sourceindex::add(m_folder, added);
-    removeJournal();
-    libraryindex::markFolderSeen(m_folder);
+    markSeen(sourceindex::stampOf(m_folder));
     foldLargeAdditions(highestInUse);
     return added;
 }
@@ -423,8 +424,7 @@ void LibraryFolder::foldLargeAdditions(int highest) const
         zlog::warning("photo library: cannot fold the index's additions into it: ", folded.error().message);
         return;
     }
-    sourceindex::carryOver(m_folder, before);
-    libraryindex::markFolderSeen(m_folder);
+    markSeen(before);
 }
 
 Result<void> LibraryFolder::recover()
@@ -469,7 +469,7 @@ bool LibraryFolder::holds(const sourceindex::Key& key) const
             if (!files && readIndexUnderLock())
                 files = sourceindex::filesFor(m_folder, key);
         } else if (lock.error() == EWOULDBLOCK) {
-            files = sourceindex::filesFor(m_folder, key);
+            files = sourceindex::filesFor(m_folder, key, sourceindex::Covering::Records);
         }
     }
     if (!files) {
@@ -545,8 +545,7 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
         contents->additionsStarted = true;
     }
     sourceindex::cover(m_folder, recorded);
-    removeJournal();
-    libraryindex::markFolderSeen(m_folder);
+    markSeen(sourceindex::stampOf(m_folder));
     return contents;
 }
 
@@ -625,6 +624,13 @@ void LibraryFolder::removeJournal() const
 {
     if (Result<void> removed = beneath::remove(m_folder / kJournalFileName); !removed)
         zlog::error("photo library: cannot remove the change journal: ", removed.error().message);
+}
+
+void LibraryFolder::markSeen(const sourceindex::Stamp& before) const
+{
+    removeJournal();
+    libraryindex::markFolderSeen(m_folder);
+    sourceindex::carryOver(m_folder, before);
 }
 
 Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::optional<std::set<int>>& numbersInUse,

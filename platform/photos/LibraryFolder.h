@@ -25,15 +25,16 @@ namespace photos {
 // (only files named as the library names them: a journal naming any other file is none of its changes; and of
 // those, only the files the change itself wrote, never one of the same name put in by hand).
 // A change's records are appended to the index's additions (see LibraryIndex.h) without reading the index while
-// nothing else has changed the folder since the library last looked at it, and then its keys to the index of sources
-// (SourceIndex.h); otherwise, and at a start that finds the folder changed (recover), the index is read whole, written
-// again with its additions folded in when they have outgrown a part of it or something was mended, and the index of
-// sources brought up to date with it. An index that cannot be read is kept aside under another name (moved aside
-// when it is no file, such as a folder) and made again from the records still whole in it and the folder's
-// numbered files, each file of the library's own with the record it carries (its identifier and source kept); a
-// file that an index that reads well does not list is recorded by the next writer, so that the
-// library lists every file it holds. The folder is a person's to tidy: an asset whose file was taken out of it is no
-// longer listed, though its record stays and keeps its number taken.
+// nothing else has changed the folder since the library last looked at it (its times, and the index of sources
+// covering the folder as the library left it: SourceIndex.h, which a folder put back from a copy with its times kept
+// does not), and then its keys to the index of sources; otherwise, and at a start that finds the folder changed
+// (recover), the index is read whole, written again with its additions folded in when they have outgrown a part of it
+// or something was mended, and the index of sources brought up to date with it. An index that cannot be read is kept
+// aside under another name (moved aside when it is no file, such as a folder) and made again from the records still
+// whole in it and the folder's numbered files, each file of the library's own with the record it carries (its
+// identifier and source kept); a file that an index that reads well does not list is recorded by the next writer, so
+// that the library lists every file it holds. The folder is a person's to tidy: an asset whose file was taken out of
+// it is no longer listed, though its record stays and keeps its number taken.
 class LibraryFolder {
 public:
     // Tests: asked before each file (an asset's or the index) is put in place; an error fails that step.
@@ -48,11 +49,13 @@ public:
     // folder nothing but the library's writers changed since it last looked has nothing left behind: a few looks.
     Result<void> recover();
 
-    // Whether the folder holds an asset that `key` asks for, asked of its index of sources: a few small reads whatever
-    // it holds while nothing but the library's writers changed the folder since it last looked, else once that is
-    // dealt with under the lock as a start deals with it (a change another writer has under way is not waited for:
-    // the index answers as it stood before it). An asset whose first file is not there is not held, as assets()
-    // leaves it out.
+    // Whether the folder holds an asset that `key` asks for, as assets() lists it: asked of its index of sources, a few
+    // small reads whatever it holds while nothing but the library's writers changed the folder since it last looked
+    // and the index of sources vouches for its answer (SourceIndex.h); else once that is dealt with under the lock as
+    // a start deals with it (the files the index does not list recorded, the index of sources made again). A change
+    // another writer has under way is not waited for: the index of sources answers as it covered the index before
+    // that change, or, when it cannot vouch for that, the library is read whole. An asset whose first file is not
+    // there is not held, as assets() leaves it out.
     bool holds(const sourceindex::Key& key) const;
 
     // Every asset of the folder, by creation date (oldest first): what the index records whose file is there (a
@@ -85,6 +88,11 @@ private:
     Result<bool> finishCutShortChange(plist::Array& records) const;
     Result<void> writeJournal(const std::vector<Asset>& assets) const;
     void removeJournal() const;
+    // Under the lock, the library's last steps after a change, a read whole or a fold, which leave its records as
+    // they are: the journal goes, the folder is marked seen (libraryindex::markFolderSeen), and the index of sources,
+    // when it covered the index at `before`, notes the folder as these steps leave it, so that nothing else changed
+    // since is told from them.
+    void markSeen(const sourceindex::Stamp& before) const;
 
     std::filesystem::path m_folder;
 };

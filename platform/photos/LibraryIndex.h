@@ -62,7 +62,9 @@ Result<void> append(const std::filesystem::path& folder, const plist::Array& rec
 // milliseconds).
 void markFolderSeen(const std::filesystem::path& folder);
 // Nothing but this library's writers has changed the folder since markFolderSeen: no file added, removed or renamed
-// by anyone else, and no change cut short. Costs a few looks at the folder, whatever it holds.
+// by anyone else, and no change cut short. Costs a few looks at the folder, whatever it holds. Told by the files'
+// times of modification, which a person may set back (a folder put back from a copy with its times kept looks
+// unchanged here): LibraryFolder asks the index of sources as well, whose note rests on times nobody sets back.
 bool unchangedSinceSeen(const std::filesystem::path& folder);
 // The highest file number the additions note, read from their last lines without reading the index: only while the
 // folder is unchanged since seen (above) and the number is one this library could have written; nullopt otherwise,

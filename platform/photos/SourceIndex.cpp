@@ -19,9 +19,10 @@ namespace photos::sourceindex {
 namespace {
 
 constexpr char kMagic[8] = {'Z', 'T', 'S', 'O', 'U', 'R', 'C', 'E'};
-constexpr uint32_t kVersion = 1;
+// 2: each slot has its check, and the header notes the times of last change.
+constexpr uint32_t kVersion = 2;
 constexpr off_t kSlotsStart = 128;
-// 64 slots at least (1 KB); at most 2^23 (128 MB), room for three times the keys of the largest index the library
+// 64 slots at least (1.5 KB); at most 2^23 (192 MB), room for three times the keys of the largest index the library
 // reads (libraryindex::kLargestFileBytes, some 1.3 million records of two keys each).
 constexpr uint32_t kSmallestCapacityLog2 = 6;
 constexpr uint32_t kLargestCapacityLog2 = 23;
@@ -33,8 +34,9 @@ struct Slot {
     uint64_t key = 0;
     uint32_t number = 0;
     char extension[4] = {};   // padded with zeros
+    uint64_t check = 0;       // of the above and the slot's place (checkOf), never 0: sealed as it is written
 };
-static_assert(sizeof(Slot) == 16);
+static_assert(sizeof(Slot) == 24);
 
 struct Header {
     char magic[8];
@@ -81,6 +83,26 @@ uint64_t valueOf(const Slot& slot)
 
 uint64_t checkOf(const Header& header) { return hashOf(&header, offsetof(Header, check)); }
 
+// Never 0, so that zeros (a block a disk fault emptied, a file extended with holes) are never a slot, not even an
+// empty one; with the place, so that a slot copied to another place is none either.
+uint64_t checkOf(const Slot& slot, size_t place)
+{
+    uint32_t extension = 0;
+    std::memcpy(&extension, slot.extension, sizeof extension);
+    const uint64_t check = mixed(mixed(slot.key ^ mixed(uint64_t(place) + 0x9e3779b97f4a7c15u))
+                                 ^ ((uint64_t(slot.number) << 32) | extension));
+    return check == 0 ? 1 : check;
+}
+
+Slot sealed(Slot slot, size_t place)
+{
+    slot.check = checkOf(slot, place);
+    return slot;
+}
+
+// The slot read at `place` is one the library wrote there: taken or empty, it is whole.
+bool whole(const Slot& slot, size_t place) { return slot.check == checkOf(slot, place); }
+
 // The slot of `key` for an asset whose first file is `name`; none when the library names no file so.
 std::optional<Slot> slotOf(const Key& key, const std::string& name)
 {
@@ -106,20 +128,39 @@ std::optional<std::string> nameOf(const Slot& slot)
     return name;
 }
 
+int64_t nanosecondsOf(const timespec& time) { return int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+
 Stamp stampOfFiles(const fs::path& folder)
 {
     Stamp stamp;
     if (Result<struct stat> index = beneath::status(folder / libraryindex::kFileName)) {
         stamp.indexInode = index->st_ino;
         stamp.indexSize = uint64_t(index->st_size);
-        stamp.indexModified = int64_t(index->st_mtim.tv_sec) * 1'000'000'000 + index->st_mtim.tv_nsec;
+        stamp.indexModified = nanosecondsOf(index->st_mtim);
+        stamp.indexChanged = nanosecondsOf(index->st_ctim);
     }
     if (Result<struct stat> additions = beneath::status(folder / libraryindex::kAdditionsFileName)) {
         stamp.additionsInode = additions->st_ino;
         stamp.additionsSize = uint64_t(additions->st_size);
+        stamp.additionsChanged = nanosecondsOf(additions->st_ctim);
     }
+    // The library's folder itself, as the user gave it (as markFolderSeen looks at it).
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0)
+        stamp.folderChanged = nanosecondsOf(status.st_ctim);
     return stamp;
 }
+
+// `covered`, a table's, covers `now` as `covering` asks.
+bool coveredAs(Stamp covered, const Stamp& now, Covering covering)
+{
+    if (covering == Covering::Records)
+        covered.folderChanged = now.folderChanged;
+    return covered == now;
+}
+
+// More than three quarters full, a table is grown: its probes stay short, and it always has empty slots.
+bool pastThreeQuarters(uint64_t count, size_t capacity) { return count * 4 > uint64_t(capacity) * 3; }
 
 // Slots in memory, placed as the table places them: at the hash's place, or the next empty one after it.
 class Slots {
@@ -148,7 +189,7 @@ public:
     uint64_t count() const { return m_count; }
     uint64_t sum() const { return m_sum; }
 
-    // The whole table, covering `covered`.
+    // The whole table, covering `covered`, each slot sealed at its place.
     std::vector<uint8_t> bytes(const Stamp& covered) const
     {
         std::vector<uint8_t> bytes(size_t(kSlotsStart) + m_slots.size() * sizeof(Slot), 0);
@@ -161,7 +202,10 @@ public:
         header.covered = covered;
         header.check = checkOf(header);
         std::memcpy(bytes.data(), &header, sizeof header);
-        std::memcpy(bytes.data() + kSlotsStart, m_slots.data(), m_slots.size() * sizeof(Slot));
+        for (size_t at = 0; at < m_slots.size(); ++at) {
+            const Slot slot = sealed(m_slots[at], at);
+            std::memcpy(bytes.data() + kSlotsStart + at * sizeof(Slot), &slot, sizeof slot);
+        }
         return bytes;
     }
 
@@ -206,8 +250,10 @@ Result<Table> openTable(const fs::path& folder, int access)
         return makeError(path.string() + " is cut short", EIO);
     if (std::memcmp(table.header.magic, kMagic, sizeof kMagic) != 0)
         return makeError(path.string() + " is no index of sources of this library", kNotATable);
-    if (table.header.version != kVersion || table.header.check != checkOf(table.header)
-        || table.header.capacityLog2 < kSmallestCapacityLog2 || table.header.capacityLog2 > kLargestCapacityLog2
+    if (table.header.version != kVersion)
+        return makeError(path.string() + " is of an earlier form", EIO);
+    if (table.header.check != checkOf(table.header) || table.header.capacityLog2 < kSmallestCapacityLog2
+        || table.header.capacityLog2 > kLargestCapacityLog2
         || uint64_t(status.st_size) != uint64_t(kSlotsStart) + table.capacity() * sizeof(Slot)
         || table.header.count > table.capacity())
         return makeError(path.string() + " is damaged", EIO);
@@ -221,8 +267,29 @@ bool readSlots(const Table& table, size_t at, Slot* slots, size_t count)
     return ::pread(table.fd.get(), slots, size_t(size), kSlotsStart + off_t(at * sizeof(Slot))) == size;
 }
 
+// Every slot, read whole: none when one is damaged, or they are not as many as the header counts, with its sum.
+std::optional<std::vector<Slot>> wholeSlots(const Table& table)
+{
+    std::vector<Slot> slots(table.capacity());
+    if (!readSlots(table, 0, slots.data(), slots.size()))
+        return std::nullopt;
+    uint64_t count = 0, sum = 0;
+    for (size_t at = 0; at < slots.size(); ++at) {
+        if (!whole(slots[at], at))
+            return std::nullopt;
+        if (slots[at].key != 0) {
+            ++count;
+            sum += valueOf(slots[at]);
+        }
+    }
+    if (count != table.header.count || sum != table.header.sum)
+        return std::nullopt;
+    return slots;
+}
+
 // Calls `each` with each slot taken from the hash's place of `key` on, up to the first empty one, whose place it
-// answers; none when the table cannot be read, or holds no empty slot (damage: the header keeps a quarter free).
+// answers; none when the table cannot be read, a slot on the way is damaged, or there is no empty slot (damage: the
+// table keeps a quarter free).
 template<typename Each>
 std::optional<size_t> probe(const Table& table, uint64_t key, Each each)
 {
@@ -235,6 +302,8 @@ std::optional<size_t> probe(const Table& table, uint64_t key, Each each)
         if (!readSlots(table, at, slots, count))
             return std::nullopt;
         for (size_t i = 0; i < count; ++i) {
+            if (!whole(slots[i], at + i))
+                return std::nullopt;
             if (slots[i].key == 0)
                 return at + i;
             each(slots[i]);
@@ -258,12 +327,15 @@ void writeTable(const fs::path& folder, const Slots& slots, const std::string& w
         }
         zlog::warning("photo library: ", existing.error().message, "; kept as ", aside->string());
     }
-    const std::vector<uint8_t> bytes = slots.bytes(stampOfFiles(folder));
+    const Stamp before = stampOfFiles(folder);
+    const std::vector<uint8_t> bytes = slots.bytes(before);
     if (Result<void> written = files::writeAtomically(path, bytes); !written) {
         zlog::warning("photo library: cannot write its index of sources (", written.error().message,
                       "); it is made again when the library is next read whole");
         return;
     }
+    // Put in place, it changed the folder.
+    carryOver(folder, before);
     if (!why.empty())
         zlog::warning("photo library: its index of sources is made again from its records (", slots.count(),
                       " keys): ", why);
@@ -308,10 +380,10 @@ bool covers(const fs::path& folder)
     return table && table->header.covered == stampOfFiles(folder);
 }
 
-std::optional<std::vector<std::string>> filesFor(const fs::path& folder, const Key& key)
+std::optional<std::vector<std::string>> filesFor(const fs::path& folder, const Key& key, Covering covering)
 {
     Result<Table> table = openTable(folder, O_RDONLY);
-    if (!table || table->header.covered != stampOfFiles(folder))
+    if (!table || !coveredAs(table->header.covered, stampOfFiles(folder), covering))
         return std::nullopt;
     const uint64_t hash = hashOf(key);
     std::vector<std::string> names;
@@ -345,14 +417,16 @@ void add(const fs::path& folder, const std::vector<Asset>& added)
         zlog::warning("photo library: its index of sources has no room for more keys; the library is read whole");
         return;
     }
-    if (count * 4 > uint64_t(table->capacity()) * 3) {
+    if (pastThreeQuarters(count, table->capacity())) {
         Slots grown(Slots::capacityLog2For(count));
-        std::vector<Slot> held(table->capacity());
-        if (!readSlots(*table, 0, held.data(), held.size())) {
-            zlog::warning("photo library: its index of sources cannot be read to grow; it is made again later");
+        const std::optional<std::vector<Slot>> held = wholeSlots(*table);
+        if (!held) {
+            zlog::warning(
+                "photo library: its index of sources cannot be read whole to grow, or is damaged; it is made ",
+                "again when the library is next read whole");
             return;
         }
-        for (const Slot& slot : held)
+        for (const Slot& slot : *held)
             if (slot.key != 0)
                 grown.insert(slot);
         for (const Slot& slot : slots)
@@ -363,9 +437,10 @@ void add(const fs::path& folder, const std::vector<Asset>& added)
     uint64_t sum = table->header.sum;
     for (const Slot& slot : slots) {
         const std::optional<size_t> free = probe(*table, slot.key, [](const Slot&) {});
+        const Slot placed = free ? sealed(slot, *free) : slot;
         if (!free
-            || ::pwrite(table->fd.get(), &slot, sizeof slot, kSlotsStart + off_t(*free * sizeof(Slot)))
-                != ssize_t(sizeof slot)) {
+            || ::pwrite(table->fd.get(), &placed, sizeof placed, kSlotsStart + off_t(*free * sizeof(Slot)))
+                != ssize_t(sizeof placed)) {
             zlog::warning("photo library: cannot write to its index of sources; it is made again later");
             return;
         }
@@ -379,10 +454,7 @@ void add(const fs::path& folder, const std::vector<Asset>& added)
 
 void cover(const fs::path& folder, const std::vector<Asset>& recorded)
 {
-    const Stamp now = stampOfFiles(folder);
     Result<Table> table = openTable(folder, O_RDWR);
-    if (table && table->header.covered == now)
-        return;
     uint64_t keys = 0;
     for (const Asset& asset : recorded)
         keys += keysOf(asset).size();
@@ -395,13 +467,20 @@ void cover(const fs::path& folder, const std::vector<Asset>& recorded)
         for (const Key& key : keysOf(asset))
             if (std::optional<Slot> slot = slotOf(key, asset.resources.front().originalFilename))
                 slots.insert(*slot);
-    // The same keys: the table stands, and notes what it covers now.
-    if (table && table->header.count == slots.count() && table->header.sum == slots.sum()
-        && writeHeader(*table, folder, slots.count(), slots.sum()))
+    // The same keys, every slot whole, room for more: the table stands, and notes what it covers now. Read whole, it
+    // costs less than the index just read.
+    const bool same = table && table->header.count == slots.count() && table->header.sum == slots.sum();
+    const bool roomy = table && !pastThreeQuarters(table->header.count, table->capacity());
+    const bool intact = same && roomy && wholeSlots(*table);
+    if (intact && writeHeader(*table, folder, slots.count(), slots.sum()))
         return;
-    const std::string why = table      ? "it held other assets than the index records"
-        : table.error().code == ENOENT ? (keys == 0 ? "" : "there was none")
-                                       : table.error().message;
+    const std::string why = !table ? (table.error().code != ENOENT ? table.error().message
+                                          : keys == 0              ? ""
+                                                                   : "there was none")
+        : !same                    ? "it held other assets than the index records"
+        : !roomy                   ? "it was more than three quarters full"
+        : !intact                  ? "a slot of it is damaged"
+                                   : "its header cannot be written";
     writeTable(folder, slots, why);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotosError.h"
+#include "platform/photos/SourceIndex.h"
 #include "tests/photos/PhotoLibraryFixture.h"
 #include "tests/photos/PhotoSamples.h"
 #include "tests/support/HangLimit.h"
@@ -252,23 +253,35 @@ TEST_F(LibraryIndex, AnAddAppendsItsRecordAndAdditionsThatOutgrowTheirPartAreFol
               (std::vector<std::string>{"S/1", "S/2", "S/3"}));
     EXPECT_EQ(fileNames().back(), "IMG_0006.JPG");
 
-    // Changes of some thousands of records each, until the additions outgrow their part: the next writer folds
-    // them in.
+    // Changes of some thousands of records each, then of fewer, until the additions are a record short of outgrowing
+    // their part (a change that takes them past it is taken back, as a write cut short leaves them); a start brings
+    // the index of sources up to them. The next save takes them past it and folds them in, and the library still
+    // answers from its index of sources.
+    const fs::path additions = folder() / libraryindex::kAdditionsFileName;
     int number = 6;
-    for (int changes = 0; changes < 100 && !libraryindex::additionsOutgrown(folder()); ++changes) {
-        plist::Array many;
-        for (int i = 0; i < 2000; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "IMG_%04d.JPG", ++number);
-            many.push_back(libraryindex::recordOf({"M/" + std::to_string(number),
-                                                   MediaType::Image,
-                                                   2.0e9,
-                                                   std::nullopt,
-                                                   {{ResourceType::Photo, name, {}}}}));
+    for (int records = 2000; records >= 1; records /= 2) {
+        for (;;) {
+            const uintmax_t size = fs::file_size(additions);
+            plist::Array many;
+            for (int i = 0; i < records; ++i) {
+                char name[32];
+                std::snprintf(name, sizeof name, "IMG_%04d.JPG", ++number);
+                many.push_back(libraryindex::recordOf({"M/" + std::to_string(number),
+                                                       MediaType::Image,
+                                                       2.0e9,
+                                                       std::nullopt,
+                                                       {{ResourceType::Photo, name, {}}}}));
+            }
+            ASSERT_TRUE(libraryindex::append(folder(), many, number));
+            if (libraryindex::additionsOutgrown(folder())) {
+                fs::resize_file(additions, size);
+                number -= records;
+                break;
+            }
         }
-        ASSERT_TRUE(libraryindex::append(folder(), many, number));
     }
-    ASSERT_TRUE(libraryindex::additionsOutgrown(folder()));
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    ASSERT_FALSE(libraryindex::additionsOutgrown(folder()));
     ASSERT_TRUE(savePhoto(photosamples::jpeg()));
     EXPECT_TRUE(fs::exists(folder() / ("IMG_" + std::to_string(number + 1) + ".JPG")));
     auto holds = plist::parse(contentsOf(index));
@@ -276,6 +289,7 @@ TEST_F(LibraryIndex, AnAddAppendsItsRecordAndAdditionsThatOutgrowTheirPartAreFol
     ASSERT_EQ((*holds)["assets"].arrayPtr()->size(), size_t(number + 1));
     EXPECT_EQ((*holds)["assets"].arrayPtr()->at(5)["localIdentifier"].stringOr(""), identifiers[5]);
     EXPECT_FALSE(libraryindex::additionsOutgrown(folder()));
+    EXPECT_TRUE(sourceindex::covers(folder()));
     // The records appended by hand have no files: only the seven photos saved are in the library.
     EXPECT_EQ(library().fetchAssets().size(), 7u);
 }

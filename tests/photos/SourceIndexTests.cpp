@@ -1,21 +1,26 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/photos/AssetCreationRequest.h"
+#include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/SourceIndex.h"
 #include "tests/photos/PhotoLibraryFixture.h"
 #include "tests/photos/PhotoSamples.h"
 #include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sourceindextests {
@@ -44,6 +49,83 @@ std::map<std::string, std::string> saveFrom(const std::vector<std::string>& sour
     for (size_t i = 0; i < sources.size(); ++i)
         bySource[sources[i].empty() ? "(none) " + identifiers[i] : sources[i]] = identifiers[i];
     return bySource;
+}
+
+// The sources of `saved` (those of assets handed over with one).
+std::vector<std::string> sourcesOf(const std::map<std::string, std::string>& saved)
+{
+    std::vector<std::string> sources;
+    for (const auto& [source, identifier] : saved)
+        if (source.rfind("(none) ", 0) != 0)
+            sources.push_back(source);
+    return sources;
+}
+
+// A save as the review's makes one: each source the library does not hold is saved, in one change; the identifiers
+// of those saved, by source.
+std::map<std::string, std::string> saveWhatTheLibraryLacks(const std::vector<std::string>& sources)
+{
+    std::vector<std::string> lacking;
+    for (const std::string& source : sources)
+        if (!photos::PhotoLibrary::sharedPhotoLibrary().holdsAssetMadeFrom(source))
+            lacking.push_back(source);
+    return lacking.empty() ? std::map<std::string, std::string>{} : saveFrom(lacking);
+}
+
+// Another writer holding the library's lock, as one does while its change is under way.
+class LockHeldElsewhere {
+public:
+    explicit LockHeldElsewhere(const fs::path& folder)
+        : m_fd(::open((folder / ".library.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        EXPECT_EQ(::flock(m_fd, LOCK_EX), 0);
+    }
+    ~LockHeldElsewhere() { ::close(m_fd); }
+    LockHeldElsewhere(const LockHeldElsewhere&) = delete;
+    LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;
+
+private:
+    int m_fd;
+};
+
+// What `cp -a` keeps of a folder of files: each file's bytes and times, and the folder's times.
+struct FolderCopy {
+    struct File {
+        plist::Data bytes;
+        std::array<timespec, 2> times;   // accessed, modified
+    };
+    std::map<std::string, File> files;
+    std::array<timespec, 2> times;
+};
+
+FolderCopy copyOf(const fs::path& folder)
+{
+    FolderCopy copy;
+    struct stat status {};
+    EXPECT_EQ(::stat(folder.c_str(), &status), 0);
+    copy.times = {status.st_atim, status.st_mtim};
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        EXPECT_EQ(::stat(entry.path().c_str(), &status), 0);
+        copy.files[entry.path().filename().string()] = {files::readFile(entry.path(), kTestFileBytes).value(),
+                                                        {status.st_atim, status.st_mtim}};
+    }
+    return copy;
+}
+
+// The copy put back as `cp -a copy/. folder/` puts it: each file written in place (made where it is missing) and
+// given its times back, then the folder its own; the files the copy lacks stay.
+void putBack(const FolderCopy& copy, const fs::path& folder)
+{
+    for (const auto& [name, file] : copy.files) {
+        const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        EXPECT_EQ(::write(fd, file.bytes.data(), file.bytes.size()), ssize_t(file.bytes.size()));
+        EXPECT_EQ(::futimens(fd, file.times.data()), 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), copy.times.data(), 0), 0);
 }
 
 // Each asset of the listing is held by its identifier and source, and none of the others.
@@ -94,10 +176,30 @@ TEST_F(SourceIndex, TheLibraryAnswersEachKeyAsItsListingDoes)
     EXPECT_EQ(library().fetchAssets().size(), saved.size() - 1);
 }
 
-// Whatever became of the index of sources (lost, emptied, noise in its place, a header that no longer covers the last
-// change as a process killed before its keys went in leaves it, a folder, a link to a person's file, or a second name
-// elsewhere), the library answers as it lists and makes the table again from its records; what is none of its own is
-// set aside, and the file a link or a second name leads to stays as it was.
+// From an empty library, photo after photo past the first room of its index of sources: after each save the index of
+// sources covers the library as it is and answers for every photo saved, so that no question reads the library whole.
+TEST_F(SourceIndex, AfterEachSaveItsIndexOfSourcesAnswersForEveryPhoto)
+{
+    for (int i = 1; i <= 40; ++i) {
+        SCOPED_TRACE(i);
+        saveFrom({"photo " + std::to_string(i)});
+        ASSERT_TRUE(sourceindex::covers(folder()));
+        for (int j = 1; j <= i; ++j) {
+            const std::optional<std::vector<std::string>> files =
+                sourceindex::filesFor(folder(), {sourceindex::Key::Kind::Source, "photo " + std::to_string(j)});
+            ASSERT_TRUE(files) << "photo " << j;
+            EXPECT_EQ(*files, std::vector<std::string>{libraryindex::fileName(j, "JPG")});
+        }
+    }
+}
+
+// Whatever became of the index of sources (lost, emptied, noise in its place, its slots zeroed under a whole header as
+// a disk fault leaves a block, another library's of as many keys, a header that no longer covers the last change as a
+// process killed before its keys went in leaves it, the folder put back in place from a copy taken before the last
+// change with its times kept, a folder, a link to a person's file, or a second name elsewhere), the library answers as
+// it lists: while another writer holds it by reading itself whole, then from the table made again from its records;
+// what is none of its own is set aside, and the file a link or a second name leads to stays as it was. A save of
+// every photo saved then adds nothing, and a new photo once.
 TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesItAgain)
 {
     const fs::path table = folder() / sourceindex::kFileName;
@@ -109,26 +211,30 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
         bool setAside;
     };
     plist::Data before;        // the table before the last change
+    FolderCopy copy;           // the folder before the last change
+    plist::Data other;         // the table of another library of as many assets
     plist::Data outsideHeld;   // what the file outside holds, to stay so
+    // The table's bytes from `at` on written in place, and nothing after them: the folder looks unchanged.
+    auto overwrite = [&](const plist::Data& bytes, off_t at) {
+        const int fd = ::open(table.c_str(), O_WRONLY);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), ssize_t(bytes.size()));
+        ASSERT_EQ(::ftruncate(fd, at + off_t(bytes.size())), 0);
+        ::close(fd);
+    };
     const Case cases[] = {
         {"lost", [&] { ASSERT_TRUE(fs::remove(table)); }, false},
         {"emptied", [&] { ASSERT_EQ(::truncate(table.c_str(), 0), 0); }, false},
-        {"noise of its size",
+        {"noise of its size", [&] { overwrite(plist::Data(size_t(fs::file_size(table)), 0x5a), 0); }, true},
+        {"its slots zeroed under a whole header",
          [&] {
-             const int fd = ::open(table.c_str(), O_WRONLY);
-             const plist::Data noise(size_t(fs::file_size(table)), 0x5a);
-             ASSERT_EQ(::pwrite(fd, noise.data(), noise.size(), 0), ssize_t(noise.size()));
-             ::close(fd);
-         },
-         true},
-        {"as it was before the last change",
-         [&] {
-             // Written back in place: the folder looks unchanged, only the header tells.
-             const int fd = ::open(table.c_str(), O_WRONLY | O_TRUNC);
-             ASSERT_EQ(::write(fd, before.data(), before.size()), ssize_t(before.size()));
-             ::close(fd);
+             constexpr off_t kHeader = 128;   // the header's room, as the table lays itself out
+             overwrite(plist::Data(size_t(fs::file_size(table)) - size_t(kHeader), 0), kHeader);
          },
          false},
+        {"another library's of as many keys", [&] { overwrite(other, 0); }, false},
+        {"put back with the folder from a copy taken before the last change", [&] { putBack(copy, folder()); }, false},
+        // Only the header tells.
+        {"as it was before the last change", [&] { overwrite(before, 0); }, false},
         {"a folder",
          [&] {
              ASSERT_TRUE(fs::remove(table));
@@ -149,6 +255,17 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
          },
          false},
     };
+    {
+        const fs::path elsewhere = home() / "another library";
+        std::vector<PreparedAsset> four(4);
+        for (size_t i = 0; i < four.size(); ++i) {
+            four[i].localIdentifier = "O/" + std::to_string(i);
+            four[i].source = "another photo " + std::to_string(i);
+            four[i].files.push_back({ResourceType::Photo, "JPG", photosamples::jpeg()});
+        }
+        ASSERT_TRUE(LibraryFolder(elsewhere).add(std::move(four)));
+        other = contentsOf(elsewhere / sourceindex::kFileName);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder());
@@ -157,23 +274,54 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
         std::map<std::string, std::string> saved = saveFrom({"photo A", "", "photo B"});
         before = contentsOf(table);
         ASSERT_FALSE(before.empty());
+        copy = copyOf(folder());
         saved.merge(saveFrom({"photo C"}));
         ASSERT_NO_FATAL_FAILURE(c.damage());
 
+        {
+            const LockHeldElsewhere held(folder());
+            ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
+        }
         ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
         EXPECT_TRUE(sourceindex::covers(folder()));
+        EXPECT_TRUE(sourceindex::filesFor(folder(), {sourceindex::Key::Kind::Source, "photo A"}));
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(table)));
         bool keptAside = false;
         for (const std::string& name : fileNames(true))
             keptAside = keptAside || name.rfind(std::string(sourceindex::kFileName) + ".corrupt-", 0) == 0;
         EXPECT_EQ(keptAside, c.setAside);
         // Made again, the table takes the changes after it.
-        saved.merge(saveFrom({"photo D"}));
+        std::vector<std::string> again = sourcesOf(saved);
+        again.push_back("photo D");
+        const size_t listed = library().fetchAssets().size();
+        const std::map<std::string, std::string> added = saveWhatTheLibraryLacks(again);
+        EXPECT_EQ(added.size(), 1u);
+        EXPECT_TRUE(added.count("photo D"));
+        EXPECT_EQ(library().fetchAssets().size(), listed + 1);
+        saved.merge(std::map<std::string, std::string>(added));
         ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
         if (fs::exists(outside)) {
             EXPECT_EQ(contentsOf(outside), outsideHeld);
         }
     }
+}
+
+// A folder put back in place from a copy taken many photos ago, its times kept, is read whole by the next save as by
+// the next question: the save takes a number no file holds, and every photo is listed and held once. Before, the save
+// took the numbers after the copy's highest, found each taken, and failed.
+TEST_F(SourceIndex, AFolderPutBackFromACopyTakenManyPhotosAgoTakesTheNextSave)
+{
+    std::map<std::string, std::string> saved = saveFrom({"photo A"});
+    const FolderCopy copy = copyOf(folder());
+    std::vector<std::string> many;
+    for (int i = 0; i < 120; ++i)
+        many.push_back("frame " + std::to_string(i));
+    saved.merge(saveFrom(many));
+    ASSERT_NO_FATAL_FAILURE(putBack(copy, folder()));
+
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_EQ(library().fetchAssets().size(), saved.size() + 1);
+    ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
 }
 
 // A change cut short by a kill, its files whole, is finished before the library answers: its assets are held, once.

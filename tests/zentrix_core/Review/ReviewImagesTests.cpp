@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -990,6 +991,24 @@ TEST_F(ReviewSavingAgainTest, APhotoWhoseFileWasTakenOutOfTheLibraryIsSavedAgain
     ASSERT_NO_FATAL_FAILURE(save(nullptr));
     EXPECT_EQ(review->savedInLastRun(), 0u);
     EXPECT_EQ(libraryCount(), 5u);
+}
+
+// A library put back in place from a copy taken before its last photos were auto-saved ("cp -a copy/. library/": its
+// files written over in place, their times and the folder's kept, the files of the last photos left as they are)
+// holds what it lists: the review's save after a restart adds no photo a second time.
+TEST_F(ReviewSavingAgainTest, ALibraryPutBackFromAnEarlierCopySavesNoPhotoTwice)
+{
+    const std::string library = paths::photoLibrary().string(), copy = (home() / "library copy").string();
+    ASSERT_NO_FATAL_FAILURE(autoSave(storeRun(5)));
+    ASSERT_EQ(std::system(("cp -a '" + library + "' '" + copy + "'").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(autoSave(storeRun(5, 1704070800.25)));
+    ASSERT_EQ(std::system(("cp -a '" + copy + "/.' '" + library + "/'").c_str()), 0);
+    EXPECT_EQ(libraryCount(), 10u);
+
+    restart();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 0u);
+    EXPECT_EQ(libraryCount(), 10u);
 }
 
 // Only the library's own word makes a photo saved: a record copied from another photo names that photo's asset,
