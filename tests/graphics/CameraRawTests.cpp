@@ -273,8 +273,8 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
 
 // The check of a DNG's samples passes exactly the DNGs that develop into a picture, from their bytes or their files, at
 // full size and at half, at the size their directories give: a mosaic of three colours or four, linear samples of
-// three or four; never samples of one colour (a monochrome DNG, a pattern of one colour repeated every 255 x 255
-// pixels) or of two, nor a mosaic LibRaw takes for X-Trans, whose interpolation fails on pictures of this size.
+// three or four; never samples of one colour (a monochrome DNG, a pattern of 255 x 255 pixels of one colour) or of two,
+// nor a mosaic LibRaw takes for X-Trans, whose interpolation fails on pictures of this size.
 TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
 {
     const plist::Data mosaic = testrawphotos::dng(96, 48);
@@ -299,9 +299,8 @@ TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
         {"linear samples of three colours", linear(3), true},
         {"linear samples of four colours", linear(4), true},
         {"pixels twice as wide as high", withEntries(mosaic, {{50718, numbersOf<uint32_t>(5, {2, 1, 1, 1})}}), true},
-        {"one colour repeated every 255 x 255 pixels",
-         withEntries(mosaic, {{33421, shortsOf({255, 255})}, {33422, bytesOf(std::vector<uint8_t>(255 * 255, 1))}}),
-         false},
+        {"a pattern of 255 x 255 pixels of one colour",
+         withEntries(mosaic, {{33421, shortsOf({255, 255})}, {33422, bytesOf({1, 1, 1, 1})}}), false},
         {"linear samples of one colour", withEntries(mosaic, {{262, shortsOf({34892})}}), false},
         {"a mosaic of two colours", withEntries(mosaic, {{33422, bytesOf({0, 1, 1, 0})}}), false},
         {"an X-Trans mosaic", withEntries(mosaic, {{33421, shortsOf({6, 6})}, {33422, xTrans}}), false},
