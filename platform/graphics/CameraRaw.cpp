@@ -159,10 +159,23 @@ Error librawError(const char* step, int code)
     return makeError(std::string("DNG: ") + step + ": " + libraw_strerror(code));
 }
 
+// Whether LibRaw can read the photo's directories without crashing: LibRaw 0.20 crashes opening a file with a CFA
+// pattern (33422) or a Kodak one (64777) of 36 values in a directory, which it takes for X-Trans's 6 x 6, unless a
+// repeat of 6 x 6 came before it there. X-Trans is not developed (developsIntoAPicture): such a file goes no further.
+bool librawReadsItsDirectories(const Photo& photo)
+{
+    return tifflayout::everyEntry(photo.readBytes(), photo.size, [](uint16_t tag, uint32_t count) {
+        return count != 36 || (tag != 33422 && tag != 64777);
+    });
+}
+
 // Opens the photo in `raw`, read through `stream`, and takes it only as a DNG of a size within the bounds whose samples
 // the file can hold.
-Result<void> open(LibRaw& raw, PhotoStream& stream, uint64_t fileBytes)
+Result<void> open(LibRaw& raw, PhotoStream& stream, const Photo& photo)
 {
+    const uint64_t fileBytes = photo.size;
+    if (!librawReadsItsDirectories(photo))
+        return makeError("DNG: a pattern of 36 colours (X-Trans) is not read");
     raw.imgdata.params.max_raw_memory_mb = kMaxRawMemoryMB;
     // LibRaw's own lines about damaged data would go to the standard error: the caller hears of it through the
     // error returned.
@@ -285,7 +298,7 @@ Result<DecodedImage> developPhoto(const Photo& photo, int minimumLongSide)
     return decodelimits::catchingAllocationFailure<DecodedImage>([&]() -> Result<DecodedImage> {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
         PhotoStream stream(photo);
-        if (Result<void> opened = open(*raw, stream, photo.size); !opened)
+        if (Result<void> opened = open(*raw, stream, photo); !opened)
             return opened.error();
         return developOpened(*raw, minimumLongSide);
     });
@@ -302,7 +315,7 @@ Result<void> checkPhotoSamples(const Photo& photo)
     return decodelimits::catchingAllocationFailure<void>([&]() -> Result<void> {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
         PhotoStream stream(photo);
-        if (Result<void> opened = open(*raw, stream, photo.size); !opened)
+        if (Result<void> opened = open(*raw, stream, photo); !opened)
             return opened.error();
         if (Result<void> picture = developsIntoAPicture(*raw); !picture)
             return picture.error();
@@ -317,7 +330,7 @@ Result<RawInfo> infoOfPhoto(const Photo& photo)
     // LibRaw's state is hundreds of kilobytes: more than a worker thread's stack should carry.
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     PhotoStream stream(photo);
-    if (Result<void> opened = open(*raw, stream, photo.size); !opened)
+    if (Result<void> opened = open(*raw, stream, photo); !opened)
         return opened.error();
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     return RawInfo{sizes.width, sizes.height, orientationOfFlip(sizes.flip)};

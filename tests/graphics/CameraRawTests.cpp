@@ -238,6 +238,32 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
         {"empty", [](plist::Data& dng) { dng.clear(); }},
         {"a TIFF header and nothing else", [](plist::Data& dng) { dng = {'I', 'I', 42, 0, 8, 0, 0, 0}; }},
         {"its first strip at its end", [](plist::Data& dng) { dng = withFirstStripAtTheEnd(dng); }},
+        // What LibRaw 0.20 would crash on reading.
+        {"a CFA pattern of 36 values",
+         [](plist::Data& dng) {
+             dng = withEntries(dng, {{33422, bytesOf(std::vector<uint8_t>(36, 1))}});
+         }},
+        {"a CFA pattern of 36 values in a directory listing entries past its end",
+         [](plist::Data& dng) {
+             dng = withEntries(dng, {{33422, bytesOf(std::vector<uint8_t>(36, 1))}});
+             dng[numberAt(dng, 4)] += 100;   // the directory, written last
+         }},
+        // The preview's directory named as LibRaw reads it, though its offset is given as bytes.
+        {"a Kodak CFA pattern of 36 values in the preview's directory",
+         [](plist::Data& dng) {
+             dng = testrawphotos::dng(64, 48, 1, true);
+             const uint16_t bytes = 1;
+             std::memcpy(dng.data() + entryOf(dng, 330) + 2, &bytes, 2);   // SubIFDs' type
+             const uint32_t preview = numberAt(dng, entryOf(dng, 330) + 8);
+             const size_t entry = entryOf(dng, 254, preview);   // NewSubfileType, in its place: 64777, 36 bytes
+             const uint32_t values = uint32_t(dng.size());
+             dng.resize(dng.size() + 36, 1);
+             const uint16_t tag = 64777, type = 1;
+             std::memcpy(dng.data() + entry, &tag, 2);
+             std::memcpy(dng.data() + entry + 2, &type, 2);
+             setNumberAt(dng, entry + 4, 36);
+             setNumberAt(dng, entry + 8, values);
+         }},
     };
     for (const testrawphotos::SampleDamage damage : testrawphotos::kSampleDamages)
         cases.push_back({testrawphotos::nameOf(damage),
@@ -283,8 +309,6 @@ TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
         return withEntries(testrawphotos::dng(96 * samples, 48),
                            {{262, shortsOf({34892})}, {277, shortsOf({samples})}, {256, longsOf({96})}});
     };
-    const Values xTrans = bytesOf(
-        {1, 1, 0, 1, 1, 2, 1, 1, 2, 1, 1, 0, 2, 0, 1, 0, 2, 1, 1, 1, 2, 1, 1, 0, 1, 1, 0, 1, 1, 2, 0, 2, 1, 2, 0, 1});
     struct Case {
         const char* what;
         plist::Data dng;
@@ -303,7 +327,10 @@ TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
          withEntries(mosaic, {{33421, shortsOf({255, 255})}, {33422, bytesOf({1, 1, 1, 1})}}), false},
         {"linear samples of one colour", withEntries(mosaic, {{262, shortsOf({34892})}}), false},
         {"a mosaic of two colours", withEntries(mosaic, {{33422, bytesOf({0, 1, 1, 0})}}), false},
-        {"an X-Trans mosaic", withEntries(mosaic, {{33421, shortsOf({6, 6})}, {33422, xTrans}}), false},
+        {"a pattern LibRaw takes for X-Trans",
+         withEntries(mosaic,
+                     {{33421, shortsOf({4, 4})}, {33422, bytesOf({1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}}),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
