@@ -159,10 +159,23 @@ Error librawError(const char* step, int code)
     return makeError(std::string("DNG: ") + step + ": " + libraw_strerror(code));
 }
 
+// Whether LibRaw can read the photo's directories without crashing: LibRaw 0.20 crashes opening a file with a CFA
+// pattern (33422) or a Kodak one (64777) of 36 values in a directory, which it takes for X-Trans's 6 x 6, unless a
+// repeat of 6 x 6 came before it there. X-Trans is not developed (developsIntoAPicture): such a file goes no further.
+bool librawReadsItsDirectories(const Photo& photo)
+{
+    return tifflayout::everyEntry(photo.readBytes(), photo.size, [](uint16_t tag, uint32_t count) {
+        return count != 36 || (tag != 33422 && tag != 64777);
+    });
+}
+
 // Opens the photo in `raw`, read through `stream`, and takes it only as a DNG of a size within the bounds whose samples
 // the file can hold.
-Result<void> open(LibRaw& raw, PhotoStream& stream, uint64_t fileBytes)
+Result<void> open(LibRaw& raw, PhotoStream& stream, const Photo& photo)
 {
+    const uint64_t fileBytes = photo.size;
+    if (!librawReadsItsDirectories(photo))
+        return makeError("DNG: a pattern of 36 colours (X-Trans) is not read");
     raw.imgdata.params.max_raw_memory_mb = kMaxRawMemoryMB;
     // LibRaw's own lines about damaged data would go to the standard error: the caller hears of it through the
     // error returned.
@@ -191,20 +204,54 @@ Result<void> open(LibRaw& raw, PhotoStream& stream, uint64_t fileBytes)
     return {};
 }
 
-Result<DecodedImage> developOpened(LibRaw& raw, int minimumLongSide)
+// The picture a development makes: red, green and blue, 8 bits each.
+constexpr int kPictureChannels = 3;
+constexpr int kPictureBits = 8;
+
+// How LibRaw develops a photo: PPG, the camera's white balance, sRGB with its curve, not brightened, the bitmap as
+// stored (neither turned, its orientation travelling beside it, nor stretched, so that it has the size its directories
+// give), at half size when asked.
+void setDevelopment(libraw_output_params_t& params, bool halfSize)
 {
-    libraw_output_params_t& params = raw.imgdata.params;
-    const int longSide = std::max<int>(raw.imgdata.sizes.width, raw.imgdata.sizes.height);
-    params.half_size = minimumLongSide > 0 && longSide / 2 >= minimumLongSide;
+    params.half_size = halfSize;
     params.use_camera_wb = 1;
     params.no_auto_bright = 1;
     params.output_color = 1;   // sRGB
     params.gamm[0] = 1 / 2.4;
     params.gamm[1] = 12.92;
-    params.output_bps = 8;
-    params.user_flip = 0;   // the bitmap as stored; its orientation travels beside it
+    params.output_bps = kPictureBits;
+    params.user_flip = 0;
+    params.use_fuji_rotate = 0;
     // PPG: sharper than bilinear at a fraction of AHD's cost, which adds a second and a half to a 48 MP picture.
     params.user_qual = 2;
+}
+
+// Whether the photo open in `raw` develops into a picture (setDevelopment's), told from what LibRaw read of its
+// directories before any sample: what a check of its samples passes is what develops, however it is developed.
+// LibRaw's processing keeps the colours of the mosaic (or of the samples of a linear DNG) but that the conversion to
+// sRGB makes three of four (a second green, or cyan, magenta, yellow and green): one colour or two stay one or two
+// channels. A mosaic LibRaw lays out as X-Trans's 6 x 6 pixels (from such a pattern, or another it takes for one) is
+// not developed: its interpolation at full size fails on a picture of a few hundred pixels where it works on a larger
+// one and at half size, and none develops at one size but not another. The picture's size is the one the directories
+// give, which opening bounds.
+Result<void> developsIntoAPicture(const LibRaw& raw)
+{
+    const libraw_iparams_t& image = raw.imgdata.idata;
+    if (image.filters == 9)
+        return makeError("DNG: a mosaic LibRaw lays out as X-Trans is not developed");
+    const int channels = image.colors == 4 ? 3 : image.colors;
+    if (channels != kPictureChannels)
+        return makeError("DNG: samples of " + std::to_string(image.colors)
+                         + (image.colors == 1 ? " colour" : " colours") + " develop into no picture");
+    return {};
+}
+
+Result<DecodedImage> developOpened(LibRaw& raw, int minimumLongSide)
+{
+    const int longSide = std::max<int>(raw.imgdata.sizes.width, raw.imgdata.sizes.height);
+    setDevelopment(raw.imgdata.params, minimumLongSide > 0 && longSide / 2 >= minimumLongSide);
+    if (Result<void> picture = developsIntoAPicture(raw); !picture)
+        return picture.error();
     const ImageOrientation orientation = orientationOfFlip(raw.imgdata.sizes.flip);
     ++developments;
     if (int code = raw.unpack(); code != LIBRAW_SUCCESS)
@@ -213,7 +260,8 @@ Result<DecodedImage> developOpened(LibRaw& raw, int minimumLongSide)
         return librawError("the picture cannot be developed", code);
     int width = 0, height = 0, colors = 0, bits = 0;
     raw.get_mem_image_format(&width, &height, &colors, &bits);
-    if (colors != 3 || bits != 8 || width <= 0 || height <= 0)
+    // LibRaw's own word on what it made, should it ever differ from what developsIntoAPicture tells of it.
+    if (colors != kPictureChannels || bits != kPictureBits || width <= 0 || height <= 0)
         return makeError("DNG: developed into " + std::to_string(colors) + " channels of " + std::to_string(bits)
                          + " bits, not a picture");
     // LibRaw's RGB rows go where the RGBA rows will be, each then spread out from its end, so no second picture
@@ -250,14 +298,15 @@ Result<DecodedImage> developPhoto(const Photo& photo, int minimumLongSide)
     return decodelimits::catchingAllocationFailure<DecodedImage>([&]() -> Result<DecodedImage> {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
         PhotoStream stream(photo);
-        if (Result<void> opened = open(*raw, stream, photo.size); !opened)
+        if (Result<void> opened = open(*raw, stream, photo); !opened)
             return opened.error();
         return developOpened(*raw, minimumLongSide);
     });
 }
 
 // The file's pictures lie within it as its directories place them (LibRaw reads a mosaic from where its first strip
-// starts, so a strip elsewhere past the end is damage only other readers would meet), and LibRaw reads every sample.
+// starts, so a strip elsewhere past the end is damage only other readers would meet), it develops into a picture, and
+// LibRaw reads every sample.
 Result<void> checkPhotoSamples(const Photo& photo)
 {
     if (Result<void> layout = tifflayout::checkPicturesInFile(photo.readBytes(), photo.size); !layout)
@@ -266,8 +315,10 @@ Result<void> checkPhotoSamples(const Photo& photo)
     return decodelimits::catchingAllocationFailure<void>([&]() -> Result<void> {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
         PhotoStream stream(photo);
-        if (Result<void> opened = open(*raw, stream, photo.size); !opened)
+        if (Result<void> opened = open(*raw, stream, photo); !opened)
             return opened.error();
+        if (Result<void> picture = developsIntoAPicture(*raw); !picture)
+            return picture.error();
         if (int code = raw->unpack(); code != LIBRAW_SUCCESS)
             return librawError("the samples cannot be read", code);
         return {};
@@ -279,7 +330,7 @@ Result<RawInfo> infoOfPhoto(const Photo& photo)
     // LibRaw's state is hundreds of kilobytes: more than a worker thread's stack should carry.
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     PhotoStream stream(photo);
-    if (Result<void> opened = open(*raw, stream, photo.size); !opened)
+    if (Result<void> opened = open(*raw, stream, photo); !opened)
         return opened.error();
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     return RawInfo{sizes.width, sizes.height, orientationOfFlip(sizes.flip)};

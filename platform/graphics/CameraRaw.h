@@ -32,8 +32,9 @@ struct RawInfo {
 Result<RawInfo> readInfo(std::span<const uint8_t> data);
 Result<RawInfo> readInfo(int fd);
 
-// Whether the DNG's samples are all in the file where its directories place them, read as a development reads them
-// but not developed: a file that passes develops (memory allowing), in a fraction of the time and memory.
+// Whether the DNG's samples make a picture (of three colours or four, see the .cpp) and are all in the file where its
+// directories place them, read as a development reads them but not developed: a file that passes develops at any size
+// (memory allowing), in a fraction of the time and memory.
 Result<void> checkSamples(std::span<const uint8_t> data);
 Result<void> checkSamples(int fd);
 

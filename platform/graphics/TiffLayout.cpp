@@ -1,5 +1,6 @@
 #include "platform/graphics/TiffLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -64,6 +65,7 @@ struct Entry {
     uint16_t type = 0;
     uint32_t count = 0;
     std::array<uint8_t, 4> value{};   // the value itself when it fits, else its offset
+    uint64_t valueAt = 0;             // where the value lies in the file
 };
 
 class Reader {
@@ -92,19 +94,23 @@ public:
         return value;
     }
 
-    // The entries of the directory at `offset`; none when they are not in the file.
-    std::optional<std::vector<Entry>> entries(uint64_t offset)
+    // The entries of the directory at `offset`, the first `most` of them; none when they are not in the file.
+    std::optional<std::vector<Entry>> entries(uint64_t offset, uint64_t most = UINT16_MAX)
     {
         uint8_t count[2];
         if (!m_read(offset, count, sizeof count))
             return std::nullopt;
-        std::vector<uint8_t> table(number(count, 2) * kEntryBytes);
+        std::vector<uint8_t> table(std::min<uint64_t>(number(count, 2), most) * kEntryBytes);
         if (!table.empty() && !m_read(offset + 2, table.data(), table.size()))
             return std::nullopt;
         std::vector<Entry> read(table.size() / kEntryBytes);
         for (size_t i = 0; i < read.size(); ++i) {
             const uint8_t* raw = table.data() + i * kEntryBytes;
-            read[i] = {uint16_t(number(raw, 2)), uint16_t(number(raw + 2, 2)), number(raw + 4, 4), {}};
+            read[i] = {uint16_t(number(raw, 2)),
+                       uint16_t(number(raw + 2, 2)),
+                       number(raw + 4, 4),
+                       {},
+                       offset + 2 + i * kEntryBytes + 8};
             std::memcpy(read[i].value.data(), raw + 8, 4);
         }
         return read;
@@ -139,6 +145,23 @@ public:
     }
 
     uint32_t offsetOf(const Entry& entry) const { return number(entry.value.data(), 4); }
+
+    // The sub-directories the entry names, as any reader may take them: its numbers, and as LibRaw reads them whatever
+    // their type, 4 bytes each from where its values lie (in the entry when they fit, a type it does not know taken
+    // for bytes); at most kMostDirectories of each.
+    std::vector<uint64_t> subDirectories(const Entry& entry)
+    {
+        std::vector<uint64_t> offsets = numbers(entry).value_or(std::vector<uint64_t>{});
+        offsets.resize(std::min(offsets.size(), kMostDirectories));
+        const bool inPlace = uint64_t(entry.count) * std::max<uint64_t>(typeBytes(entry.type), 1) <= 4;
+        const uint64_t from = inPlace ? entry.valueAt : offsetOf(entry);
+        for (uint64_t i = 0; i < std::min<uint64_t>(entry.count, kMostDirectories); ++i) {
+            uint8_t bytes[4];
+            if (m_read(from + i * 4, bytes, sizeof bytes))
+                offsets.push_back(number(bytes, 4));
+        }
+        return offsets;
+    }
 
 private:
     const ReadBytes& m_read;
@@ -247,6 +270,39 @@ Kind kindOf(const ReadBytes& read)
     if (!entries)
         return Kind::NotTiff;
     return find(*entries, DNGVersion) ? Kind::Dng : Kind::Tiff;
+}
+
+bool everyEntry(const ReadBytes& read, uint64_t fileBytes,
+                const std::function<bool(uint16_t tag, uint32_t count)>& acceptable)
+{
+    Reader reader(read);
+    const std::optional<uint32_t> start = reader.header();
+    std::vector<uint64_t> waiting;
+    if (start)
+        waiting.push_back(*start);
+    std::set<uint64_t> seen;
+    while (!waiting.empty()) {
+        const uint64_t offset = waiting.back();
+        waiting.pop_back();
+        if (!seen.insert(offset).second)
+            continue;
+        if (seen.size() > kMostDirectories)
+            return false;
+        // A directory that runs past the end is read as far as it goes, as LibRaw reads it (zeros after).
+        const uint64_t within = offset + 2 <= fileBytes ? (fileBytes - offset - 2) / kEntryBytes : 0;
+        const std::optional<std::vector<Entry>> entries = reader.entries(offset, within);
+        if (!entries)
+            continue;
+        for (const Entry& entry : *entries)
+            if (!acceptable(entry.tag, entry.count))
+                return false;
+        if (const std::optional<uint32_t> next = reader.next(offset, entries->size()); next && *next != 0)
+            waiting.push_back(*next);
+        if (const Entry* sub = find(*entries, SubIFDs))
+            for (const uint64_t subOffset : reader.subDirectories(*sub))
+                waiting.push_back(subOffset);
+    }
+    return true;
 }
 
 Result<void> checkPicturesInFile(const ReadBytes& read, uint64_t fileBytes)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -22,11 +23,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // libraw's own tool set as the developer is: PPG, the camera's white balance, sRGB with its curve, not brightened,
-// not turned; at half size when asked.
+// neither turned nor stretched; at half size when asked.
 Bitmap developedByDcrawEmu(const fs::path& dng, bool halfSize)
 {
     return testrawphotos::developedByDcrawEmu(
-        dng, std::string("-q 2 -w -W -o 1 -g 2.4 12.92 -t 0") + (halfSize ? " -h" : ""));
+        dng, std::string("-q 2 -w -W -o 1 -g 2.4 12.92 -t 0 -j") + (halfSize ? " -h" : ""));
 }
 
 void writeFile(const fs::path& path, std::span<const uint8_t> bytes)
@@ -35,12 +36,19 @@ void writeFile(const fs::path& path, std::span<const uint8_t> bytes)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// The first directory's entry of `tag` in a little-endian TIFF file: where its count and value (or value's
-// offset) lie.
-size_t entryOf(const plist::Data& tiff, uint16_t tag)
+// The bytes as the file `path`, open.
+Result<files::FileDescriptor> openedAsFile(const fs::path& path, std::span<const uint8_t> bytes)
 {
-    uint32_t directory = 0;
-    std::memcpy(&directory, tiff.data() + 4, 4);
+    writeFile(path, bytes);
+    return files::openRegularFile(path);
+}
+
+// The entry of `tag` in a little-endian TIFF file's directory at `directory` (0: the first): where its count and value
+// (or value's offset) lie.
+size_t entryOf(const plist::Data& tiff, uint16_t tag, uint32_t directory = 0)
+{
+    if (directory == 0)
+        std::memcpy(&directory, tiff.data() + 4, 4);
     uint16_t entries = 0;
     std::memcpy(&entries, tiff.data() + directory, 2);
     for (uint16_t i = 0; i < entries; ++i) {
@@ -54,6 +62,87 @@ size_t entryOf(const plist::Data& tiff, uint16_t tag)
     return 0;
 }
 
+uint32_t numberAt(const plist::Data& tiff, size_t offset)
+{
+    uint32_t number = 0;
+    std::memcpy(&number, tiff.data() + offset, 4);
+    return number;
+}
+
+void setNumberAt(plist::Data& tiff, size_t offset, uint32_t number) { std::memcpy(tiff.data() + offset, &number, 4); }
+
+// An entry's values: their TIFF type, how many, and their bytes, little-endian.
+struct Values {
+    uint16_t type = 0;
+    uint32_t count = 0;
+    std::vector<uint8_t> bytes;
+};
+
+Values bytesOf(std::vector<uint8_t> values) { return {1, uint32_t(values.size()), std::move(values)}; }
+
+template<typename Number>
+Values numbersOf(uint16_t type, std::initializer_list<Number> values)
+{
+    Values made{type, uint32_t(values.size()), {}};
+    for (const Number value : values)
+        for (size_t byte = 0; byte < sizeof(Number); ++byte)
+            made.bytes.push_back(uint8_t(uint64_t(value) >> (8 * byte)));
+    return made;
+}
+
+Values shortsOf(std::initializer_list<uint16_t> values) { return numbersOf(3, values); }
+Values longsOf(std::initializer_list<uint32_t> values) { return numbersOf(4, values); }
+
+// A DNG of the camera's with these entries of its first directory given these values (added where it has none): the
+// directory written anew at the file's end, after the values that do not fit in their entry.
+plist::Data withEntries(plist::Data dng, const std::map<uint16_t, Values>& changed)
+{
+    const uint32_t directory = numberAt(dng, 4);
+    uint16_t count = 0;
+    std::memcpy(&count, dng.data() + directory, 2);
+    std::map<uint16_t, std::array<uint8_t, 12>> entries;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t* entry = dng.data() + directory + 2 + size_t(i) * 12;
+        std::memcpy(entries[uint16_t(entry[0] | entry[1] << 8)].data(), entry, 12);
+    }
+    const uint32_t next = numberAt(dng, directory + 2 + size_t(count) * 12);
+    for (const auto& [tag, values] : changed) {
+        std::array<uint8_t, 12>& entry = entries[tag];
+        entry = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(values.type), uint8_t(values.type >> 8)};
+        std::memcpy(entry.data() + 4, &values.count, 4);
+        if (values.bytes.size() <= 4) {
+            std::memcpy(entry.data() + 8, values.bytes.data(), values.bytes.size());
+            continue;
+        }
+        dng.resize((dng.size() + 1) & ~size_t(1));
+        const uint32_t at = uint32_t(dng.size());
+        dng.insert(dng.end(), values.bytes.begin(), values.bytes.end());
+        std::memcpy(entry.data() + 8, &at, 4);
+    }
+    dng.resize((dng.size() + 1) & ~size_t(1));
+    setNumberAt(dng, 4, uint32_t(dng.size()));
+    count = uint16_t(entries.size());
+    dng.insert(dng.end(), {uint8_t(count), uint8_t(count >> 8)});
+    for (const auto& [tag, entry] : entries)
+        dng.insert(dng.end(), entry.begin(), entry.end());
+    dng.resize(dng.size() + 4);
+    setNumberAt(dng, dng.size() - 4, next);
+    return dng;
+}
+
+// The camera's DNG whose mosaic is in two strips, the first of them copied to the file's end: each strip is whole where
+// its directory places it, but LibRaw reads the mosaic on from where its first strip starts, past the file's end.
+plist::Data withFirstStripAtTheEnd(const plist::Data& dng)
+{
+    const uint32_t offset = numberAt(dng, entryOf(dng, 273) + 8), bytes = numberAt(dng, entryOf(dng, 279) + 8);
+    const uint32_t rows = numberAt(dng, entryOf(dng, 257) + 8) & 0xffff;
+    plist::Data moved = dng;
+    moved.insert(moved.end(), dng.begin() + offset, dng.begin() + offset + bytes / 2);
+    return withEntries(moved,
+                       {{278, longsOf({rows / 2})},   // RowsPerStrip
+                        {273, longsOf({uint32_t(dng.size()), offset + bytes / 2})},
+                        {279, longsOf({bytes / 2, bytes / 2})}});
+}
 }
 
 class CameraRawTest : public TempHome {};
@@ -91,9 +180,9 @@ TEST_F(CameraRawTest, DevelopsAsLibrawsOwnToolDoes)
     }
 }
 
-// A DNG cut short, whose samples lie past its end or do not decode, that claims more samples than it holds or a
-// picture larger than any decoded, that is a TIFF but no DNG, or is no file at all, is a clear error, never a crash,
-// a picture of zeros or a wait.
+// A DNG cut short, whose samples lie past its end (or are read on past it from where its strips are whole) or do not
+// decode, that claims more samples than it holds or a picture larger than any decoded, that is a TIFF but no DNG, or is
+// no file at all, is a clear error, never a crash, a picture of zeros or a wait.
 TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
 {
     const plist::Data whole = testrawphotos::dng(64, 48);
@@ -148,12 +237,39 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
          }},
         {"empty", [](plist::Data& dng) { dng.clear(); }},
         {"a TIFF header and nothing else", [](plist::Data& dng) { dng = {'I', 'I', 42, 0, 8, 0, 0, 0}; }},
+        {"its first strip at its end", [](plist::Data& dng) { dng = withFirstStripAtTheEnd(dng); }},
+        // What LibRaw 0.20 would crash on reading.
+        {"a CFA pattern of 36 values",
+         [](plist::Data& dng) {
+             dng = withEntries(dng, {{33422, bytesOf(std::vector<uint8_t>(36, 1))}});
+         }},
+        {"a CFA pattern of 36 values in a directory listing entries past its end",
+         [](plist::Data& dng) {
+             dng = withEntries(dng, {{33422, bytesOf(std::vector<uint8_t>(36, 1))}});
+             dng[numberAt(dng, 4)] += 100;   // the directory, written last
+         }},
+        // The preview's directory named as LibRaw reads it, though its offset is given as bytes.
+        {"a Kodak CFA pattern of 36 values in the preview's directory",
+         [](plist::Data& dng) {
+             dng = testrawphotos::dng(64, 48, 1, true);
+             const uint16_t bytes = 1;
+             std::memcpy(dng.data() + entryOf(dng, 330) + 2, &bytes, 2);   // SubIFDs' type
+             const uint32_t preview = numberAt(dng, entryOf(dng, 330) + 8);
+             const size_t entry = entryOf(dng, 254, preview);   // NewSubfileType, in its place: 64777, 36 bytes
+             const uint32_t values = uint32_t(dng.size());
+             dng.resize(dng.size() + 36, 1);
+             const uint16_t tag = 64777, type = 1;
+             std::memcpy(dng.data() + entry, &tag, 2);
+             std::memcpy(dng.data() + entry + 2, &type, 2);
+             setNumberAt(dng, entry + 4, 36);
+             setNumberAt(dng, entry + 8, values);
+         }},
     };
     for (const testrawphotos::SampleDamage damage : testrawphotos::kSampleDamages)
         cases.push_back({testrawphotos::nameOf(damage),
                          [damage](plist::Data& dng) { dng = testrawphotos::damaged(std::move(dng), damage); }});
     // Only the samples tell some faults; the directories tell the others.
-    const std::set<std::string> directoriesRead = {"samples past its end",
+    const std::set<std::string> directoriesRead = {"samples past its end", "its first strip at its end",
                                                    nameOf(testrawphotos::SampleDamage::StripCutShort),
                                                    nameOf(testrawphotos::SampleDamage::LargerThanItsFile)};
     ASSERT_TRUE(cameraraw::checkSamples(whole));
@@ -163,8 +279,7 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
         plist::Data dng = whole;
         c.damage(dng);
         const fs::path file = home() / "damaged.dng";
-        writeFile(file, dng);
-        Result<files::FileDescriptor> fd = files::openRegularFile(file);
+        Result<files::FileDescriptor> fd = openedAsFile(file, dng);
         ASSERT_TRUE(fd);
         for (Result<DecodedImage> developed : {cameraraw::develop(fd->get()), cameraraw::develop(dng)}) {
             ASSERT_FALSE(developed);
@@ -179,6 +294,103 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
         // shows when its pixels are asked for.
         const Result<Image> read = photodecoder::decodeOpenFile(fd->get(), file);
         EXPECT_FALSE(read && read->bitmap());
+    }
+}
+
+// The check of a DNG's samples passes exactly the DNGs that develop into a picture, from their bytes or their files, at
+// full size and at half, at the size their directories give: a mosaic of three colours or four, linear samples of
+// three or four; never samples of one colour (a monochrome DNG, a pattern of 255 x 255 pixels of one colour) or of two,
+// nor a mosaic LibRaw takes for X-Trans, whose interpolation fails on pictures of this size.
+TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
+{
+    const plist::Data mosaic = testrawphotos::dng(96, 48);
+    // Linear samples, `samples` a pixel, from a mosaic as many times as wide.
+    auto linear = [](uint16_t samples) {
+        return withEntries(testrawphotos::dng(96 * samples, 48),
+                           {{262, shortsOf({34892})}, {277, shortsOf({samples})}, {256, longsOf({96})}});
+    };
+    struct Case {
+        const char* what;
+        plist::Data dng;
+        bool develops;
+    };
+    // Tags: 262 Photometric, 33421 CFARepeatPatternDim, 33422 CFAPattern, 50710 CFAPlaneColor, 50718 DefaultScale.
+    const Case cases[] = {
+        {"red-green over green-blue, as the camera writes it", mosaic, true},
+        {"green-red over blue-green", withEntries(mosaic, {{33422, bytesOf({1, 0, 2, 1})}}), true},
+        {"cyan-magenta over yellow-green",
+         withEntries(mosaic, {{33422, bytesOf({0, 1, 2, 3})}, {50710, bytesOf({3, 4, 5, 1})}}), true},
+        {"linear samples of three colours", linear(3), true},
+        {"linear samples of four colours", linear(4), true},
+        {"pixels twice as wide as high", withEntries(mosaic, {{50718, numbersOf<uint32_t>(5, {2, 1, 1, 1})}}), true},
+        {"a pattern of 255 x 255 pixels of one colour",
+         withEntries(mosaic, {{33421, shortsOf({255, 255})}, {33422, bytesOf({1, 1, 1, 1})}}), false},
+        {"linear samples of one colour", withEntries(mosaic, {{262, shortsOf({34892})}}), false},
+        {"a mosaic of two colours", withEntries(mosaic, {{33422, bytesOf({0, 1, 1, 0})}}), false},
+        {"a pattern LibRaw takes for X-Trans",
+         withEntries(mosaic,
+                     {{33421, shortsOf({4, 4})}, {33422, bytesOf({1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = home() / "photo.dng";
+        Result<files::FileDescriptor> fd = openedAsFile(file, c.dng);
+        ASSERT_TRUE(fd);
+        EXPECT_EQ(cameraraw::checkSamples(c.dng).ok(), c.develops);
+        EXPECT_EQ(cameraraw::checkSamples(fd->get()).ok(), c.develops);
+        const Result<cameraraw::RawInfo> info = cameraraw::readInfo(c.dng);
+        ASSERT_TRUE(info) << info.error().message;
+        for (const int minimumLongSide : {0, 1}) {
+            const Result<DecodedImage> developed = cameraraw::develop(c.dng, minimumLongSide);
+            ASSERT_EQ(developed.ok(), c.develops) << (developed ? "" : developed.error().message);
+            if (developed && minimumLongSide == 0) {
+                EXPECT_EQ(developed->bitmap.width, info->pixelWidth);
+                EXPECT_EQ(developed->bitmap.height, info->pixelHeight);
+            }
+        }
+        // Its directories read now, developed when its pixels are asked for.
+        const Result<Image> read = photodecoder::decodeOpenFile(fd->get(), file);
+        ASSERT_TRUE(read) << read.error().message;
+        EXPECT_EQ(read->bitmap().ok(), c.develops);
+    }
+}
+
+// A DNG whose mosaic develops does not pass the check of a photo handed on as its bytes when anything else its
+// directories place runs past the file's end, where readers other than LibRaw (a viewer's, a thumbnailer's) meet it:
+// its preview's strip, a second sub-directory, a tag's values.
+TEST_F(CameraRawTest, TheCheckRefusesADngWhosePreviewDirectoryOrValuesRunPastItsEnd)
+{
+    const plist::Data whole = testrawphotos::dng(64, 48, 1, true);
+    const uint32_t preview = numberAt(whole, entryOf(whole, 330) + 8);   // SubIFDs: the preview's directory
+    struct Case {
+        const char* what;
+        std::function<void(plist::Data&)> damage;
+    };
+    const Case cases[] = {
+        {"the preview's strip",
+         [&](plist::Data& dng) {
+             const uint32_t bytes = numberAt(dng, entryOf(dng, 279, preview) + 8);   // StripByteCounts
+             setNumberAt(dng, entryOf(dng, 273, preview) + 8, uint32_t(dng.size() - bytes / 2));
+         }},
+        {"a second sub-directory",
+         [&](plist::Data& dng) {
+             dng = withEntries(dng, {{330, longsOf({preview, 0x7fff0000})}});
+         }},
+        {"the values of the software's name",
+         [](plist::Data& dng) { setNumberAt(dng, entryOf(dng, 305) + 8, uint32_t(dng.size() - 4)); }},
+    };
+    ASSERT_TRUE(cameraraw::checkSamples(whole));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plist::Data dng = whole;
+        c.damage(dng);
+        Result<files::FileDescriptor> fd = openedAsFile(home() / "photo.dng", dng);
+        ASSERT_TRUE(fd);
+        EXPECT_TRUE(cameraraw::develop(dng));
+        EXPECT_FALSE(cameraraw::checkSamples(dng));
+        EXPECT_FALSE(cameraraw::checkSamples(fd->get()));
+        EXPECT_FALSE(photodecoder::checkDecodes(dng));
     }
 }
 

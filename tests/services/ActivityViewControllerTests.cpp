@@ -243,16 +243,19 @@ TEST_F(ActivityViewControllerTest, SaveToFilesThatCannotWriteDoesNotComplete)
     EXPECT_FALSE(outcome.completed);
 }
 
-// An item that cannot be made into a file is left out, the others saved; the activity does not complete and tells
-// how many items Files holds, those it found there already counted apart. Saving again writes nothing twice.
+// An item that cannot be made into a file (bytes of no picture, or of a JPEG whose header is whole but whose picture
+// is cut short) is left out, the others saved; the activity does not complete and tells how many items Files holds,
+// those it found there already counted apart, and how many were unreadable. Saving again writes nothing twice.
 TEST_F(ActivityViewControllerTest, SaveToFilesLeavesOutWhatItCannotWriteAndCountsWhatFilesHolds)
 {
     const plist::Data bytes = jpegBytes();
-    auto sheet = present({bytes, plist::Data{1, 2, 3}, picture()});
+    plist::Data cut = bytes;
+    cut.resize(bytes.size() * 3 / 4);
+    auto sheet = present({bytes, plist::Data{1, 2, 3}, cut, picture()});
     ASSERT_TRUE(sheet->chooseActivity("Save to Files").ok());
     advance(1);
     EXPECT_FALSE(outcome.completed);
-    EXPECT_EQ(sheet->activityItemsDone(), (ActivityItemsDone{3, 2, 0, 1}));
+    EXPECT_EQ(sheet->activityItemsDone(), (ActivityItemsDone{4, 2, 0, 2}));
     sheet = present({bytes, bytes, picture()});
     ASSERT_TRUE(sheet->chooseActivity("Save to Files").ok());
     advance(1);

@@ -52,11 +52,17 @@ std::string takenOf(const PhotoItem& photo)
     return taken;
 }
 
-// The photo file's second name is the photo's own "raw.dng" beside it (a RAW photo's), and it has no other.
-bool isOwnSecondName(const PhotoItem& photo, const struct stat& file)
+// The photo file's other names, if any, are its own companions beside it that the store gave it (a RAW photo's
+// "raw.dng", a portrait's marker), and it has none elsewhere.
+bool namesAreItsOwn(const PhotoItem& photo, const struct stat& file)
 {
-    const Result<struct stat> raw = beneath::status(photo.rawPhotoPath());
-    return file.st_nlink == 2 && raw && raw->st_dev == file.st_dev && raw->st_ino == file.st_ino;
+    nlink_t own = 1;
+    for (const std::filesystem::path& companion : {photo.rawPhotoPath(), photo.portraitPhotoPath()}) {
+        const Result<struct stat> other = beneath::status(companion);
+        if (other && other->st_dev == file.st_dev && other->st_ino == file.st_ino)
+            ++own;
+    }
+    return file.st_nlink == own;
 }
 
 }
@@ -74,9 +80,8 @@ std::string identityOf(const PhotoItem& photo)
     if (std::string kept = readIdentity(fd); !kept.empty())
         return kept;
     const std::string place = placeOf(photo), taken = takenOf(photo);
-    // Nothing is written to a file that has a name elsewhere but its own second name "raw.dng": such a photo is known
-    // as earlier versions knew it.
-    if (status.st_nlink > 1 && !isOwnSecondName(photo, status))
+    // Nothing is written to a file that has a name elsewhere: such a photo is known as earlier versions knew it.
+    if (!namesAreItsOwn(photo, status))
         return place + taken;
     const std::string identity = place + (taken.empty() ? " stored " + newUUIDString() : taken);
     int flags = XATTR_CREATE;

@@ -511,25 +511,33 @@ TEST_F(PhotoAutoSaverTest, TheRecordIsNotRewrittenWhileTheResumeReadsIt)
 }
 
 // A live photo the review saved as captured, with its movie, is in the library as the auto-save would put it and
-// more: the auto-save meeting it afterwards saves nothing, where its still alone would be the photo a second time.
-TEST_F(PhotoAutoSaverTest, ALivePhotoTheReviewSavedWithItsMovieIsNotSavedAgainByTheAutoSave)
+// more: the auto-save meeting it afterwards saves nothing, where its still alone would be the photo a second time. With
+// the date stamp on, what the auto-save gives the library is the stamped picture, which the review's save does not
+// hold: that is saved.
+TEST_F(PhotoAutoSaverTest, ALivePhotoTheReviewSavedWithItsMovieIsSavedAgainByTheAutoSaveOnlyStamped)
 {
-    const auto live = storePhoto(1);
-    testlivemovie::writeLiveMovie(live->livePhotoPath());
-    std::optional<Result<void>> reviewSaved;
-    photolibraryrecord::handToLibrary(
-        live, photolibraryrecord::kAsCaptured,
-        [&](photos::AssetCreationRequest& request, const std::string&) {
-            request.addResourceWithType(photos::ResourceType::Photo, live->photoFullData().value());
-            request.addResourceWithType(photos::ResourceType::PairedVideo, live->livePhotoPath());
-        },
-        [&](Result<void> saved) { dispatch::mainQueue().async([&, saved] { reviewSaved = saved; }); });
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return reviewSaved.has_value(); }));
-    ASSERT_TRUE(*reviewSaved) << reviewSaved->error().message;
+    for (const bool stamped : {false, true}) {
+        SCOPED_TRACE(stamped ? "stamped" : "not stamped");
+        UserDefaults::standardUserDefaults().setBool(stamped, keys::timestamps);
+        const auto live = storePhoto(1);
+        testlivemovie::writeLiveMovie(live->livePhotoPath());
+        std::optional<Result<void>> reviewSaved;
+        photolibraryrecord::handToLibrary(
+            live, photolibraryrecord::kAsCaptured,
+            [&](photos::AssetCreationRequest& request, const std::string&) {
+                request.addResourceWithType(photos::ResourceType::Photo, live->photoFullData().value());
+                request.addResourceWithType(photos::ResourceType::PairedVideo, live->livePhotoPath());
+            },
+            [&](Result<void> saved) { dispatch::mainQueue().async([&, saved] { reviewSaved = saved; }); });
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return reviewSaved.has_value(); }));
+        ASSERT_TRUE(*reviewSaved) << reviewSaved->error().message;
+        const size_t held = library().fetchAssets().size();
 
-    saver->enqueue(live);
-    ASSERT_NO_FATAL_FAILURE(saveAll());
-    EXPECT_EQ(library().fetchAssets().size(), 1u);
+        hidden = false;
+        saver->enqueue(live);
+        ASSERT_NO_FATAL_FAILURE(saveAll());
+        EXPECT_EQ(library().fetchAssets().size(), held + (stamped ? 1 : 0));
+    }
 }
 
 // Killed while shooting: the run's photos are saved at the next start, even those not yet queued; the photos
