@@ -1,6 +1,8 @@
 #include "src/Classes/TurboRecorder/ZTCaptureManager.h"
 
+#include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/capture/device/CaptureDeviceInput.h"
 #include "platform/av/media/asset/AssetWriter.h"
 #include "platform/av/media/asset/AssetWriterInput.h"
 #include "platform/av/media/asset/MovieFrameCount.h"
@@ -311,23 +313,42 @@ Result<ZTCaptureManager::Writer> ZTCaptureManager::makeAssetWriter()
     return Writer{*writer, input};
 }
 
+ZTCaptureManager::FrameSource ZTCaptureManager::frameSource(const av::SampleBuffer& sample,
+                                                            const av::CaptureConnection& connection)
+{
+    FrameSource source;
+    const auto& ports = connection.inputPorts();
+    if (!ports.empty() && ports.front())
+        if (const auto& camera = ports.front()->input().device())
+            source.camera = camera->uniqueID();
+    if (const auto& image = sample.imageBuffer()) {
+        source.width = image->width();
+        source.height = image->height();
+        source.format = image->pixelFormat();
+    }
+    return source;
+}
+
 void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output,
                                                           const std::shared_ptr<av::SampleBuffer>& sample,
-                                                          av::CaptureConnection&)
+                                                          av::CaptureConnection& connection)
 {
     std::shared_ptr<av::AssetWriter> failedWriter;
     std::optional<Error> writeFailure;
     bool appended = false;
+    bool firstOfAnotherCamera = false;
     {
         std::lock_guard lock(m_mutex);
         if (!m_isRecording || &output != m_videoDataOutput.get() || !m_assetWriter)
             return;
+        const FrameSource source = frameSource(*sample, connection);
         if (m_startRecording) {
             if (m_assetWriter->status() == av::AssetWriter::Status::Unknown)
                 m_assetWriter->startWriting();
             if (m_assetWriter->status() == av::AssetWriter::Status::Writing) {
                 m_assetWriter->startSessionAtSourceTime(sample->presentationTime());
                 m_startRecording = false;
+                m_subSessionSource = source;
             } else {
                 // A writer that cannot start takes no frame; the sub-session ends here.
                 m_isRecording = false;
@@ -337,7 +358,11 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
                 ++m_generation;
             }
         }
-        if (!failedWriter) {
+        // A movie of one camera: a frame of another (the camera switched, or set up anew, under the recording) is
+        // left out, whatever path brought it.
+        if (!failedWriter && source != m_subSessionSource) {
+            firstOfAnotherCamera = m_subSessionDroppedFrames.otherCamera++ == 0;
+        } else if (!failedWriter) {
             try {
                 if (m_writerVideoInput->isReadyForMoreMediaData() && m_writerVideoInput->appendSampleBuffer(*sample)) {
                     ++m_framesCount;
@@ -362,6 +387,8 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
         m_queue->async([self = shared_from_this()] { self->endWithoutSubSession("the movie writer did not start"); });
         return;
     }
+    if (firstOfAnotherCamera)
+        zlog::warning("Turbo: frames of another camera or format than the recording's are left out of its movie");
     if (writeFailure)
         reportWriteFailure(*writeFailure);
     if (appended)
@@ -371,10 +398,12 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
 
 void ZTCaptureManager::captureOutputDidDropSampleBuffer(av::VideoDataOutput& output,
                                                         const std::shared_ptr<av::SampleBuffer>& sample,
-                                                        av::CaptureConnection&)
+                                                        av::CaptureConnection& connection)
 {
     std::lock_guard lock(m_mutex);
-    if (m_isRecording && !m_startRecording && &output == m_videoDataOutput.get())
+    // Another camera's frames are none of the recording's, dropped or not.
+    if (m_isRecording && !m_startRecording && &output == m_videoDataOutput.get()
+        && frameSource(*sample, connection).camera == m_subSessionSource.camera)
         m_subSessionDroppedFrames.countDroppedByOutput(sample->droppedFrameReason());
 }
 

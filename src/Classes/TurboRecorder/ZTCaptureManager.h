@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,7 +56,9 @@ public:
     void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(const std::shared_ptr<av::CaptureDevice>& device);
 
     void setDelegate(std::weak_ptr<ZTCaptureManagerDelegate> delegate);
-    // Only frames of this output are recorded.
+    // Only frames of this output are recorded; of them, a sub-session's movie takes only those of the camera, size
+    // and pixel format of its first frame (the others are counted, as otherCamera, and left out: the recording goes
+    // on, and takes its camera's frames again should they come back).
     void setVideoDataOutput(std::shared_ptr<av::VideoDataOutput> output);
 
     void startNewRecording();
@@ -107,6 +110,17 @@ public:
     explicit ZTCaptureManager(Token);
 
 private:
+    // Where a frame comes from: the camera its connection carries (none where it carries no camera) and the frame's
+    // size and pixel format.
+    struct FrameSource {
+        std::string camera;
+        int width = 0;
+        int height = 0;
+        av::PixelFormat format = av::PixelFormat::BGRA32;
+        bool operator==(const FrameSource&) const = default;
+    };
+    static FrameSource frameSource(const av::SampleBuffer& sample, const av::CaptureConnection& connection);
+
     void restoreKeptRecording();
     void beginSubSession(int64_t orientation, uint64_t generation);
     using Writer = std::pair<std::shared_ptr<av::AssetWriter>, std::shared_ptr<av::AssetWriterInput>>;
@@ -154,6 +168,7 @@ private:
     int64_t m_subSessionFrameCount = 0;
     TurboDroppedFrames m_subSessionDroppedFrames;
     bool m_subSessionWriteFailed = false;   // its writer failed and the delegate was told
+    FrameSource m_subSessionSource;         // of its first frame, which started the movie
     int64_t m_subSessionCount = 0;
     int64_t m_subSessionOrientaiton = 1;
     std::vector<ZTSubSessionInfo> m_subSessionInfos;

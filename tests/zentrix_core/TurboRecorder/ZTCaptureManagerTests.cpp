@@ -123,9 +123,16 @@ protected:
     {
         av::CaptureConnection connection(nullptr, (from ? from : output).get(), nullptr,
                                          av::VideoOrientation::Portrait);
+        deliverThrough(connection, count, from);
+    }
+
+    // As deliver, through this connection (and the camera it carries), in frames of this size.
+    void deliverThrough(av::CaptureConnection& connection, int count,
+                        const std::shared_ptr<av::VideoDataOutput>& from = nullptr, Size size = {36, 64})
+    {
         for (int i = 0; i < count; ++i) {
             waitAsACameraWould();
-            auto frame = av::PixelBuffer::create(36, 64, av::PixelFormat::BGRA32);
+            auto frame = av::PixelBuffer::create(int(size.width), int(size.height), av::PixelFormat::BGRA32);
             frame->fill(uint8_t(i * 20), 100, 200, 255);
             recorder->captureOutputDidOutputSampleBuffer(
                 *(from ? from : output), av::SampleBuffer::makeVideo(frame, MediaTime::make(m_nextFrame++, 10)),
@@ -262,7 +269,7 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
     }
     EXPECT_EQ(recorder->droppedFramesCount(), 6);
     EXPECT_EQ(recorder->droppedFrames().description(),
-              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer, 0 not written");
+              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer, 0 not written, 0 of another camera");
 
     stop();
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));
@@ -712,6 +719,57 @@ TEST_F(ZTCaptureManagerTest, AHostileOrMalformedListReadsAsNoList)
     EXPECT_TRUE(recorder->shouldResumeExistingRecording());
     EXPECT_EQ(recorder->framesCount(), 2);
     EXPECT_TRUE(recorder->getSubSessionsInfos().empty());
+}
+
+// A sub-session's movie holds only frames of the camera, size and format its first frame came in, whatever path
+// brings others under it (a camera switched, or set up anew, during the recording): a frame of another camera or size
+// is left out and counted apart, and the recording goes on, taking its camera's frames again once they come back.
+TEST_F(ZTCaptureManagerTest, ASubSessionsMovieTakesOnlyTheCameraAndFormatItBeganWith)
+{
+    av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
+    av::CaptureSystem::instance().usePhoneModel("iPhone16,1");
+    const auto inputAt = [](av::DevicePosition position) {
+        auto device =
+            av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video, position);
+        EXPECT_TRUE(device);
+        auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
+        EXPECT_TRUE(input.ok());
+        return input.ok() ? *input : nullptr;
+    };
+    const auto back = inputAt(av::DevicePosition::Back);
+    const auto front = inputAt(av::DevicePosition::Front);
+    ASSERT_TRUE(back && front);
+    av::CaptureConnection fromBack(std::make_shared<av::CaptureInputPort>(*back, av::MediaType::Video), output.get(),
+                                   nullptr, av::VideoOrientation::Portrait);
+    av::CaptureConnection fromFront(std::make_shared<av::CaptureInputPort>(*front, av::MediaType::Video), output.get(),
+                                    nullptr, av::VideoOrientation::Portrait);
+
+    start();
+    deliverThrough(fromBack, 3);
+    deliverThrough(fromFront, 4);
+    deliverThrough(fromBack, 2, nullptr, {64, 36});
+    deliverThrough(fromBack, 2);
+    // The output's drops count for the recording's camera only.
+    const auto dropped = av::SampleBuffer::makeVideo(nullptr, MediaTime::make(1, 10));
+    dropped->setDroppedFrameReason(av::DroppedFrameReason::FrameWasLate);
+    recorder->captureOutputDidDropSampleBuffer(*output, dropped, fromFront);
+    recorder->captureOutputDidDropSampleBuffer(*output, dropped, fromBack);
+    EXPECT_EQ(recorder->droppedFrames().otherCamera, 6);
+    EXPECT_EQ(recorder->droppedFramesCount(), 1);
+    stop();
+
+    EXPECT_EQ(recorder->framesCount(), 5);
+    EXPECT_EQ(delegate->frames.load(), 5);
+    EXPECT_EQ(framesIn(recorder->filePath()), 5);
+    EXPECT_EQ(recorder->getSubSessionsInfos().back().length, 5u);
+
+    // The next sub-session begins with whichever camera its first frame comes from.
+    start();
+    deliverThrough(fromFront, 2);
+    deliverThrough(fromBack, 1);
+    EXPECT_EQ(recorder->droppedFrames().otherCamera, 1);
+    stop();
+    EXPECT_EQ(recorder->framesCount(), 7);
 }
 
 TEST_F(ZTCaptureManagerTest, TheCameraGetsTheFormatAndFrameDurationOnlyWhenItCanBeLocked)
