@@ -313,20 +313,13 @@ Result<ZTCaptureManager::Writer> ZTCaptureManager::makeAssetWriter()
     return Writer{*writer, input};
 }
 
-ZTCaptureManager::FrameSource ZTCaptureManager::frameSource(const av::SampleBuffer& sample,
-                                                            const av::CaptureConnection& connection)
+std::optional<av::DevicePosition> ZTCaptureManager::cameraSide(const av::CaptureConnection& connection)
 {
-    FrameSource source;
     const auto& ports = connection.inputPorts();
-    if (!ports.empty() && ports.front())
-        if (const auto& camera = ports.front()->input().device())
-            source.camera = camera->uniqueID();
-    if (const auto& image = sample.imageBuffer()) {
-        source.width = image->width();
-        source.height = image->height();
-        source.format = image->pixelFormat();
-    }
-    return source;
+    if (ports.empty() || !ports.front())
+        return std::nullopt;
+    const auto& camera = ports.front()->device();
+    return camera ? std::optional(camera->position()) : std::nullopt;
 }
 
 void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output,
@@ -336,19 +329,19 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
     std::shared_ptr<av::AssetWriter> failedWriter;
     std::optional<Error> writeFailure;
     bool appended = false;
-    bool firstOfAnotherCamera = false;
+    bool firstOfTheOtherCamera = false;
     {
         std::lock_guard lock(m_mutex);
         if (!m_isRecording || &output != m_videoDataOutput.get() || !m_assetWriter)
             return;
-        const FrameSource source = frameSource(*sample, connection);
+        const std::optional<av::DevicePosition> side = cameraSide(connection);
         if (m_startRecording) {
             if (m_assetWriter->status() == av::AssetWriter::Status::Unknown)
                 m_assetWriter->startWriting();
             if (m_assetWriter->status() == av::AssetWriter::Status::Writing) {
                 m_assetWriter->startSessionAtSourceTime(sample->presentationTime());
                 m_startRecording = false;
-                m_subSessionSource = source;
+                m_subSessionSide = side;
             } else {
                 // A writer that cannot start takes no frame; the sub-session ends here.
                 m_isRecording = false;
@@ -358,10 +351,10 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
                 ++m_generation;
             }
         }
-        // A movie of one camera: a frame of another (the camera switched, or set up anew, under the recording) is
-        // left out, whatever path brought it.
-        if (!failedWriter && source != m_subSessionSource) {
-            firstOfAnotherCamera = m_subSessionDroppedFrames.otherCamera++ == 0;
+        // A movie of one camera: a frame of the other side's (the camera switched under the recording) is left
+        // out, whatever path brought it.
+        if (!failedWriter && side != m_subSessionSide) {
+            firstOfTheOtherCamera = m_subSessionDroppedFrames.otherCamera++ == 0;
         } else if (!failedWriter) {
             try {
                 if (m_writerVideoInput->isReadyForMoreMediaData() && m_writerVideoInput->appendSampleBuffer(*sample)) {
@@ -387,8 +380,8 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
         m_queue->async([self = shared_from_this()] { self->endWithoutSubSession("the movie writer did not start"); });
         return;
     }
-    if (firstOfAnotherCamera)
-        zlog::warning("Turbo: frames of another camera or format than the recording's are left out of its movie");
+    if (firstOfTheOtherCamera)
+        zlog::warning("Turbo: frames of the other camera than the recording's are left out of its movie");
     if (writeFailure)
         reportWriteFailure(*writeFailure);
     if (appended)
@@ -401,9 +394,9 @@ void ZTCaptureManager::captureOutputDidDropSampleBuffer(av::VideoDataOutput& out
                                                         av::CaptureConnection& connection)
 {
     std::lock_guard lock(m_mutex);
-    // Another camera's frames are none of the recording's, dropped or not.
+    // The other camera's frames are none of the recording's, dropped or not.
     if (m_isRecording && !m_startRecording && &output == m_videoDataOutput.get()
-        && frameSource(*sample, connection).camera == m_subSessionSource.camera)
+        && cameraSide(connection) == m_subSessionSide)
         m_subSessionDroppedFrames.countDroppedByOutput(sample->droppedFrameReason());
 }
 

@@ -268,8 +268,9 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
         }
     }
     EXPECT_EQ(recorder->droppedFramesCount(), 6);
-    EXPECT_EQ(recorder->droppedFrames().description(),
-              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer, 0 not written, 0 of another camera");
+    EXPECT_EQ(
+        recorder->droppedFrames().description(),
+        "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer, 0 not written, 0 of the other camera");
 
     stop();
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));
@@ -721,55 +722,58 @@ TEST_F(ZTCaptureManagerTest, AHostileOrMalformedListReadsAsNoList)
     EXPECT_TRUE(recorder->getSubSessionsInfos().empty());
 }
 
-// A sub-session's movie holds only frames of the camera, size and format its first frame came in, whatever path
-// brings others under it (a camera switched, or set up anew, during the recording): a frame of another camera or size
-// is left out and counted apart, and the recording goes on, taking its camera's frames again once they come back.
-TEST_F(ZTCaptureManagerTest, ASubSessionsMovieTakesOnlyTheCameraAndFormatItBeganWith)
+// A sub-session's movie holds only frames of the camera side its first frame came from, whatever path brings the
+// other side's under it (a camera switched during the recording): those are left out and counted apart, and the
+// recording goes on, taking its side's frames again once they come back. Another lens of the same side, and frames of
+// another size (the first ones may come before the camera's Turbo format has taken over), are still its camera's.
+TEST_F(ZTCaptureManagerTest, ASubSessionsMovieTakesOnlyTheCameraSideItBeganWith)
 {
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
     av::CaptureSystem::instance().usePhoneModel("iPhone16,1");
-    const auto inputAt = [](av::DevicePosition position) {
-        auto device =
-            av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video, position);
+    std::vector<std::shared_ptr<av::CaptureDeviceInput>> inputs;
+    const auto connectionOf = [&](av::DeviceType type, av::DevicePosition position) {
+        auto device = av::CaptureDevice::defaultDevice(type, av::MediaType::Video, position);
         EXPECT_TRUE(device);
         auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
         EXPECT_TRUE(input.ok());
-        return input.ok() ? *input : nullptr;
+        inputs.push_back(input.ok() ? *input : nullptr);
+        return inputs.back() ? std::make_unique<av::CaptureConnection>(
+                   std::make_shared<av::CaptureInputPort>(*inputs.back(), av::MediaType::Video), output.get(), nullptr,
+                   av::VideoOrientation::Portrait)
+                             : nullptr;
     };
-    const auto back = inputAt(av::DevicePosition::Back);
-    const auto front = inputAt(av::DevicePosition::Front);
-    ASSERT_TRUE(back && front);
-    av::CaptureConnection fromBack(std::make_shared<av::CaptureInputPort>(*back, av::MediaType::Video), output.get(),
-                                   nullptr, av::VideoOrientation::Portrait);
-    av::CaptureConnection fromFront(std::make_shared<av::CaptureInputPort>(*front, av::MediaType::Video), output.get(),
-                                    nullptr, av::VideoOrientation::Portrait);
+    const auto back = connectionOf(av::DeviceType::BuiltInWideAngleCamera, av::DevicePosition::Back);
+    const auto ultraWide = connectionOf(av::DeviceType::BuiltInUltraWideCamera, av::DevicePosition::Back);
+    const auto front = connectionOf(av::DeviceType::BuiltInWideAngleCamera, av::DevicePosition::Front);
+    ASSERT_TRUE(back && ultraWide && front);
 
     start();
-    deliverThrough(fromBack, 3);
-    deliverThrough(fromFront, 4);
-    deliverThrough(fromBack, 2, nullptr, {64, 36});
-    deliverThrough(fromBack, 2);
+    deliverThrough(*back, 3, nullptr, {64, 36});
+    deliverThrough(*back, 2);
+    deliverThrough(*front, 4);
+    deliverThrough(*ultraWide, 2);
+    deliverThrough(*back, 1);
     // The output's drops count for the recording's camera only.
     const auto dropped = av::SampleBuffer::makeVideo(nullptr, MediaTime::make(1, 10));
     dropped->setDroppedFrameReason(av::DroppedFrameReason::FrameWasLate);
-    recorder->captureOutputDidDropSampleBuffer(*output, dropped, fromFront);
-    recorder->captureOutputDidDropSampleBuffer(*output, dropped, fromBack);
-    EXPECT_EQ(recorder->droppedFrames().otherCamera, 6);
+    recorder->captureOutputDidDropSampleBuffer(*output, dropped, *front);
+    recorder->captureOutputDidDropSampleBuffer(*output, dropped, *back);
+    EXPECT_EQ(recorder->droppedFrames().otherCamera, 4);
     EXPECT_EQ(recorder->droppedFramesCount(), 1);
     stop();
 
-    EXPECT_EQ(recorder->framesCount(), 5);
-    EXPECT_EQ(delegate->frames.load(), 5);
-    EXPECT_EQ(framesIn(recorder->filePath()), 5);
-    EXPECT_EQ(recorder->getSubSessionsInfos().back().length, 5u);
+    EXPECT_EQ(recorder->framesCount(), 8);
+    EXPECT_EQ(delegate->frames.load(), 8);
+    EXPECT_EQ(framesIn(recorder->filePath()), 8);
+    EXPECT_EQ(recorder->getSubSessionsInfos().back().length, 8u);
 
     // The next sub-session begins with whichever camera its first frame comes from.
     start();
-    deliverThrough(fromFront, 2);
-    deliverThrough(fromBack, 1);
+    deliverThrough(*front, 2);
+    deliverThrough(*back, 1);
     EXPECT_EQ(recorder->droppedFrames().otherCamera, 1);
     stop();
-    EXPECT_EQ(recorder->framesCount(), 7);
+    EXPECT_EQ(recorder->framesCount(), 10);
 }
 
 TEST_F(ZTCaptureManagerTest, TheCameraGetsTheFormatAndFrameDurationOnlyWhenItCanBeLocked)
