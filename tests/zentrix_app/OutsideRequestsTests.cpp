@@ -12,6 +12,7 @@
 #include "src/Classes/Capture/ZentrixViewController.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerView.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 #include "tests/support/ClockWaits.h"
 #include "tests/support/LogCapture.h"
 #include "tools/zentrix/ScriptWaits.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -517,5 +520,113 @@ INSTANTIATE_TEST_SUITE_P(SmallestPhone, OutsideRequest, testing::ValuesIn(asking
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Tablet, OutsideRequest, testing::ValuesIn(askings(sweepdevices::tablet())), caseName);
 #endif
+
+namespace {
+
+// The requests that can meet a Turbo recording: Capture at Launch, the Front Camera and 48MP Mode shortcuts.
+struct DuringARecording {
+    std::string machine;
+    std::string shortcut;
+};
+
+void PrintTo(const DuringARecording& asked, std::ostream* out) { *out << asked.shortcut << " on " << asked.machine; }
+
+// The camera each frame of a movie came from, as a reader of the movie sees it: the back camera looks at a blue sky,
+// the front one into a warm room with nothing blue in it. Each frame, shrunk to 8 by 8, is 'B' with a blue eighth at
+// least, 'F' with no blue at all, '?' between. Each frame is read once, however far apart its neighbours' times lie.
+std::string camerasOfFrames(const std::filesystem::path& movie)
+{
+    constexpr size_t side = 8, cell = 3, frameBytes = side * side * cell;
+    const std::string command = "ffmpeg -v error -i '" + movie.string()
+        + "' -vf scale=8:8 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    std::vector<uint8_t> pixels;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        uint8_t buffer[4096];
+        for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            pixels.insert(pixels.end(), buffer, buffer + read);
+        pclose(pipe);
+    }
+    std::string cameras;
+    for (size_t frame = 0; (frame + 1) * frameBytes <= pixels.size(); ++frame) {
+        size_t blue = 0;
+        for (size_t at = frame * frameBytes; at < (frame + 1) * frameBytes; at += cell)
+            blue += pixels[at + 2] > pixels[at] + 30;
+        cameras += blue >= side * side / 8 ? 'B' : blue == 0 ? 'F' : '?';
+    }
+    return cameras;
+}
+
+class RequestDuringATurboRecording : public WholeApplicationTest, public testing::WithParamInterface<DuringARecording> {
+protected:
+    std::string machine() const override { return GetParam().machine; }
+};
+
+}
+
+// A request from outside during a Turbo recording on the back camera: the recording goes on, on its camera, with the
+// request held; once the person stops it, the recording is finished and stored whole, every frame shot before and
+// after the request in it and no frame of another camera, and then the request is carried out once (the camera
+// switched, the camera set up in 48 MP), or, for Capture at Launch, was the recording's run and starts nothing.
+TEST_P(RequestDuringATurboRecording, WaitsForItsEndAndTheRecordingKeepsToItsCamera)
+{
+    const std::string shortcut = GetParam().shortcut;
+    ASSERT_TRUE(launchFor(screenroutes::ScreenRoute{.setup = {"Key_IsTurboModeOn true"}}));
+    ASSERT_TRUE(waitFor("camera"));
+    static const ScriptWaits waits = launcher::applicationWaits();
+    ZentrixViewController& screen = captureScreen();
+    constexpr char switchLine[] = "perform cam switch";
+    LogCapture log;
+    ASSERT_TRUE(act({"tap captureButton", "turbo-frames 20"}));
+    const int64_t before = waits.turboFrames();
+    ASSERT_TRUE(act({"shortcut " + shortcut, "shown captureButton"}));
+
+    ASSERT_TRUE(waitFor("turbo-frames " + std::to_string(before + 30)));
+    EXPECT_TRUE(screen.isBackCamera());
+    EXPECT_TRUE(screen.sessionRunning());
+    EXPECT_EQ(log.linesHolding(switchLine), 0u);
+    if (shortcut == "48MP Mode") {
+        EXPECT_TRUE(screen.session().flags().captureSessionNeedsRefresh) << "set up anew during the recording";
+    }
+    EXPECT_EQ(screen.outsideRequests().anythingAsked(), shortcut != "Capture at Launch");
+
+    ASSERT_TRUE(act({"tap captureButton", ""}));
+    // Finished and stored whole: its movie holds every frame counted.
+    ASSERT_TRUE(runClockUntil([] { return waits.turboRecorded(); }));
+    const int64_t recorded = waits.turboFrames();
+    ASSERT_TRUE(waitFor("run-ended"));
+    ASSERT_TRUE(waitFor("camera"));
+    settle(2);
+    EXPECT_FALSE(screen.outsideRequests().anythingAsked());
+    EXPECT_FALSE(screen.sessionRunning()) << "a run started after the recording";
+    EXPECT_EQ(waits.turboFrames(), recorded);
+    EXPECT_EQ(screen.isBackCamera(), shortcut != "Front Camera");
+    EXPECT_EQ(log.linesHolding(switchLine), shortcut == "Front Camera" ? 1u : 0u);
+    if (shortcut == "48MP Mode") {
+        EXPECT_FALSE(screen.session().flags().captureSessionNeedsRefresh) << "not set up in 48 MP after the recording";
+        EXPECT_TRUE(screen.session().flags().launchIn48MP);
+    }
+
+    // The movie holds the recording's frames, all of the back camera.
+    EXPECT_GE(recorded, before + 30);
+    const std::string cameras = camerasOfFrames(TurboRecordingFiles::inHome().current);
+    EXPECT_EQ(int64_t(cameras.size()), recorded);
+    EXPECT_EQ(cameras, std::string(cameras.size(), 'B'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, RequestDuringATurboRecording, testing::ValuesIn([] {
+                             std::vector<DuringARecording> all;
+                             // Two phones with a 48 MP camera, one without.
+                             for (const char* machine : {"iPhone15,2", "iPhone16,1", "iPhone13,2"})
+                                 for (const char* shortcut : {"Front Camera", "48MP Mode", "Capture at Launch"})
+                                     all.push_back({machine, shortcut});
+                             return all;
+                         }()),
+                         [](const testing::TestParamInfo<DuringARecording>& info) {
+                             std::string name = info.param.shortcut + "_On_" + info.param.machine;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 }

@@ -26,7 +26,7 @@ CaptureConnection::CaptureConnection(std::shared_ptr<CaptureInputPort> port, Cap
 
 MediaType CaptureConnection::mediaType() const { return m_ports.front()->mediaType(); }
 
-std::shared_ptr<CaptureDevice> CaptureConnection::device() const { return m_ports.front()->input().device(); }
+std::shared_ptr<CaptureDevice> CaptureConnection::device() const { return m_ports.front()->device(); }
 
 bool CaptureConnection::isEnabled() const
 {

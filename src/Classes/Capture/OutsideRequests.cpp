@@ -86,10 +86,12 @@ void OutsideRequests::carryOutWhatIsDue()
     if (!m_host.cameraShows())
         return;
 
-    if (std::exchange(m_48MPAsked, false))
+    // The camera a Turbo recording began with stays, as it is set up, until the recording has ended.
+    const bool recording = m_host.recordingUnderWay();
+    if (!recording && std::exchange(m_48MPAsked, false))
         m_host.setUpFor48MP();
     // One switch at a time, each on a running camera: the next waits for the camera to run again.
-    if (cameraAsked() && m_host.cameraRuns() && !m_host.switchUnderWay())
+    if (cameraAsked() && !recording && m_host.cameraRuns() && !m_host.switchUnderWay())
         changeCamera();
     // Nothing opens over a run: the review waits for its end, and for its photos to be in the store.
     if (m_review == Review::Imported && !m_host.runUnderWay() && !m_host.photosInFlight()) {

@@ -10,8 +10,11 @@
 // A request meets what is under way: a run asked for during a run is that run (its count stays what the person
 // set), a switch asked for during a switch comes after it (two shortcuts switch twice, however close together), the
 // camera of a side asked for again is still that one camera (however many returns come before the camera shows), a
-// screen asked for that is already the one showing is not opened again. The capture screen hands it each moment at
-// which what a request waits for may have come. Main thread.
+// screen asked for that is already the one showing is not opened again. A Turbo recording keeps to the camera it
+// began with: a camera switch, the camera of a side or the 48 MP set-up asked for while it goes on (or counts down
+// to begin) waits for its end, and is carried out then, once; the recording is never ended for it, so it keeps every
+// frame it shot and takes no frame of another camera. The capture screen hands it each moment at which what a
+// request waits for may have come. Main thread.
 class OutsideRequests {
 public:
     // What the requests read of the capture screen and how they are carried out.
@@ -28,6 +31,8 @@ public:
         // A run counts down, shoots, waits paused under another screen, or has its last photos on their way to
         // the store.
         std::function<bool()> runUnderWay;
+        // A run under way records the back camera into one Turbo movie, or counts down or waits to do so.
+        std::function<bool()> recordingUnderWay;
         // Photos shot are still on their way to the store.
         std::function<bool()> photosInFlight;
         // The screen over the camera is the review or the Library (with what they pushed), or Settings: each
@@ -62,7 +67,7 @@ public:
     // The lock screen's shots are in the photo store.
     void importDone();
     // A moment at which what a request waits for may have come: the application became active, the camera
-    // started, a screen over the camera closed or opened, a run or a camera switch ended.
+    // started, a screen over the camera closed or opened, a run (a Turbo recording) or a camera switch ended.
     void carryOutWhatIsDue();
 
     bool runAsked() const { return m_runAsked; }

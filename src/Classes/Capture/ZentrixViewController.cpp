@@ -821,6 +821,12 @@ OutsideRequests::Host ZentrixViewController::outsideRequestsHost()
                 auto screen = weak.lock();
                 return screen && screen->shooting().run().runUnderWay();
             },
+        .recordingUnderWay =
+            [weak] {
+                // A run in Turbo mode on the back camera records, or will once its count-down ends.
+                auto screen = weak.lock();
+                return screen && screen->shooting().run().runUnderWay() && screen->session().turboRecordingApplies();
+            },
         .photosInFlight =
             [weak] {
                 auto screen = weak.lock();

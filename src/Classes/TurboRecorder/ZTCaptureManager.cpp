@@ -1,6 +1,8 @@
 #include "src/Classes/TurboRecorder/ZTCaptureManager.h"
 
+#include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/capture/device/CaptureDeviceInput.h"
 #include "platform/av/media/asset/AssetWriter.h"
 #include "platform/av/media/asset/AssetWriterInput.h"
 #include "platform/av/media/asset/MovieFrameCount.h"
@@ -311,23 +313,35 @@ Result<ZTCaptureManager::Writer> ZTCaptureManager::makeAssetWriter()
     return Writer{*writer, input};
 }
 
+std::optional<av::DevicePosition> ZTCaptureManager::cameraSide(const av::CaptureConnection& connection)
+{
+    const auto& ports = connection.inputPorts();
+    if (ports.empty() || !ports.front())
+        return std::nullopt;
+    const auto& camera = ports.front()->device();
+    return camera ? std::optional(camera->position()) : std::nullopt;
+}
+
 void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output,
                                                           const std::shared_ptr<av::SampleBuffer>& sample,
-                                                          av::CaptureConnection&)
+                                                          av::CaptureConnection& connection)
 {
     std::shared_ptr<av::AssetWriter> failedWriter;
     std::optional<Error> writeFailure;
     bool appended = false;
+    bool firstOfTheOtherCamera = false;
     {
         std::lock_guard lock(m_mutex);
         if (!m_isRecording || &output != m_videoDataOutput.get() || !m_assetWriter)
             return;
+        const std::optional<av::DevicePosition> side = cameraSide(connection);
         if (m_startRecording) {
             if (m_assetWriter->status() == av::AssetWriter::Status::Unknown)
                 m_assetWriter->startWriting();
             if (m_assetWriter->status() == av::AssetWriter::Status::Writing) {
                 m_assetWriter->startSessionAtSourceTime(sample->presentationTime());
                 m_startRecording = false;
+                m_subSessionSide = side;
             } else {
                 // A writer that cannot start takes no frame; the sub-session ends here.
                 m_isRecording = false;
@@ -337,7 +351,11 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
                 ++m_generation;
             }
         }
-        if (!failedWriter) {
+        // A movie of one camera: a frame of the other side's (the camera switched under the recording) is left
+        // out, whatever path brought it.
+        if (!failedWriter && side != m_subSessionSide) {
+            firstOfTheOtherCamera = m_subSessionDroppedFrames.otherCamera++ == 0;
+        } else if (!failedWriter) {
             try {
                 if (m_writerVideoInput->isReadyForMoreMediaData() && m_writerVideoInput->appendSampleBuffer(*sample)) {
                     ++m_framesCount;
@@ -362,6 +380,8 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
         m_queue->async([self = shared_from_this()] { self->endWithoutSubSession("the movie writer did not start"); });
         return;
     }
+    if (firstOfTheOtherCamera)
+        zlog::warning("Turbo: frames of the other camera than the recording's are left out of its movie");
     if (writeFailure)
         reportWriteFailure(*writeFailure);
     if (appended)
@@ -371,10 +391,12 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
 
 void ZTCaptureManager::captureOutputDidDropSampleBuffer(av::VideoDataOutput& output,
                                                         const std::shared_ptr<av::SampleBuffer>& sample,
-                                                        av::CaptureConnection&)
+                                                        av::CaptureConnection& connection)
 {
     std::lock_guard lock(m_mutex);
-    if (m_isRecording && !m_startRecording && &output == m_videoDataOutput.get())
+    // The other camera's frames are none of the recording's, dropped or not.
+    if (m_isRecording && !m_startRecording && &output == m_videoDataOutput.get()
+        && cameraSide(connection) == m_subSessionSide)
         m_subSessionDroppedFrames.countDroppedByOutput(sample->droppedFrameReason());
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -55,7 +56,9 @@ public:
     void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(const std::shared_ptr<av::CaptureDevice>& device);
 
     void setDelegate(std::weak_ptr<ZTCaptureManagerDelegate> delegate);
-    // Only frames of this output are recorded.
+    // Only frames of this output are recorded; of them, a sub-session's movie takes only those of the camera side
+    // (back or front) of its first frame. The others are counted (otherCamera) and left out; the recording goes on,
+    // and takes its side's frames again should they come back. Another lens of the same side is the same camera.
     void setVideoDataOutput(std::shared_ptr<av::VideoDataOutput> output);
 
     void startNewRecording();
@@ -107,6 +110,9 @@ public:
     explicit ZTCaptureManager(Token);
 
 private:
+    // The side of the camera a frame comes from, as its connection carries it (none where it carries no camera).
+    static std::optional<av::DevicePosition> cameraSide(const av::CaptureConnection& connection);
+
     void restoreKeptRecording();
     void beginSubSession(int64_t orientation, uint64_t generation);
     using Writer = std::pair<std::shared_ptr<av::AssetWriter>, std::shared_ptr<av::AssetWriterInput>>;
@@ -153,7 +159,8 @@ private:
     int64_t m_selectedFps = 0;
     int64_t m_subSessionFrameCount = 0;
     TurboDroppedFrames m_subSessionDroppedFrames;
-    bool m_subSessionWriteFailed = false;   // its writer failed and the delegate was told
+    bool m_subSessionWriteFailed = false;                 // its writer failed and the delegate was told
+    std::optional<av::DevicePosition> m_subSessionSide;   // of its first frame, which started the movie
     int64_t m_subSessionCount = 0;
     int64_t m_subSessionOrientaiton = 1;
     std::vector<ZTSubSessionInfo> m_subSessionInfos;

@@ -21,7 +21,7 @@ class VideoDataOutputTest : public capturefixtures::CaptureTest {};
 class FrameRecorder : public VideoDataOutputDelegate {
 public:
     void captureOutputDidOutputSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample,
-                                            CaptureConnection&) override
+                                            CaptureConnection& connection) override
     {
         const int at = ++inside;
         maxInside = std::max(maxInside.load(), at);
@@ -30,6 +30,8 @@ public:
         std::lock_guard lock(mutex);
         times.push_back(sample->presentationTime());
         last = sample;
+        if (connection.inputPorts().front())   // a connection a test made without an input names no camera
+            camera = connection.device();
         --inside;
     }
     void captureOutputDidDropSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample,
@@ -47,7 +49,8 @@ public:
     std::mutex mutex;
     std::vector<MediaTime> times;
     std::shared_ptr<SampleBuffer> last;
-    std::atomic<int> dropped{0};   // as late
+    std::shared_ptr<CaptureDevice> camera;   // the last frame's, as its connection names it
+    std::atomic<int> dropped{0};             // as late
     std::atomic<int> inside{0};
     std::atomic<int> maxInside{0};   // the most frames the delegate was handling at once
     std::shared_ptr<dispatch::Semaphore> gate;
@@ -123,6 +126,28 @@ TEST_F(VideoDataOutputTest, LateFramesAreDroppedOnlyWhenAsked)
         queue->sync([] {});
         EXPECT_EQ(recorder->delivered(), expected);
     }
+}
+
+// A frame still on its way to the delegate when the session lets its camera's input go (a camera switched while the
+// delegate is behind) names that camera through its connection all the same.
+TEST_F(VideoDataOutputTest, AFrameOnItsWayNamesItsCameraAfterTheSessionLetsItsInputGo)
+{
+    auto queue = dispatch::SerialQueue::create("frames");
+    auto output = VideoDataOutput::create();
+    auto recorder = std::make_shared<FrameRecorder>();
+    recorder->gate = std::make_shared<dispatch::Semaphore>(0);
+    output->setSampleBufferDelegate(recorder, *queue);
+    auto running = capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output});
+    dispatch::RunLoop::main().advance(1.0 / 30);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return recorder->inside.load() == 1; }));
+    running.session->stopRunning();
+    running.session->beginConfiguration();
+    for (const auto& input : running.session->inputs())
+        running.session->removeInput(input);
+    running.session->commitConfiguration();
+    recorder->gate->signal();
+    queue->sync([] {});
+    EXPECT_EQ(recorder->camera, running.device);
 }
 
 // A delegate on a concurrent queue whose thread waits for a core while a fast camera goes on (a quarter second is

@@ -17,6 +17,7 @@ struct Screen {
     bool back = true;
     bool switching = false;
     bool run = false;
+    bool recording = false;
     std::vector<std::string> done;
 
     OutsideRequests::Host host()
@@ -27,6 +28,7 @@ struct Screen {
             .backCameraInUse = [this] { return back; },
             .switchUnderWay = [this] { return switching; },
             .runUnderWay = [this] { return run; },
+            .recordingUnderWay = [this] { return recording; },
             .photosInFlight = [] { return false; },
             .photosShown = [] { return false; },
             .settingsShown = [] { return false; },
@@ -102,21 +104,74 @@ TEST(OutsideRequestsTest, HeldCameraRequestsEndOnTheCameraTheyAskFor)
 }
 
 // A run asked for while a run is under way is that run, even where it cannot be carried out at once (an alert or a
-// screen over the camera): nothing starts once the camera shows again after that run has ended. A run asked for
-// with none under way starts then, once.
+// screen over the camera): nothing starts once the camera shows again after that run has ended. So is a run begun
+// after the request, before the camera showed (the shutter, the lock screen's start at activation): nothing starts
+// over it as the camera comes up. A run asked for with none under way starts then, once.
 TEST(OutsideRequestsTest, ARunAskedDuringARunIsThatRunWhereverTheCameraIs)
 {
-    for (const bool duringARun : {true, false}) {
-        SCOPED_TRACE(duringARun ? "during a run" : "with no run");
+    enum class When { Before, AfterTheRequest, Never };
+    for (const When begun : {When::Before, When::AfterTheRequest, When::Never}) {
+        SCOPED_TRACE(begun == When::Before      ? "during a run"
+                         : begun == When::Never ? "with no run"
+                                                : "a run begun after");
         Screen screen;
-        screen.run = duringARun;
+        screen.run = begun == When::Before;
         OutsideRequests requests(screen.host());
         requests.askForRun();
-        screen.run = false;   // the run has ended under what covers the camera
+        if (begun == When::AfterTheRequest) {
+            screen.run = true;
+            screen.shows = true;
+            requests.carryOutWhatIsDue();
+        }
+        screen.run = false;   // the run has ended (under what covers the camera)
         screen.shows = true;
         requests.carryOutWhatIsDue();
         requests.carryOutWhatIsDue();
-        EXPECT_EQ(screen.done, duringARun ? std::vector<std::string>{} : std::vector<std::string>{"run"});
+        EXPECT_EQ(screen.done, begun == When::Never ? std::vector<std::string>{"run"} : std::vector<std::string>{});
+        EXPECT_FALSE(requests.anythingAsked());
+    }
+}
+
+// What is asked for during a Turbo recording (or its count-down) on the camera that shows: a change of camera and the
+// 48 MP set-up wait for the recording's end however many moments come meanwhile, and are carried out then, once; a
+// run asked for is the recording's run.
+TEST(OutsideRequestsTest, WhatARecordingMeetsWaitsForItsEndOrIsThatRun)
+{
+    struct Case {
+        const char* asked;
+        std::vector<std::string> afterTheEnd;
+    };
+    for (const Case& c : {
+             Case{"switch", {"switch"}},
+             Case{"front", {"switch"}},
+             Case{"48MP", {"48MP"}},
+             Case{"run", {}},
+         }) {
+        SCOPED_TRACE(c.asked);
+        Screen screen;
+        screen.shows = true;
+        screen.run = true;
+        screen.recording = true;
+        OutsideRequests requests(screen.host());
+        const std::string asked = c.asked;
+        if (asked == "switch")
+            requests.askForCameraSwitch();
+        else if (asked == "front")
+            requests.askForCamera(false);
+        else if (asked == "48MP")
+            requests.askFor48MP();
+        else
+            requests.askForRun();
+        for (int moment = 0; moment < 3; ++moment)
+            requests.carryOutWhatIsDue();
+        EXPECT_TRUE(screen.done.empty()) << "carried out during the recording";
+
+        screen.run = false;
+        screen.recording = false;
+        requests.carryOutWhatIsDue();
+        screen.letSwitchesEnd(requests);
+        requests.carryOutWhatIsDue();
+        EXPECT_EQ(screen.done, c.afterTheEnd);
         EXPECT_FALSE(requests.anythingAsked());
     }
 }

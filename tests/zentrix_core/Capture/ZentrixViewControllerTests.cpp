@@ -738,6 +738,42 @@ TEST_F(ZentrixViewControllerTest, InTurboModeThePhotoLimitCountsWhatTheStartingR
     screen->Stop();
 }
 
+// A Turbo recording's limit counts the recording's frames only: a photo shot before Turbo mode was on and still on
+// its way to the store (its camera slow to hand it back) goes to the store, and takes none of the recording's room,
+// which records every frame up to the limit.
+TEST_F(ZentrixViewControllerTest, ATurboRecordingsLimitLeavesOutPhotosOnTheirWayToTheStore)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    turbo->on = false;
+    defaults().setInteger(3, keys::photosLimit);
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    // Photos larger than any preview, so that only a photo's picture is held back.
+    defaults().setInteger(2, keys::resolutionScale);
+    launch();
+    HeldPhotoPictures camera;
+    camera.hold(screen->session().stillPhotoOutput()->maxPhotoDimensions());
+    screen->Stop();
+    ASSERT_TRUE(runClockUntil([&] { return camera.holdsAPhoto() && !screen->sessionRunning(); }));
+    ASSERT_EQ(screen->shooting().photos().photosOnTheirWay(), 1);
+
+    turbo->on = true;
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    const auto host = turbo->host.lock();
+    ASSERT_TRUE(host);
+    screen->Stop();
+    ASSERT_TRUE(log->contains("startRecording"));
+    for (int64_t frame = 1; frame <= 3; ++frame) {
+        turbo->frames = frame;
+        host->turboFrameRecorded();
+        EXPECT_EQ(screen->sessionRunning(), frame < 3) << "after frame " << frame;
+    }
+    EXPECT_EQ(screen->shooting().photos().photosOnTheirWay(), 1);
+    camera.release();
+    ASSERT_TRUE(runClockUntil([&] { return screen->shooting().isIdle(); }));
+    EXPECT_EQ(PhotoManager::instance().allPhotos().size(), 1u);
+}
+
 // The nib's start/stop button (out of sight) starts a burst as the finger comes down, never a second stream of
 // shots over a run; the volume buttons take no photo; the haptic tap is a soft one.
 TEST_F(ZentrixViewControllerTest, TheStartStopButtonStartsABurstOnTouchDownAndTheVolumeButtonsTakeNoPhoto)

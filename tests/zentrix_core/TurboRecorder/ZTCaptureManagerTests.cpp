@@ -123,9 +123,16 @@ protected:
     {
         av::CaptureConnection connection(nullptr, (from ? from : output).get(), nullptr,
                                          av::VideoOrientation::Portrait);
+        deliverThrough(connection, count, from);
+    }
+
+    // As deliver, through this connection (and the camera it carries), in frames of this size.
+    void deliverThrough(av::CaptureConnection& connection, int count,
+                        const std::shared_ptr<av::VideoDataOutput>& from = nullptr, Size size = {36, 64})
+    {
         for (int i = 0; i < count; ++i) {
             waitAsACameraWould();
-            auto frame = av::PixelBuffer::create(36, 64, av::PixelFormat::BGRA32);
+            auto frame = av::PixelBuffer::create(int(size.width), int(size.height), av::PixelFormat::BGRA32);
             frame->fill(uint8_t(i * 20), 100, 200, 255);
             recorder->captureOutputDidOutputSampleBuffer(
                 *(from ? from : output), av::SampleBuffer::makeVideo(frame, MediaTime::make(m_nextFrame++, 10)),
@@ -261,8 +268,9 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
         }
     }
     EXPECT_EQ(recorder->droppedFramesCount(), 6);
-    EXPECT_EQ(recorder->droppedFrames().description(),
-              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer, 0 not written");
+    EXPECT_EQ(
+        recorder->droppedFrames().description(),
+        "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer, 0 not written, 0 of the other camera");
 
     stop();
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));
@@ -712,6 +720,60 @@ TEST_F(ZTCaptureManagerTest, AHostileOrMalformedListReadsAsNoList)
     EXPECT_TRUE(recorder->shouldResumeExistingRecording());
     EXPECT_EQ(recorder->framesCount(), 2);
     EXPECT_TRUE(recorder->getSubSessionsInfos().empty());
+}
+
+// A sub-session's movie holds only frames of the camera side its first frame came from, whatever path brings the
+// other side's under it (a camera switched during the recording): those are left out and counted apart, and the
+// recording goes on, taking its side's frames again once they come back. Another lens of the same side, and frames of
+// another size (the first ones may come before the camera's Turbo format has taken over), are still its camera's.
+TEST_F(ZTCaptureManagerTest, ASubSessionsMovieTakesOnlyTheCameraSideItBeganWith)
+{
+    av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
+    av::CaptureSystem::instance().usePhoneModel("iPhone16,1");
+    std::vector<std::shared_ptr<av::CaptureDeviceInput>> inputs;
+    const auto connectionOf = [&](av::DeviceType type, av::DevicePosition position) {
+        auto device = av::CaptureDevice::defaultDevice(type, av::MediaType::Video, position);
+        EXPECT_TRUE(device);
+        auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
+        EXPECT_TRUE(input.ok());
+        inputs.push_back(input.ok() ? *input : nullptr);
+        return inputs.back() ? std::make_unique<av::CaptureConnection>(
+                   std::make_shared<av::CaptureInputPort>(*inputs.back(), av::MediaType::Video), output.get(), nullptr,
+                   av::VideoOrientation::Portrait)
+                             : nullptr;
+    };
+    const auto back = connectionOf(av::DeviceType::BuiltInWideAngleCamera, av::DevicePosition::Back);
+    const auto ultraWide = connectionOf(av::DeviceType::BuiltInUltraWideCamera, av::DevicePosition::Back);
+    const auto front = connectionOf(av::DeviceType::BuiltInWideAngleCamera, av::DevicePosition::Front);
+    ASSERT_TRUE(back && ultraWide && front);
+
+    start();
+    deliverThrough(*back, 3, nullptr, {64, 36});
+    deliverThrough(*back, 2);
+    deliverThrough(*front, 4);
+    deliverThrough(*ultraWide, 2);
+    deliverThrough(*back, 1);
+    // The output's drops count for the recording's camera only.
+    const auto dropped = av::SampleBuffer::makeVideo(nullptr, MediaTime::make(1, 10));
+    dropped->setDroppedFrameReason(av::DroppedFrameReason::FrameWasLate);
+    recorder->captureOutputDidDropSampleBuffer(*output, dropped, *front);
+    recorder->captureOutputDidDropSampleBuffer(*output, dropped, *back);
+    EXPECT_EQ(recorder->droppedFrames().otherCamera, 4);
+    EXPECT_EQ(recorder->droppedFramesCount(), 1);
+    stop();
+
+    EXPECT_EQ(recorder->framesCount(), 8);
+    EXPECT_EQ(delegate->frames.load(), 8);
+    EXPECT_EQ(framesIn(recorder->filePath()), 8);
+    EXPECT_EQ(recorder->getSubSessionsInfos().back().length, 8u);
+
+    // The next sub-session begins with whichever camera its first frame comes from.
+    start();
+    deliverThrough(*front, 2);
+    deliverThrough(*back, 1);
+    EXPECT_EQ(recorder->droppedFrames().otherCamera, 1);
+    stop();
+    EXPECT_EQ(recorder->framesCount(), 10);
 }
 
 TEST_F(ZTCaptureManagerTest, TheCameraGetsTheFormatAndFrameDurationOnlyWhenItCanBeLocked)

@@ -22,7 +22,7 @@ FormatDescription CaptureInputPort::formatDescription() const
     FormatDescription description;
     description.mediaType = m_mediaType;
     if (m_mediaType == MediaType::Video) {
-        if (auto format = m_input.device()->activeFormat()) {
+        if (auto format = m_device->activeFormat()) {
             description.mediaSubType = format->mediaSubType();
             description.dimensions = format->dimensions();
         }
@@ -53,6 +53,11 @@ void CaptureDeviceInput::simulateCreationFailure(std::optional<Error> error)
 {
     std::lock_guard lock(failureMutex);
     creationFailure = std::move(error);
+}
+
+CaptureInputPort::CaptureInputPort(CaptureDeviceInput& input, MediaType mediaType)
+    : m_input(input), m_device(input.device()), m_mediaType(mediaType)
+{
 }
 
 CaptureDeviceInput::CaptureDeviceInput(std::shared_ptr<CaptureDevice> device) : m_device(std::move(device))

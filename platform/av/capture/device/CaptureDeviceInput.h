@@ -22,16 +22,20 @@ struct FormatDescription {
     Rect cleanAperture(bool originIsAtTopLeft = true) const;
 };
 
-// One stream of an input (the camera's video, the microphone's audio).
+// One stream of an input (the camera's video, the microphone's audio). It keeps its input's device: a connection
+// outlives the input its session lets go while a frame it carried is still on its way to a delegate, and still names
+// that frame's device (the input itself is reached only while the session holds it).
 class CaptureInputPort {
 public:
-    CaptureInputPort(CaptureDeviceInput& input, MediaType mediaType) : m_input(input), m_mediaType(mediaType) {}
+    CaptureInputPort(CaptureDeviceInput& input, MediaType mediaType);
     MediaType mediaType() const { return m_mediaType; }
     FormatDescription formatDescription() const;
     CaptureDeviceInput& input() const { return m_input; }
+    const std::shared_ptr<CaptureDevice>& device() const { return m_device; }
 
 private:
     CaptureDeviceInput& m_input;
+    std::shared_ptr<CaptureDevice> m_device;
     MediaType m_mediaType;
 };
 
