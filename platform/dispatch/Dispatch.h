@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 
 // Queues, the main run loop and its clock, timers, semaphores and groups, in the shape the platform's
 // dispatch library gives them.
@@ -125,18 +124,20 @@ public:
 
 Queue& mainQueue();
 
-// A new T, shared so that it is destroyed on the main thread whichever thread lets go of it last: at once there, else
-// posted to the main queue. For what only the main thread may tear down (a screen) where other threads hold it a while.
-template<class T, class... Args>
-std::shared_ptr<T> makeDestroyedOnMainThread(Args&&... args)
+// `made` (new, owned by none), shared so that it is destroyed on the main thread whichever thread lets go of it last:
+// at once there, else posted to the main queue. For what only the main thread may tear down (a screen, a part that
+// holds views) where other threads hold it a while.
+template<class T>
+std::shared_ptr<T> destroyedOnMainThread(T* made)
 {
-    return std::shared_ptr<T>(new T(std::forward<Args>(args)...), [](T* made) {
+    return std::shared_ptr<T>(made, [](T* object) {
         if (isMainThread())
-            delete made;
+            delete object;
         else
-            RunLoop::main().post([made] { delete made; });
+            RunLoop::main().post([object] { delete object; });
     });
 }
+
 Queue& globalQueue(Priority priority = Priority::Default);
 // Main thread, as the application ends while everything it uses still exists: the global queues drop what has
 // not started and wait for what runs (running the main queue's posted blocks meanwhile); later dispatches to

@@ -299,11 +299,11 @@ TEST(MainQueue, WhatIsDestroyedOnTheMainThreadGoesThereFromTheLastOwnersThread)
         std::atomic<std::thread::id>& on;
     };
     std::atomic<std::thread::id> destroyedOn{};
-    makeDestroyedOnMainThread<Noted>(destroyedOn).reset();
+    destroyedOnMainThread(new Noted(destroyedOn)).reset();
     EXPECT_EQ(destroyedOn.load(), std::this_thread::get_id());
 
     destroyedOn = std::thread::id();
-    std::thread([owner = makeDestroyedOnMainThread<Noted>(destroyedOn)]() mutable { owner.reset(); }).join();
+    std::thread([owner = destroyedOnMainThread(new Noted(destroyedOn))]() mutable { owner.reset(); }).join();
     EXPECT_EQ(destroyedOn.load(), std::thread::id());
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return destroyedOn.load() != std::thread::id(); }, hangLimit));
     EXPECT_EQ(destroyedOn.load(), std::this_thread::get_id());

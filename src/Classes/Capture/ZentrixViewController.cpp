@@ -84,7 +84,7 @@ std::shared_ptr<ZentrixViewController> ZentrixViewController::create(const std::
 {
     // The session's calls come from other threads too, each owning the screen while it calls: whichever lets go last,
     // the screen and everything it holds are torn down on the main thread.
-    auto screen = dispatch::makeDestroyedOnMainThread<ZentrixViewController>(Token{}, nibName, std::move(neighbours));
+    auto screen = dispatch::destroyedOnMainThread(new ZentrixViewController(Token{}, nibName, std::move(neighbours)));
     screen->initWithNibName();
     return screen;
 }
