@@ -6,8 +6,9 @@ namespace {
 
 const AppContextStore& contextStore()
 {
-    static const AppContextStore stored("ZTCameraCaptureIntent");
-    return stored;
+    // Never destroyed: the intent may run on another thread until the very end of the process.
+    static const auto* stored = new AppContextStore("ZTCameraCaptureIntent");
+    return *stored;
 }
 
 }

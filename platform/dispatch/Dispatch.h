@@ -123,6 +123,21 @@ public:
 };
 
 Queue& mainQueue();
+
+// `made` (new, owned by none), shared so that it is destroyed on the main thread whichever thread lets go of it last:
+// at once there, else posted to the main queue. For what only the main thread may tear down (a screen, a part that
+// holds views) where other threads hold it a while.
+template<class T>
+std::shared_ptr<T> destroyedOnMainThread(T* made)
+{
+    return std::shared_ptr<T>(made, [](T* object) {
+        if (isMainThread())
+            delete object;
+        else
+            RunLoop::main().post([object] { delete object; });
+    });
+}
+
 Queue& globalQueue(Priority priority = Priority::Default);
 // Main thread, as the application ends while everything it uses still exists: the global queues drop what has
 // not started and wait for what runs (running the main queue's posted blocks meanwhile); later dispatches to
@@ -131,6 +146,23 @@ Queue& globalQueue(Priority priority = Priority::Default);
 // >= 0, gives up waiting past that much real time and returns false: blocks still run, and the process must
 // end without destroying what they use (std::_Exit).
 bool shutDownGlobalQueues(double timeoutSeconds = -1);
+// Main thread: waits until no block sent to a global queue is still queued, running, or holding what it captured
+// (serving the main queue's posted blocks meanwhile), for at most `timeoutSeconds` of real time (< 0: for ever);
+// false past the limit. The queues go on taking work: a test ends a case so, as the application's quit ends its
+// work, while the next case still has the queues.
+bool waitUntilGlobalQueuesIdle(double timeoutSeconds = -1);
+
+// Tests only: while one lives, each block sent to a global queue with async keeps its thread once it has run, what
+// it captured still held, until the global queues' work is next waited for (waitUntilGlobalQueuesIdle,
+// shutDownGlobalQueues), as a loaded machine may leave that thread unscheduled there for as long: whatever the block
+// holds is then let go last, on its thread.
+class HeldBlockEnds {
+public:
+    HeldBlockEnds();
+    ~HeldBlockEnds();
+    HeldBlockEnds(const HeldBlockEnds&) = delete;
+    HeldBlockEnds& operator=(const HeldBlockEnds&) = delete;
+};
 
 // `block`, which when a queue that has shut down lets it go unrun (refused, or dropped with the blocks not yet
 // started) runs `dropped` instead, on the thread letting it go: whoever waits for the block then hears that it

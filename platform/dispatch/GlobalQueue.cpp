@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -15,6 +16,48 @@ namespace dispatch {
 
 namespace {
 
+// Blocks sent to any global queue and not yet over: queued, running, or still holding what they captured. A block
+// that sends another counts it in before its own end, so the count never passes through nothing between the two.
+std::atomic<long> unfinishedBlocks{0};
+
+// The tests' hold on the ends of blocks (HeldBlockEnds). Never destroyed: a held thread may wait on it while the
+// process exits.
+struct EndHold {
+    std::atomic<int> holders{0};   // HeldBlockEnds alive
+    std::mutex mutex;              // guards the members below
+    std::condition_variable released;
+    uint64_t releases = 0;   // the times the queues' work was waited for
+};
+
+EndHold& endHold()
+{
+    static auto* hold = new EndHold;
+    return *hold;
+}
+
+// A block sent while a HeldBlockEnds lives waits, once it has run, for the next wait for the queues' work.
+void holdEndIfAsked(Block& block)
+{
+    EndHold& hold = endHold();
+    if (hold.holders == 0)
+        return;
+    std::lock_guard lock(hold.mutex);
+    block = [block = std::move(block), sentBefore = hold.releases + 1] {
+        block();
+        EndHold& hold = endHold();
+        std::unique_lock lock(hold.mutex);
+        hold.released.wait(lock, [&] { return hold.releases >= sentBefore; });
+    };
+}
+
+void releaseHeldEnds()
+{
+    EndHold& hold = endHold();
+    std::lock_guard lock(hold.mutex);
+    ++hold.releases;
+    hold.released.notify_all();
+}
+
 // A concurrent queue: a pool that starts threads as work arrives and no thread is free, up to a limit.
 class GlobalQueue final : public Queue {
 public:
@@ -24,6 +67,7 @@ public:
 
     void async(Block block) override
     {
+        holdEndIfAsked(block);
         if (!enqueue(block)) {
             zlog::warning("queue ", m_label, " has shut down; a block was dropped");
             block = nullptr;   // let go off the lock: what it tells on being dropped may dispatch again
@@ -77,7 +121,9 @@ public:
             zlog::warning("queue ", m_label, " has shut down; ", dropped.size(),
                           " blocks not yet started were dropped");
         // Let go before waiting: a running block may wait for a group that a dropped block was counted in.
+        const long droppedCount = long(dropped.size());
         dropped.clear();
+        unfinishedBlocks -= droppedCount;
         auto ended = [this] {
             std::lock_guard lock(m_mutex);
             return m_running == 0;
@@ -110,6 +156,7 @@ private:
         if (m_stopping)
             return false;
         m_blocks.push_back(std::move(block));
+        ++unfinishedBlocks;
         if (m_blocks.size() > m_idle && m_threads.size() < m_maxThreads) {
             m_threads.emplace_back([this] { work(); });
             ++m_running;
@@ -135,6 +182,7 @@ private:
             lock.unlock();
             block();
             block = nullptr;   // its captures are released off the lock, too
+            --unfinishedBlocks;
             lock.lock();
         }
         --m_running;
@@ -183,6 +231,7 @@ Queue& globalQueue(Priority priority) { return *globalQueues()[size_t(priority)]
 
 bool shutDownGlobalQueues(double timeoutSeconds)
 {
+    releaseHeldEnds();
     const auto start = std::chrono::steady_clock::now();
     auto left = [&] {
         if (timeoutSeconds < 0)
@@ -195,5 +244,15 @@ bool shutDownGlobalQueues(double timeoutSeconds)
         ended = queue->shutDown(left()) && ended;
     return ended;
 }
+
+bool waitUntilGlobalQueuesIdle(double timeoutSeconds)
+{
+    releaseHeldEnds();
+    return RunLoop::main().runPostedUntil([] { return unfinishedBlocks == 0; }, timeoutSeconds);
+}
+
+HeldBlockEnds::HeldBlockEnds() { ++endHold().holders; }
+
+HeldBlockEnds::~HeldBlockEnds() { --endHold().holders; }
 
 }

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-// One libcurl easy handle, made after the library's one-time global set-up and cleaned up when dropped.
+// One libcurl easy handle, made after the libraries' one-time set-up (NetLibraries.h) and cleaned up when dropped.
 namespace net {
 
 struct CurlEasyDeleter {

@@ -85,8 +85,9 @@ std::string HttpResponse::header(const std::string& name) const
 
 HttpClient& HttpClient::shared()
 {
-    static HttpClient client;
-    return client;
+    // Never destroyed: requests run on other threads until the very end of the process.
+    static auto* client = new HttpClient;
+    return *client;
 }
 
 Result<HttpResponse> HttpClient::send(const HttpRequest& request)

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/WallClock.h"
+#include "platform/net/NetLibraries.h"
 #include "platform/net/Url.h"
 
 #include <openssl/evp.h>
@@ -90,6 +91,7 @@ std::string hmacSha1Signature(const std::string& baseString, const std::string& 
     const std::string key = percentEncode(consumerSecret) + '&' + percentEncode(tokenSecret);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
+    setUpLibraries();
     HMAC(EVP_sha1(), key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(baseString.data()),
          baseString.size(), digest, &length);
     return base64::encode(std::span<const uint8_t>(digest, length));

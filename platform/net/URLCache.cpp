@@ -16,8 +16,9 @@ uint64_t costOf(const std::string& url, const HttpResponse& response)
 
 URLCache& URLCache::shared()
 {
-    static URLCache cache;
-    return cache;
+    // Never destroyed: the HTTP client's requests use it from other threads until the very end of the process.
+    static auto* cache = new URLCache;
+    return *cache;
 }
 
 uint64_t URLCache::memoryCapacity() const

@@ -58,8 +58,9 @@ bool writerAlive(const std::filesystem::path& marker)
 
 LockedCameraCaptureManager& LockedCameraCaptureManager::shared()
 {
-    static LockedCameraCaptureManager manager;
-    return manager;
+    // Never destroyed: an importer may remove its listener from any thread until the very end of the process.
+    static auto* manager = new LockedCameraCaptureManager;
+    return *manager;
 }
 
 std::filesystem::path LockedCameraCaptureManager::contentRoot() const

@@ -258,6 +258,57 @@ TEST(GlobalQueue, SyncWaitsForTheBlockAndBlocksRunOffTheCallingThread)
     EXPECT_FALSE(queue.isCurrent());
 }
 
+// The wait that ends a test's work: it lets go of the blocks' held ends, returns only once every block, those
+// queued behind the running ones and what each captured included, is over, and leaves the queues taking work.
+TEST(GlobalQueue, WaitingUntilIdleOutlastsEveryBlockAndWhatItHoldsAndKeepsTheQueues)
+{
+    std::atomic<int> captured = 0;   // alive captures of the blocks below
+    struct Capture {
+        explicit Capture(std::atomic<int>& alive) : alive(alive) { ++alive; }
+        ~Capture() { --alive; }
+        std::atomic<int>& alive;
+    };
+    Group behind;
+    behind.enter();
+    {
+        const HeldBlockEnds held;
+        auto capture = std::make_shared<Capture>(captured);
+        for (Priority priority : {Priority::Background, Priority::Default})
+            globalQueue(priority).async([capture, &behind] {
+                behind.wait(hangLimit);
+                globalQueue(Priority::Low).async([capture] {});
+            });
+    }
+    EXPECT_EQ(captured, 1);
+    behind.leave();
+    ASSERT_TRUE(waitUntilGlobalQueuesIdle(hangLimit));
+    EXPECT_EQ(captured, 0);
+
+    std::atomic<bool> ran = false;
+    globalQueue().async([&] { ran = true; });
+    ASSERT_TRUE(waitUntilGlobalQueuesIdle(hangLimit));
+    EXPECT_TRUE(ran);
+}
+
+// What only the main thread may tear down goes there, also when another thread lets go of it last.
+TEST(MainQueue, WhatIsDestroyedOnTheMainThreadGoesThereFromTheLastOwnersThread)
+{
+    struct Noted {
+        explicit Noted(std::atomic<std::thread::id>& on) : on(on) {}
+        ~Noted() { on = std::this_thread::get_id(); }
+        std::atomic<std::thread::id>& on;
+    };
+    std::atomic<std::thread::id> destroyedOn{};
+    destroyedOnMainThread(new Noted(destroyedOn)).reset();
+    EXPECT_EQ(destroyedOn.load(), std::this_thread::get_id());
+
+    destroyedOn = std::thread::id();
+    std::thread([owner = destroyedOnMainThread(new Noted(destroyedOn))]() mutable { owner.reset(); }).join();
+    EXPECT_EQ(destroyedOn.load(), std::thread::id());
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return destroyedOn.load() != std::thread::id(); }, hangLimit));
+    EXPECT_EQ(destroyedOn.load(), std::this_thread::get_id());
+}
+
 TEST(Semaphore, CountsSignalsAndTimesOut)
 {
     Semaphore semaphore(1);

@@ -4,9 +4,9 @@
 //
 // The allowance is the property under test, so it is checked as the real time from the signal to the process's
 // exit. The application counts the allowance from the signal's arrival and keeps its own waits 2.5 s short of it,
-// and a watchdog ends it a second before the allowance whatever holds it (which the tests see as a failure: the
-// quit's own waits must be bounded); the second left covers the system's teardown of the process. Every other wait here
-// is for a state (a report, a file), with only the hang limit.
+// and a watchdog, counting from the signal's arrival too, ends it a moment before the allowance whatever holds it
+// (which the tests see as a failure: the quit's own waits must be bounded); the moment left covers the process's end
+// itself on a loaded machine. Every other wait here is for a state (a report, a file), with only the hang limit.
 
 #include "platform/photos/LibraryFolder.h"
 #include "platform/ui/app/Application.h"

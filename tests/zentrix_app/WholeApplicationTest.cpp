@@ -67,24 +67,35 @@ void WholeApplicationTest::SetUp()
 
 std::string WholeApplicationTest::machine() const { return sweepdevices::defaultPhone(); }
 
-void WholeApplicationTest::TearDown()
+void WholeApplicationTest::endApplication()
 {
     m_driver.reset();
+    if (!m_delegate)
+        return;
+    // As the driver ends the application: a run stopped, its photos stored, the screens gone with the delegate while
+    // the shared services still exist.
     ui::Application& application = ui::Application::shared();
-    if (m_delegate) {
-        // As the driver ends the application: a run stopped, its photos stored, the screens gone with the
-        // delegate while the shared services still exist.
-        application.terminate();
-        application.setDelegate(nullptr);
-        m_delegate.reset();
-        settle(5);
-        photos::PhotoLibrary::sharedPhotoLibrary().waitForChangesUnderWay();
-        dispatch::RunLoop::main().drain();
-    }
+    application.terminate();
+    application.setDelegate(nullptr);
+    m_delegate.reset();
+    settle(5);
+    photos::PhotoLibrary::sharedPhotoLibrary().waitForChangesUnderWay();
+    dispatch::RunLoop::main().drain();
+}
+
+void WholeApplicationTest::TearDown()
+{
+    endApplication();
+    ui::Application& application = ui::Application::shared();
     // An alert keeps itself on the screen until it is answered, as it would until the process ended: one left
     // up by a case must not cover the next case's application.
     for (const std::shared_ptr<ui::AlertPanelView>& alert : ui::AlertPanelView::visibleAlerts())
         alert->dismissWithClickedButtonIndex(-1, false);
+    dispatch::RunLoop::main().drain();
+    // The case's work ends with it, as the driver's quit ends the queues' work before the process exits: nothing it
+    // sent to the global queues runs on (or holds a screen) into the next case or into the exit, which destroys the
+    // shared services. The queues themselves go on serving the next case.
+    EXPECT_TRUE(dispatch::waitUntilGlobalQueuesIdle(hangLimit)) << "the case's work on the global queues never ended";
     dispatch::RunLoop::main().drain();
     ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
     application.resetForTesting();

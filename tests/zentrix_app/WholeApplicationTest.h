@@ -18,7 +18,10 @@ class SimulatedSocialNetwork;
 class WholeApplicationTest : public TempHome {
 protected:
     void SetUp() override;
+    // Ends the application (endApplication), then the case's work on the global queues, and sets the process back.
     void TearDown() override;
+    // Ends the application as the driver does, once (the teardown does when the case has not).
+    void endApplication();
     // The machine identifier of the device the application runs on (the sweeps' default phone unless a test
     // chooses another): its screen and its cameras.
     virtual std::string machine() const;

@@ -7,7 +7,10 @@
 namespace quitwatchdog {
 
 Watch::Watch(double allowanceSeconds, int signalStatus, Ending ending)
-    : m_allowanceSeconds(allowanceSeconds), m_ending(std::move(ending)), m_statusWhenCut(signalStatus)
+    : m_allowance(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(allowanceSeconds))),
+      m_ending(std::move(ending)),
+      m_statusWhenCut(signalStatus)
 {
     sem_init(&m_quitBegun, 0, 0);
 }
@@ -17,24 +20,32 @@ Watch::~Watch() { sem_destroy(&m_quitBegun); }
 void Watch::watch()
 {
     while (sem_wait(&m_quitBegun) != 0) {}
-    m_beganAt = std::chrono::steady_clock::now();
-    m_begun = true;
-    m_ending.sleep(std::chrono::duration<double>(m_allowanceSeconds));
+    // From the quit's beginning, not from this wake, which comes late on a loaded machine.
+    const std::chrono::steady_clock::duration left = m_beganAt.load() + m_allowance - m_ending.now();
+    if (left > std::chrono::steady_clock::duration::zero())
+        m_ending.sleep(left);
     m_ending.end(m_statusWhenCut.load());
 }
 
-void Watch::noteSignal() { sem_post(&m_quitBegun); }
+void Watch::begin()
+{
+    std::chrono::steady_clock::time_point notBegun = std::chrono::steady_clock::time_point::min();
+    m_beganAt.compare_exchange_strong(notBegun, m_ending.now());
+    sem_post(&m_quitBegun);
+}
+
+void Watch::noteSignal() { begin(); }
 
 void Watch::noteQuit(int status)
 {
     m_statusWhenCut = status;
-    sem_post(&m_quitBegun);
+    begin();
 }
 
 std::chrono::steady_clock::time_point Watch::quitBegan() const
 {
-    // The watching thread wakes at once; a quit noticed before it has run still counts from about now.
-    return m_begun ? m_beganAt.load() : std::chrono::steady_clock::now();
+    const std::chrono::steady_clock::time_point began = m_beganAt.load();
+    return began == std::chrono::steady_clock::time_point::min() ? m_ending.now() : began;
 }
 
 namespace {
@@ -46,13 +57,15 @@ Watch* processWatch = nullptr;
 
 void start(int signalStatus)
 {
-    processWatch = new Watch(allowanceSeconds, signalStatus,
-                             {.sleep = [](std::chrono::duration<double> time) { std::this_thread::sleep_for(time); },
-                              .end =
-                                  [](int status) {
-                                      (void)!::write(STDERR_FILENO, cutShortLine, sizeof cutShortLine - 1);
-                                      std::_Exit(status);
-                                  }});
+    processWatch =
+        new Watch(allowanceSeconds, signalStatus,
+                  {.now = [] { return std::chrono::steady_clock::now(); },
+                   .sleep = [](std::chrono::steady_clock::duration time) { std::this_thread::sleep_for(time); },
+                   .end =
+                       [](int status) {
+                           (void)!::write(STDERR_FILENO, cutShortLine, sizeof cutShortLine - 1);
+                           std::_Exit(status);
+                       }});
     std::thread([] { processWatch->watch(); }).detach();
 }
 

@@ -12,9 +12,11 @@
 // next start, as after a kill.
 namespace quitwatchdog {
 
-// How long after the quit began the watchdog ends a process that has not ended by itself: the allowance, less
-// what the system takes to tear the process down.
-inline constexpr double allowanceSeconds = ui::Application::quitAllowance - 1;
+// How long after the quit began (its signal's arrival, or the quit's own start) the watchdog ends a process that has
+// not ended by itself: the allowance, less a reserve for the end itself: the system's teardown of the process, and
+// the watching thread and whoever waits for the process coming late to run on a loaded machine.
+inline constexpr double endReserveSeconds = 1.5;
+inline constexpr double allowanceSeconds = ui::Application::quitAllowance - endReserveSeconds;
 
 // The line the process leaves on its standard error when the watchdog ends it.
 inline constexpr char cutShortLine[] = "zentrix: the quit did not end in time; the process is ended as it stands\n";
@@ -23,7 +25,9 @@ inline constexpr char cutShortLine[] = "zentrix: the quit did not end in time; t
 class Watch {
 public:
     struct Ending {
-        std::function<void(std::chrono::duration<double>)> sleep;   // lets this much time pass
+        // The time now; async-signal-safe, as a signal handler reads it.
+        std::function<std::chrono::steady_clock::time_point()> now;
+        std::function<void(std::chrono::steady_clock::duration)> sleep;   // lets this much time pass
         std::function<void(int status)> end;   // ends the process with this exit status (and does not return)
     };
     // A quit begun by a signal ends with `signalStatus` when cut short.
@@ -32,24 +36,28 @@ public:
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
-    // The watching thread's work: waits for the quit to begin, lets the allowance pass and ends the process with
-    // the status of the quit.
+    // The watching thread's work: waits for the quit to begin, lets what is left of the allowance pass (counted from
+    // the quit's beginning, however late the thread wakes) and ends the process with the status of the quit.
     void watch();
     // The quit begins now. Async-signal-safe: a signal handler calls it.
     void noteSignal();
     // The quit begins now (unless it has already), and ends with `status` when cut short.
     void noteQuit(int status);
-    // When the quit began, as the watching thread learnt it (at once): a signal's time, not the time the main
-    // thread came to notice it. Now, when no quit has begun.
+    // When the quit began, as its first note said: a signal's arrival, not the time the main thread came to notice
+    // it. Now, when no quit has begun.
     std::chrono::steady_clock::time_point quitBegan() const;
 
 private:
-    double m_allowanceSeconds;
+    // Notes the time, unless a quit began already, and wakes the watching thread. Async-signal-safe.
+    void begin();
+
+    const std::chrono::steady_clock::duration m_allowance;
     Ending m_ending;
     sem_t m_quitBegun;                  // posted by the signal handler or the quit: sem_post is async-signal-safe
     std::atomic<int> m_statusWhenCut;   // the exit status of a quit cut short
-    std::atomic<bool> m_begun{false};
-    std::atomic<std::chrono::steady_clock::time_point> m_beganAt{};
+    // The quit's beginning; min() until it begins. Lock-free, so a signal handler may set it.
+    std::atomic<std::chrono::steady_clock::time_point> m_beganAt{std::chrono::steady_clock::time_point::min()};
+    static_assert(std::atomic<std::chrono::steady_clock::time_point>::is_always_lock_free);
 };
 
 // The process's watch: starts its watching thread, which sleeps in real time and ends the process with

@@ -323,8 +323,8 @@ ScriptWaits applicationWaits()
 }
 
 namespace {
-// Kept of the allowance for the process's own exit once everything has ended (and, within it, the second before
-// the allowance at which the driver's watchdog ends a quit that hangs).
+// Kept of the allowance for the process's own exit once everything has ended (and, within it, the moment before
+// the allowance at which the driver's watchdog ends a quit that hangs: quitwatchdog::allowanceSeconds).
 constexpr double exitSeconds = 2.5;
 }
 

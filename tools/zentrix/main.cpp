@@ -50,7 +50,7 @@ int quit(ui::Application& application, int status)
     return status;
 }
 
-// A signal handler may only set a flag (and wake the watchdog, which notes the time); a timer on the main run
+// A signal handler may only set a flag (and note the time for the watchdog, waking it); a timer on the main run
 // loop looks at it.
 std::shared_ptr<dispatch::Timer> watchForSignals(std::function<void()> onSignal)
 {

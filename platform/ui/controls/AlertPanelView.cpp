@@ -19,8 +19,10 @@ Font messageFont() { return Font::systemFont(13); }
 
 std::vector<std::shared_ptr<AlertPanelView>>& shownAlerts()
 {
-    static std::vector<std::shared_ptr<AlertPanelView>> alerts;
-    return alerts;
+    // Never destroyed: the exit does not tear down the alerts still shown, and a screen that goes last may still
+    // dismiss one.
+    static auto* alerts = new std::vector<std::shared_ptr<AlertPanelView>>;
+    return *alerts;
 }
 
 }

@@ -14,8 +14,9 @@ namespace {
 
 std::vector<std::weak_ptr<GestureRecognizer>>& participants()
 {
-    static std::vector<std::weak_ptr<GestureRecognizer>> list;
-    return list;
+    // Never destroyed: a view torn down at the very end of the process may still end the gestures under way.
+    static auto* list = new std::vector<std::weak_ptr<GestureRecognizer>>;
+    return *list;
 }
 
 std::vector<std::shared_ptr<GestureRecognizer>> liveParticipants()

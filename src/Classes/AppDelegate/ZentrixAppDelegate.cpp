@@ -216,11 +216,17 @@ void ZentrixAppDelegate::applicationDidEnterBackground(ui::Application&)
 
 void ZentrixAppDelegate::applicationWillEnterForeground(ui::Application&)
 {
-    dispatch::globalQueue(dispatch::Priority::Background).async([capture = m_viewController] {
-        if (capture->hasCaptureSession())
-            capture->startCaptureSessionRunning();
-        dispatch::mainQueue().async([capture] { capture->setPreviewLayerHidden(false); });
-    });
+    // The screen is held weakly, so that the block, which may end after the application has let the screen go, is
+    // never what keeps it: it owns the screen only while it calls it (and a screen is destroyed on the main thread).
+    dispatch::globalQueue(dispatch::Priority::Background)
+        .async([weak = std::weak_ptr<CaptureScreen>(m_viewController)] {
+            if (auto capture = weak.lock(); capture && capture->hasCaptureSession())
+                capture->startCaptureSessionRunning();
+            dispatch::mainQueue().async([weak] {
+                if (auto capture = weak.lock())
+                    capture->setPreviewLayerHidden(false);
+            });
+        });
     m_isAppActive = true;
     m_push->setGotPush(false);
     zlog::info("applicationWillEnterForeground");
@@ -240,11 +246,14 @@ void ZentrixAppDelegate::applicationDidBecomeActive(ui::Application&)
 {
     CaptureScreen& capture = *m_viewController;
     zlog::info("applicationDidBecomeActive, ", capture.isVisible() ? "YES" : "NO");
-    dispatch::globalQueue(dispatch::Priority::Background).async([session = m_viewController] {
-        if (session->hasCaptureSession() && !session->isCaptureSessionRunning()
-            && !session->isSessionUnderConfiguration())
-            session->startCaptureSessionRunning();
-    });
+    // Held weakly, as on entering the foreground.
+    dispatch::globalQueue(dispatch::Priority::Background)
+        .async([weak = std::weak_ptr<CaptureScreen>(m_viewController)] {
+            auto session = weak.lock();
+            if (session && session->hasCaptureSession() && !session->isCaptureSessionRunning()
+                && !session->isSessionUnderConfiguration())
+                session->startCaptureSessionRunning();
+        });
 
     m_isAppActive = true;
     capture.enableButtons();

@@ -82,7 +82,9 @@ std::shared_ptr<ZentrixViewController> ZentrixViewController::self()
 std::shared_ptr<ZentrixViewController> ZentrixViewController::create(const std::string& nibName,
                                                                      CaptureNeighbours neighbours)
 {
-    auto screen = std::make_shared<ZentrixViewController>(Token{}, nibName, std::move(neighbours));
+    // The session's calls come from other threads too, each owning the screen while it calls: whichever lets go last,
+    // the screen and everything it holds are torn down on the main thread.
+    auto screen = dispatch::destroyedOnMainThread(new ZentrixViewController(Token{}, nibName, std::move(neighbours)));
     screen->initWithNibName();
     return screen;
 }

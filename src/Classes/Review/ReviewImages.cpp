@@ -80,7 +80,9 @@ void ReviewImages::makeParts()
         m_batch->setSingle(std::move(photo));
         saveImagesToCameraRoll();
     });
-    m_grid = std::make_shared<ReviewGrid>(std::move(grid), m_filters, m_store);
+    // Its picker's thumbnail requests own it on a global queue while they run: whichever lets go last, the grid and
+    // its views are torn down on the main thread.
+    m_grid = dispatch::destroyedOnMainThread(new ReviewGrid(std::move(grid), m_filters, m_store));
     m_batch = std::make_unique<ReviewBatch>(*m_grid);
 
     m_bars = std::make_unique<ReviewBars>(
@@ -159,7 +161,9 @@ void ReviewImages::makeParts()
         if (m_shareSide)
             m_shareSide->saveEnded();
     });
-    m_saving = std::make_shared<ReviewSaving>(std::move(saving));
+    // A save owns its part on a global queue while it runs: whichever lets go last, the part and its alert are torn
+    // down on the main thread.
+    m_saving = dispatch::destroyedOnMainThread(new ReviewSaving(std::move(saving)));
 
     ReviewLayout::Host layout;
     layout.shareSide = [this] { return m_shareSide.get(); };

@@ -20,7 +20,9 @@ constexpr double rowSpacing = 10;
 
 std::shared_ptr<ZTTurboThumbsTable> ZTTurboThumbsTable::create(const Rect& frame)
 {
-    auto table = std::shared_ptr<ZTTurboThumbsTable>(new ZTTurboThumbsTable());
+    // A walk of the movie owns the table on a global queue while it runs: whichever lets go last, the table and its
+    // views are torn down on the main thread.
+    auto table = dispatch::destroyedOnMainThread(new ZTTurboThumbsTable());
     table->m_tableView = std::make_shared<ui::TableView>(frame);
     table->m_tableView->setBackgroundColor(Color::clear());
     table->m_tableView->setSeparatorColor(Color::clear());

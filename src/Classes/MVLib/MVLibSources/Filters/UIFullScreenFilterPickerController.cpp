@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/app/Device.h"
 #include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
@@ -29,7 +30,9 @@ Size cellSideAndPitch(bool isPad, bool largeThumbnails)
 
 std::shared_ptr<UIFullScreenFilterPickerController> UIFullScreenFilterPickerController::create()
 {
-    auto controller = std::shared_ptr<UIFullScreenFilterPickerController>(new UIFullScreenFilterPickerController());
+    // Its picker's thumbnail requests own it on a global queue while they run: whichever lets go last, it is torn down
+    // on the main thread.
+    auto controller = dispatch::destroyedOnMainThread(new UIFullScreenFilterPickerController());
     controller->aeFilterPicker(true);
     controller->updateFiltersPicker();
     return controller;

@@ -1,5 +1,6 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPicker.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/views/ViewAnimation.h"
@@ -20,7 +21,9 @@ double margin() { return Device::current().isPad() ? 20 : 10; }
 
 std::shared_ptr<UIFullScreenPicker> UIFullScreenPicker::create(int64_t orientation)
 {
-    auto picker = std::shared_ptr<UIFullScreenPicker>(new UIFullScreenPicker(orientation));
+    // A thumbnail's request owns the picker (and its delegate) on a global queue while it runs: whichever lets go last,
+    // the picker and its views are torn down on the main thread.
+    auto picker = dispatch::destroyedOnMainThread(new UIFullScreenPicker(orientation));
     picker->build();
     return picker;
 }

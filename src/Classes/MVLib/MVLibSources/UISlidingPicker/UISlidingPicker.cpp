@@ -19,7 +19,9 @@ bool pad() { return Device::current().isPad(); }
 
 std::shared_ptr<UISlidingPicker> UISlidingPicker::create(int cellWidth, int cellSpacing)
 {
-    auto picker = std::shared_ptr<UISlidingPicker>(new UISlidingPicker());
+    // A thumbnail's request owns the picker on a global queue while it runs: whichever lets go last, the picker leaves
+    // the view tree on the main thread.
+    auto picker = dispatch::destroyedOnMainThread(new UISlidingPicker());
     picker->build(cellWidth, cellSpacing);
     return picker;
 }
