@@ -1,4 +1,5 @@
 #include "platform/dispatch/Dispatch.h"
+#include "tests/support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -31,5 +32,12 @@ int main(int argc, char** argv)
     testing::UnitTest::GetInstance()->listeners().Append(new ShuffleSeed);   // the listeners own it
     // Main-queue work and timers run on the thread that runs the tests.
     dispatch::RunLoop::main().bindToCurrentThread();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // As the application ends: the work still on the global queues ends before the exit destroys what it may use.
+    if (!dispatch::shutDownGlobalQueues(hangLimit)) {
+        std::fprintf(stderr, "work on the global queues did not end within %.0f s of the last case\n", hangLimit);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    return result;
 }

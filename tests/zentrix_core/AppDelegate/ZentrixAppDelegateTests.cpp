@@ -1,6 +1,7 @@
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 
 #include "platform/av/media/playback/AudioSession.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/net/URLCache.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LockedCameraCapture.h"
@@ -15,6 +16,7 @@
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
 #include "src/ZTAppShortcuts.h"
+#include "tests/support/HangLimit.h"
 #include "tests/zentrix_core/AppDelegate/ShellTestFixture.h"
 
 #include <arpa/inet.h>
@@ -417,11 +419,10 @@ TEST_F(ShellTest, ActivationRestartsOnlyASessionThatExistsIsStoppedAndIsNotBeing
         capture->sessionExists = c.exists;
         capture->sessionIsRunning = c.running;
         capture->underConfiguration = c.reconfiguring;
-        const long held = capture.use_count();
         log->clear();
         app.becomeActive();
-        // The check runs on a background queue holding the screen; it is done once the screen is let go.
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return capture.use_count() == held; })) << c.name;
+        // The check runs on a background queue; it is done once the global queues' work has ended.
+        ASSERT_TRUE(dispatch::waitUntilGlobalQueuesIdle(hangLimit)) << c.name;
         EXPECT_EQ(log->contains("startCaptureSessionRunning"), c.starts) << c.name;
     }
 }
