@@ -1,7 +1,8 @@
 // A camera's DNG (12 MP and 48 MP, as the phones write them) checked, as the store checks every RAW photo before it
 // counts it saved, and developed, as a reader shows it: the check must stay a small fraction of the development in
 // time and memory, for it runs on every save and share. Each runs in a child process of its own, so that the peak
-// memory printed is that work's alone; times are the median of the rounds, processor and wall.
+// memory printed is that work's alone; times are the median of the rounds, processor and wall. Aims: the check takes
+// at most a fifth of the development's processor time and a quarter of its peak memory.
 #include "bench/BenchFolder.h"
 #include "bench/ProcessorTime.h"
 #include "bench/Smoke.h"
@@ -76,23 +77,26 @@ Figures measuredInAChild(const std::function<bool()>& work, int rounds)
     return {medians[0], medians[1], usage.ru_maxrss};
 }
 
-bool checked(const fs::path& dng)
+// Whether `read` (the check or the development, of the file open as its argument) takes the DNG; says why not.
+template<typename Read>
+bool takes(const char* act, const fs::path& dng, Read read)
 {
     auto fd = files::openRegularFile(dng);
-    auto result = fd ? cameraraw::checkSamples(fd->get()) : Result<void>(fd.error());
+    if (!fd) {
+        std::fprintf(stderr, "%s: %s\n", dng.c_str(), fd.error().message.c_str());
+        return false;
+    }
+    auto result = read(fd->get());
     if (!result)
-        std::fprintf(stderr, "the check refused %s: %s\n", dng.c_str(), result.error().message.c_str());
+        std::fprintf(stderr, "the %s refused %s: %s\n", act, dng.c_str(), result.error().message.c_str());
     return bool(result);
 }
 
-bool developed(const fs::path& dng)
-{
-    auto fd = files::openRegularFile(dng);
-    auto result = fd ? cameraraw::develop(fd->get()) : Result<DecodedImage>(fd.error());
-    if (!result)
-        std::fprintf(stderr, "the development refused %s: %s\n", dng.c_str(), result.error().message.c_str());
-    return bool(result);
-}
+// What the check may cost of the development, at the most.
+constexpr double processorTimeAim = 0.2;
+constexpr double peakMemoryAim = 0.25;
+
+const char* metOrNot(double figure, double aim) { return figure <= aim ? "met" : "NOT MET"; }
 
 }
 
@@ -113,8 +117,11 @@ int main()
             std::fprintf(stderr, "%s\n", written.error().message.c_str());
             return 1;
         }
-        const Figures check = measuredInAChild([&] { return checked(dng); }, checkRounds);
-        const Figures development = measuredInAChild([&] { return developed(dng); }, developmentRounds);
+        const Figures check = measuredInAChild(
+            [&] { return takes("check", dng, [](int fd) { return cameraraw::checkSamples(fd); }); }, checkRounds);
+        const Figures development =
+            measuredInAChild([&] { return takes("development", dng, [](int fd) { return cameraraw::develop(fd); }); },
+                             developmentRounds);
         std::printf("%.0f MP DNG (%ju bytes), median of %d checks and %d developments\n",
                     size.width * double(size.height) / 1e6, std::uintmax_t(fs::file_size(dng)), checkRounds,
                     developmentRounds);
@@ -122,9 +129,12 @@ int main()
                     check.processorMilliseconds, check.peakKilobytes / 1024);
         std::printf("  development: %8.1f ms wall %8.1f ms processor, peak memory %6ld MB\n",
                     development.wallMilliseconds, development.processorMilliseconds, development.peakKilobytes / 1024);
-        std::printf("  check / development: %.3f of the processor time, %.3f of the peak memory\n",
-                    check.processorMilliseconds / std::max(0.001, development.processorMilliseconds),
-                    double(check.peakKilobytes) / double(std::max(1L, development.peakKilobytes)));
+        const double timeShare = check.processorMilliseconds / std::max(0.001, development.processorMilliseconds);
+        const double memoryShare = double(check.peakKilobytes) / double(std::max(1L, development.peakKilobytes));
+        std::printf("  check / development: %.3f of the processor time (aim <= %.2f: %s), %.3f of the peak memory "
+                    "(aim <= %.2f: %s)\n",
+                    timeShare, processorTimeAim, metOrNot(timeShare, processorTimeAim), memoryShare, peakMemoryAim,
+                    metOrNot(memoryShare, peakMemoryAim));
     }
     return 0;
 }
