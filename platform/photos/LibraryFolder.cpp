@@ -324,31 +324,35 @@ std::optional<Asset> assetAsWritten(const std::set<std::string>& files, const st
 void takeTaggedFiles(const fs::path& folder, const std::set<std::string>& files, const std::vector<Asset>& listed,
                      const std::vector<Asset>& underWay, std::set<std::string>& unlisted, UnlistedFiles& found)
 {
-    std::map<std::string, const Asset*> listedAssets;   // by identifier, made once a file carries a record
-    std::set<std::string> identifiers;                  // listed, under way, or taken here
-    std::map<std::string, Asset> renamedAssets;         // listed assets as renamed here, by identifier
+    // Made once a file carries a record: the listed assets by identifier, and the identifiers taken (listed, under way,
+    // or taken here).
+    std::map<std::string, const Asset*> listedAssets;
+    std::set<std::string> identifiers;
+    bool known = false;
+    std::map<std::string, Asset> renamedAssets;   // listed assets as renamed here, by identifier
+    std::set<std::string> carryingRecords;
     std::set<std::string> pending = unlisted;
     while (!pending.empty()) {
         std::map<std::string, TaggedFiles> tagged;   // by the asset's identifier
-        std::set<std::string> carryingRecords;
         for (const std::string& name : pending)
             if (std::optional<assetfiletag::TaggedFile> file = assetfiletag::assetOfFile(folder, name)) {
                 carryingRecords.insert(name);
                 tagged[file->asset.localIdentifier].emplace_back(name, std::move(*file));
             }
         pending.clear();
-        if (!tagged.empty() && identifiers.empty()) {
+        if (!tagged.empty() && !known) {
             for (const Asset& asset : listed) {
                 listedAssets.emplace(asset.localIdentifier, &asset);
                 identifiers.insert(asset.localIdentifier);
             }
             for (const Asset& asset : underWay)
                 identifiers.insert(asset.localIdentifier);
+            known = true;
         }
-        for (const auto& [identifier, files_] : tagged) {
+        for (const auto& [identifier, carriers] : tagged) {
             if (const auto listedAsset = listedAssets.find(identifier); listedAsset != listedAssets.end()) {
                 Asset& asset = renamedAssets.try_emplace(identifier, *listedAsset->second).first->second;
-                for (const auto& [name, file] : files_) {
+                for (const auto& [name, file] : carriers) {
                     const std::optional<size_t> resource = assetfiletag::resourceOfFile(asset, name);
                     if (!resource
                         || ownFileIsThere(folder, files, asset, asset.resources[*resource].originalFilename)) {
@@ -365,15 +369,15 @@ void takeTaggedFiles(const fs::path& folder, const std::set<std::string>& files,
                     own = name;
                 }
             } else if (identifiers.count(identifier)) {
-                // A change under way's, or taken from another file already: its own files are the change's.
-                for (const auto& [name, file] : files_)
+                // Of a change under way, or taken here from other files already: these are copies of its files.
+                for (const auto& [name, file] : carriers)
                     found.copies.insert(name);
             } else {
                 std::vector<std::string> taken;
                 std::optional<Asset> asset =
-                    assetAsWritten(files, unlisted, carryingRecords, files_, taken, found.copies);
+                    assetAsWritten(files, unlisted, carryingRecords, carriers, taken, found.copies);
                 if (!asset) {
-                    for (const auto& [name, file] : files_)
+                    for (const auto& [name, file] : carriers)
                         found.copies.insert(name);
                     continue;
                 }
@@ -434,19 +438,30 @@ UnlistedFiles unlistedFiles(const fs::path& folder, const std::set<std::string>&
     return found;
 }
 
+// The renames by the identifier of the asset renamed.
+std::multimap<std::string, const Renamed*> byIdentifier(const std::vector<Renamed>& renames)
+{
+    std::multimap<std::string, const Renamed*> renamed;
+    for (const Renamed& rename : renames)
+        renamed.emplace(rename.identifier, &rename);
+    return renamed;
+}
+
 // Each listed asset's file as renamed.
 void applyRenames(std::vector<Asset>& assets, const std::vector<Renamed>& renames)
 {
     if (renames.empty())
         return;
-    for (Asset& asset : assets)
-        for (const Renamed& renamed : renames)
-            if (asset.localIdentifier == renamed.identifier)
-                for (AssetResource& resource : asset.resources)
-                    if (resource.originalFilename == renamed.from) {
-                        resource.fileURL = resource.fileURL.parent_path() / renamed.to;
-                        resource.originalFilename = renamed.to;
-                    }
+    const std::multimap<std::string, const Renamed*> renamed = byIdentifier(renames);
+    for (Asset& asset : assets) {
+        const auto [first, last] = renamed.equal_range(asset.localIdentifier);
+        for (auto rename = first; rename != last; ++rename)
+            for (AssetResource& resource : asset.resources)
+                if (resource.originalFilename == rename->second->from) {
+                    resource.fileURL = resource.fileURL.parent_path() / rename->second->to;
+                    resource.originalFilename = rename->second->to;
+                }
+    }
 }
 
 // Each record's file as renamed.
@@ -454,16 +469,20 @@ void applyRenames(plist::Array& records, const std::vector<Renamed>& renames)
 {
     if (renames.empty())
         return;
+    const std::multimap<std::string, const Renamed*> renamed = byIdentifier(renames);
     for (plist::Value& record : records) {
+        const auto [first, last] = renamed.equal_range(record["localIdentifier"].stringOr(""));
         plist::Dict* fields = record.dictPtr();
-        const auto resources = fields ? fields->find("resources") : plist::Dict::iterator{};
-        if (!fields || resources == fields->end() || !resources->second.arrayPtr())
+        if (first == last || !fields)
             continue;
-        for (const Renamed& renamed : renames)
-            if (record["localIdentifier"].stringOr("") == renamed.identifier)
-                for (plist::Value& resource : *resources->second.arrayPtr())
-                    if (plist::Dict* file = resource.dictPtr(); file && resource["file"].stringOr("") == renamed.from)
-                        (*file)["file"] = renamed.to;
+        const auto resources = fields->find("resources");
+        if (resources == fields->end() || !resources->second.arrayPtr())
+            continue;
+        for (auto rename = first; rename != last; ++rename)
+            for (plist::Value& resource : *resources->second.arrayPtr())
+                if (plist::Dict* file = resource.dictPtr();
+                    file && resource["file"].stringOr("") == rename->second->from)
+                    (*file)["file"] = rename->second->to;
     }
 }
 
