@@ -755,23 +755,50 @@ TEST_F(LibraryIndex, ALinkOrAFolderInTheLocksPlaceIsSetAsideAndTheLibraryGoesOn)
 }
 
 // A snapshot of the library made with hard links (cp -al) shares the additions: the library never appends to a file
-// with a second name, which would grow the snapshot's too. It reads the changes the file holds, sets it aside, writes
-// the index whole and goes on; the snapshot keeps what it held.
+// with a second name, which would grow the snapshot's too, whether the link was made before the save or just before its
+// append. It reads the changes the file holds, sets it aside, writes the index whole and goes on; the snapshot keeps
+// what it held, and every photo saved is listed once.
 TEST_F(LibraryIndex, AdditionsWithASecondNameNeverGrowTheOther)
 {
-    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
-    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    const fs::path additions = folder() / libraryindex::kAdditionsFileName;
     const fs::path snapshot = home() / "snapshot-additions";
-    fs::create_hard_link(folder() / libraryindex::kAdditionsFileName, snapshot);
-    const plist::Data before = contentsOf(snapshot);
+    for (const bool justBeforeTheAppend : {false, true}) {
+        SCOPED_TRACE(justBeforeTheAppend ? "linked just before the append" : "linked before the save");
+        fs::remove_all(folder());
+        fs::remove(snapshot);
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        plist::Data before;
+        const auto link = [&] {
+            fs::create_hard_link(additions, snapshot);
+            before = contentsOf(snapshot);
+        };
+        if (justBeforeTheAppend) {
+            // The index's turn comes once the change's files are in place, right before its record is appended.
+            library().setWriteCheckForTesting([&](const fs::path& destination) -> Result<void> {
+                if (destination.filename() == libraryindex::kFileName && !fs::exists(snapshot))
+                    link();
+                return {};
+            });
+        } else {
+            link();
+        }
 
-    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
-    ASSERT_TRUE(library().recoverInterruptedChanges());
-    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
-    EXPECT_EQ(contentsOf(snapshot), before);
-    EXPECT_EQ(fs::hard_link_count(folder() / libraryindex::kAdditionsFileName), 1u);
-    EXPECT_EQ(library().fetchAssets().size(), 4u);
-    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"}));
+        size_t saved = 2;
+        saved += bool(savePhoto(photosamples::jpeg()));
+        library().setWriteCheckForTesting({});
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(library().recoverInterruptedChanges());
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ++saved;
+        EXPECT_TRUE(contentsOf(snapshot) == before) << "the snapshot's additions changed";
+        EXPECT_EQ(fs::hard_link_count(additions), 1u);
+        std::vector<std::string> listed;
+        for (const Asset& asset : library().fetchAssets())
+            listed.push_back(asset.resources.at(0).originalFilename);
+        EXPECT_EQ(listed.size(), saved);
+        EXPECT_EQ(listed, fileNames());
+    }
 }
 
 // The highest number the additions' last line notes is taken without reading the index only when a name can carry
