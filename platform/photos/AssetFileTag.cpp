@@ -33,31 +33,24 @@ std::optional<size_t> resourceOfFile(const Asset& asset, const std::string& name
     return std::nullopt;
 }
 
-std::optional<TaggedFile> assetOfFile(const std::filesystem::path& folder, const std::string& name)
+std::optional<Asset> assetOfFile(const std::filesystem::path& folder, const std::string& name)
 {
     std::vector<uint8_t> tag(kLargestTagBytes);
     const ssize_t size = ::lgetxattr((folder / name).c_str(), kAttributeName, tag.data(), tag.size());
     if (size <= 0)
         return std::nullopt;   // none, none kept by the file system, or larger than any written here
     tag.resize(size_t(size));
-    return assetOfTag(tag, folder, name);
+    return assetOfTag(tag, folder);
 }
 
-std::optional<TaggedFile> assetOfTag(std::span<const uint8_t> tag, const std::filesystem::path& folder,
-                                     const std::string& name)
+std::optional<Asset> assetOfTag(std::span<const uint8_t> tag, const std::filesystem::path& folder)
 {
     if (tag.size() > kLargestTagBytes)
         return std::nullopt;
     auto record = plist::parse(tag);
     if (!record)
         return std::nullopt;
-    std::optional<Asset> asset = libraryindex::assetOf(*record, folder);
-    if (!asset)
-        return std::nullopt;
-    const std::optional<size_t> resource = resourceOfFile(*asset, name);
-    if (!resource)
-        return std::nullopt;
-    return TaggedFile{std::move(*asset), *resource};
+    return libraryindex::assetOf(*record, folder);
 }
 
 Result<void> tagFile(const std::filesystem::path& file, const Asset& asset)

@@ -22,13 +22,6 @@ inline constexpr char kAttributeName[] = "user.photolibrary.asset";
 // A record of a few files and a source takes some hundred bytes; one larger than this is not kept with the files.
 inline constexpr size_t kLargestTagBytes = 4000;
 
-// A file of the folder as its attribute tells it: the asset it was written for, its files named as they were then,
-// and which of them the file is.
-struct TaggedFile {
-    Asset asset;
-    size_t resource = 0;   // the file's place in asset.resources
-};
-
 // What each file of `asset` is written with; none when its record is too large to be kept so.
 std::optional<files::FileAttribute> attributeOf(const Asset& asset);
 
@@ -37,12 +30,11 @@ std::optional<files::FileAttribute> attributeOf(const Asset& asset);
 // kind.
 std::optional<size_t> resourceOfFile(const Asset& asset, const std::string& name);
 
-// The file `name` of `folder` as its attribute tells it (read never through a link), under whatever name it was
-// given in the folder since it was written.
-std::optional<TaggedFile> assetOfFile(const std::filesystem::path& folder, const std::string& name);
-// The same from the attribute's bytes.
-std::optional<TaggedFile> assetOfTag(std::span<const uint8_t> tag, const std::filesystem::path& folder,
-                                     const std::string& name);
+// The asset the file `name` of `folder` was written for, as its attribute tells it (read never through a link), under
+// whatever name it was given in the folder since; its files named as they were then.
+std::optional<Asset> assetOfFile(const std::filesystem::path& folder, const std::string& name);
+// The same from the attribute's bytes, the asset's files in `folder`.
+std::optional<Asset> assetOfTag(std::span<const uint8_t> tag, const std::filesystem::path& folder);
 
 // Gives the file `file` the record of `asset` in place of the one it carries: never through a link, and never to a
 // file with a second name, which would give it elsewhere too (EMLINK).

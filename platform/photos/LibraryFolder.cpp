@@ -219,8 +219,8 @@ std::vector<Asset> assetsOfRecords(const fs::path& folder, const plist::Array& r
 bool writtenFor(const Asset& asset, const AssetResource& resource)
 {
     const fs::path folder = resource.fileURL.parent_path();
-    const std::optional<assetfiletag::TaggedFile> tagged = assetfiletag::assetOfFile(folder, resource.originalFilename);
-    return tagged && tagged->asset.localIdentifier == asset.localIdentifier;
+    const std::optional<Asset> tagged = assetfiletag::assetOfFile(folder, resource.originalFilename);
+    return tagged && tagged->localIdentifier == asset.localIdentifier;
 }
 
 // The names of the folder's regular files.
@@ -267,7 +267,7 @@ struct UnlistedFiles {
 };
 
 // Files carrying an asset's record (AssetFileTag.h) with their names, in the order of the names.
-using TaggedFiles = std::vector<std::pair<std::string, assetfiletag::TaggedFile>>;
+using TaggedFiles = std::vector<std::pair<std::string, Asset>>;
 
 // The asset's file `name` is there and is the one the library wrote for it: it carries that asset's record, or none
 // (as earlier libraries wrote their files).
@@ -276,8 +276,8 @@ bool ownFileIsThere(const fs::path& folder, const std::set<std::string>& files, 
 {
     if (!files.count(name))
         return false;
-    const std::optional<assetfiletag::TaggedFile> tagged = assetfiletag::assetOfFile(folder, name);
-    return !tagged || tagged->asset.localIdentifier == asset.localIdentifier;
+    const std::optional<Asset> tagged = assetfiletag::assetOfFile(folder, name);
+    return !tagged || tagged->localIdentifier == asset.localIdentifier;
 }
 
 // The asset the index does not list that the files `tagged` carry the record of, as written: each of its files is the
@@ -288,15 +288,15 @@ std::optional<Asset> assetAsWritten(const std::set<std::string>& files, const st
                                     const std::set<std::string>& carryingRecords, const TaggedFiles& tagged,
                                     std::vector<std::string>& taken, std::set<std::string>& copies)
 {
-    Asset asset = tagged.front().second.asset;
+    Asset asset = tagged.front().second;
     std::vector<std::string> named(asset.resources.size());
     // By name first: the file the asset names keeps its place, and another of its kind is the copy.
     for (const bool byOwnName : {true, false}) {
         for (const auto& [name, file] : tagged) {
             const std::optional<size_t> resource = assetfiletag::resourceOfFile(asset, name);
-            if (!resource || (asset.resources[*resource].originalFilename == name) != byOwnName)
+            if (resource && (asset.resources[*resource].originalFilename == name) != byOwnName)
                 continue;
-            if (named[*resource].empty())
+            if (resource && named[*resource].empty())
                 named[*resource] = name;
             else
                 copies.insert(name);
@@ -335,9 +335,9 @@ void takeTaggedFiles(const fs::path& folder, const std::set<std::string>& files,
     while (!pending.empty()) {
         std::map<std::string, TaggedFiles> tagged;   // by the asset's identifier
         for (const std::string& name : pending)
-            if (std::optional<assetfiletag::TaggedFile> file = assetfiletag::assetOfFile(folder, name)) {
+            if (std::optional<Asset> file = assetfiletag::assetOfFile(folder, name)) {
                 carryingRecords.insert(name);
-                tagged[file->asset.localIdentifier].emplace_back(name, std::move(*file));
+                tagged[file->localIdentifier].emplace_back(name, std::move(*file));
             }
         pending.clear();
         if (!tagged.empty() && !known) {
@@ -687,8 +687,8 @@ bool LibraryFolder::holds(const sourceindex::Key& key) const
                 const Result<struct stat> status = beneath::status(m_folder / name);
                 if (!status || !S_ISREG(status->st_mode))
                     continue;
-                const std::optional<assetfiletag::TaggedFile> tagged = assetfiletag::assetOfFile(m_folder, name);
-                if (!tagged || sourceindex::answers(key, tagged->asset))
+                const std::optional<Asset> tagged = assetfiletag::assetOfFile(m_folder, name);
+                if (!tagged || sourceindex::answers(key, *tagged))
                     return true;
             }
             return false;

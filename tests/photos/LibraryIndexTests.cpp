@@ -631,9 +631,8 @@ TEST_F(LibraryIndex, ACopyOfALibraryPhotoIsAPhotoOfItsOwnNeverTheAssetTwice)
         }
     };
     const auto recordOf = [](int number) {
-        const std::optional<assetfiletag::TaggedFile> tagged =
-            assetfiletag::assetOfFile(folder(), libraryindex::fileName(number, "JPG"));
-        return tagged ? tagged->asset.localIdentifier : std::string();
+        const std::optional<Asset> tagged = assetfiletag::assetOfFile(folder(), libraryindex::fileName(number, "JPG"));
+        return tagged ? tagged->localIdentifier : std::string();
     };
     struct Listing {
         std::vector<std::string> original, copy;   // identities, none when not listed
