@@ -200,11 +200,11 @@ TEST_F(SourceIndex, AfterEachSaveItsIndexOfSourcesAnswersForEveryPhoto)
 // a disk fault leaves a block, another library's of as many keys, a header that no longer covers the last change as a
 // process killed before its keys went in leaves it, the folder put back in place from a copy taken before the last
 // change with its times kept, a folder, a link to a person's file, or a second name elsewhere), or of the names of the
-// files it gives (a photo renamed by hand to a higher number or in lower case, the live photo's pair renamed), the
-// library answers as it lists, each photo listed once, the live photo with its movie: while another writer holds it
-// by reading itself whole, then from the table made again from its records; what is none of its own is set aside, and
-// the file a link or a second name leads to stays as it was. A save of every photo saved then adds nothing, and a new
-// photo once.
+// files it gives (a photo renamed by hand to a higher number or in lower case, another renamed into its name, the live
+// photo's pair renamed), the library answers as it lists, each photo listed once, the live photo with its movie: while
+// another writer holds it by reading itself whole, then from the table made again from its records; what is none of
+// its own is set aside, and the file a link or a second name leads to stays as it was. A save of every photo saved
+// then adds nothing, and a new photo once.
 TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesItAgain)
 {
     const fs::path table = folder() / sourceindex::kFileName;
@@ -263,6 +263,12 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
          [&] { fs::rename(folder() / "IMG_0002.JPG", folder() / "IMG_0099.JPG"); }, false},
         {"a photo renamed by hand in lower case",
          [&] { fs::rename(folder() / "IMG_0003.JPG", folder() / "img_0003.jpg"); }, false},
+        {"two photos' names moved along by hand, one into the other's",
+         [&] {
+             fs::rename(folder() / "IMG_0001.JPG", folder() / "IMG_0097.JPG");
+             fs::rename(folder() / "IMG_0003.JPG", folder() / "IMG_0001.JPG");
+         },
+         false},
         {"the live photo renamed by hand with its movie",
          [&] {
              fs::rename(folder() / "IMG_0004.JPG", folder() / "IMG_0098.JPG");
