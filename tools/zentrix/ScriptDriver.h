@@ -51,7 +51,8 @@
 //   file <change> <where> [<to>]     something outside the application changes a file of its home or photo
 //                                    library (home/..., library/...), as a disk fault, a sync tool or a person
 //                                    would: cut (its last line cut in half), empty, remove, folder, link (to a
-//                                    person's file outside), copy (by hand, to <to>); tools/zentrix/ScriptFiles.h
+//                                    person's file outside), rename (by hand, to <to>), copy (by hand, to <to>);
+//                                    tools/zentrix/ScriptFiles.h
 //   set <key> <value>                a setting: a whole number, true or false, or else text; stored as Settings
 //                                    stores it (the camera's modes and resolution count from the capture screen's
 //                                    next appearance, a run's settings from the next run)
