@@ -1,0 +1,135 @@
+#include "platform/graphics/RawDirectories.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace rawdirectories {
+
+namespace {
+
+using tifflayout::Directory;
+
+enum Tag : uint16_t {
+    BitsPerSample = 258,
+    PhotometricInterpretation = 262,
+    CFAPattern = 33422,
+    CFAPlaneColor = 50710,
+    ColorMatrix1 = 50721,
+    KodakCFAPattern = 64777,
+};
+
+// The photometric interpretations of raw samples: a colour filter array's mosaic, linear samples.
+constexpr uint64_t kMosaic = 32803;
+constexpr uint64_t kLinearRaw = 34892;
+
+// LibRaw takes a mosaic's colours from a pattern's first 16 values alone, and at most 4 colours of its planes; before a
+// directory names any, it has 3.
+constexpr size_t kPatternValuesRead = 16;
+constexpr size_t kMostColours = 4;
+constexpr size_t kColoursUnnamed = 3;
+
+std::string where(const Directory& directory) { return "directory " + std::to_string(directory.index() + 1); }
+
+// How many colours LibRaw counts in a pattern: its different values, up to kMostColours.
+size_t coloursOf(const std::vector<uint8_t>& pattern)
+{
+    return std::min(std::set<uint8_t>(pattern.begin(), pattern.end()).size(), kMostColours);
+}
+
+std::string listed(const std::vector<uint8_t>& colours)
+{
+    std::string text;
+    for (const uint8_t colour : colours)
+        text += (text.empty() ? "" : " ") + std::to_string(colour);
+    return text;
+}
+
+// Each CFA pattern of the directory names only colours the directory has: those of its planes (CFAPlaneColor) where
+// they follow it, else, as LibRaw numbers the planes of a pattern of n colours, 0 to n - 1. LibRaw looks each value
+// of a pattern up in a table of the planes it fills only for those colours, so any other is read from memory it never
+// set (a pattern of 5 6 7 8 develops into four colours at one open and one at the next); the planes' colours before
+// any pattern are matched to a pattern it never set. `mostColours` is raised to the colours each names.
+Result<void> checkPatternColours(const Directory& directory, size_t& mostColours)
+{
+    std::vector<std::vector<uint8_t>> patterns;
+    size_t followedByPlanes = 0;
+    for (const Directory::Entry& entry : directory.entries()) {
+        if (entry.tag == CFAPattern || entry.tag == KodakCFAPattern) {
+            // LibRaw 0.20 crashes opening a pattern of 36 values, which it takes for X-Trans's 6 x 6, unless a repeat
+            // of 6 x 6 came before it there; X-Trans is not developed in any case.
+            if (entry.count == 36)
+                return makeError(where(directory) + ": a pattern of 36 colours (X-Trans) is not read");
+            patterns.push_back(directory.bytes(entry, kPatternValuesRead));
+            mostColours = std::max(mostColours, coloursOf(patterns.back()));
+        } else if (entry.tag == CFAPlaneColor) {
+            if (patterns.empty())
+                return makeError(where(directory)
+                                 + ": the colours of its planes (CFAPlaneColor) come before any CFA pattern");
+            const std::vector<uint8_t> planes = directory.bytes(entry, kMostColours);
+            mostColours = std::max(mostColours, planes.size());
+            for (const std::vector<uint8_t>& pattern : patterns)
+                for (const uint8_t colour : pattern)
+                    if (std::find(planes.begin(), planes.end(), colour) == planes.end())
+                        return makeError(where(directory) + ": its CFA pattern names colour " + std::to_string(colour)
+                                         + ", not one of its planes' (" + listed(planes) + ")");
+            followedByPlanes = patterns.size();
+        }
+    }
+    for (size_t i = followedByPlanes; i < patterns.size(); ++i) {
+        const size_t colours = coloursOf(patterns[i]);
+        for (const uint8_t colour : patterns[i])
+            if (colour >= colours)
+                return makeError(where(directory) + ": its CFA pattern names colour " + std::to_string(colour)
+                                 + ", which a pattern of " + std::to_string(colours)
+                                 + " colours without its planes' colours does not have (0 to "
+                                 + std::to_string(colours - 1) + ")");
+    }
+    return {};
+}
+
+// Where a colour matrix is, and how many values it has.
+struct Matrix {
+    size_t directory = 0;
+    uint32_t values = 0;
+};
+
+}
+
+Result<void> checkLibRawReadsThemAlike(const tifflayout::ReadBytes& read, uint64_t fileBytes)
+{
+    size_t mostColours = kColoursUnnamed;
+    std::vector<Matrix> matrices;
+    const Result<void> walked = tifflayout::everyDirectory(read, fileBytes, [&](const Directory& directory) {
+        if (const Directory::Entry* matrix = directory.find(ColorMatrix1))
+            matrices.push_back({directory.index(), matrix->count});
+        return checkPatternColours(directory, mostColours);
+    });
+    if (!walked)
+        return walked;
+    // LibRaw fills its colour matrix (ColorMatrix1, three values a colour) from the values a directory gives, and takes
+    // the rest from memory it never set; the colours it has then are at most the most any directory names.
+    for (const Matrix& matrix : matrices)
+        if (matrix.values < 3 * mostColours)
+            return makeError("directory " + std::to_string(matrix.directory + 1)
+                             + ": its colour matrix (ColorMatrix1) of " + std::to_string(matrix.values)
+                             + " values is short of the " + std::to_string(3 * mostColours) + " that "
+                             + std::to_string(mostColours) + " colours take");
+    return {};
+}
+
+Result<void> checkRawSamplesLaidOut(const tifflayout::ReadBytes& read, uint64_t fileBytes)
+{
+    return tifflayout::everyDirectory(read, fileBytes, [&](const Directory& directory) -> Result<void> {
+        const std::optional<uint64_t> photometric = directory.firstNumber(PhotometricInterpretation);
+        if (photometric != kMosaic && photometric != kLinearRaw)
+            return {};
+        const std::optional<uint64_t> bits = directory.firstNumber(BitsPerSample);
+        if (!bits || *bits == 0)
+            return makeError(where(directory) + ": the depth of its raw samples (BitsPerSample) is not given");
+        return tifflayout::checkPicture(directory, fileBytes);
+    });
+}
+
+}
