@@ -17,6 +17,7 @@ enum Tag : uint16_t {
     CFAPattern = 33422,
     CFAPlaneColor = 50710,
     ColorMatrix1 = 50721,
+    ColorMatrix2 = 50722,
     KodakCFAPattern = 64777,
 };
 
@@ -50,7 +51,8 @@ std::string listed(const std::vector<uint8_t>& colours)
 // they follow it, else, as LibRaw numbers the planes of a pattern of n colours, 0 to n - 1. LibRaw looks each value
 // of a pattern up in a table of the planes it fills only for those colours, so any other is read from memory it never
 // set (a pattern of 5 6 7 8 develops into four colours at one open and one at the next); the planes' colours before
-// any pattern are matched to a pattern it never set. `mostColours` is raised to the colours each names.
+// any pattern (or after one of no values) are matched to a pattern it never set. `mostColours` is raised to the colours
+// each names.
 Result<void> checkPatternColours(const Directory& directory, size_t& mostColours)
 {
     std::vector<std::vector<uint8_t>> patterns;
@@ -61,12 +63,15 @@ Result<void> checkPatternColours(const Directory& directory, size_t& mostColours
             // of 6 x 6 came before it there; X-Trans is not developed in any case.
             if (entry.count == 36)
                 return makeError(where(directory) + ": a pattern of 36 colours (X-Trans) is not read");
+            // A pattern of no values leaves LibRaw's as it was, never set.
+            if (entry.count == 0)
+                continue;
             patterns.push_back(directory.bytes(entry, kPatternValuesRead));
             mostColours = std::max(mostColours, coloursOf(patterns.back()));
         } else if (entry.tag == CFAPlaneColor) {
             if (patterns.empty())
                 return makeError(where(directory)
-                                 + ": the colours of its planes (CFAPlaneColor) come before any CFA pattern");
+                                 + ": the colours of its planes (CFAPlaneColor) follow no CFA pattern");
             const std::vector<uint8_t> planes = directory.bytes(entry, kMostColours);
             mostColours = std::max(mostColours, planes.size());
             for (const std::vector<uint8_t>& pattern : patterns)
@@ -89,11 +94,27 @@ Result<void> checkPatternColours(const Directory& directory, size_t& mostColours
     return {};
 }
 
-// Where a colour matrix is, and how many values it has.
+// A colour matrix of the file: where it is, which, and how many values it has.
 struct Matrix {
     size_t directory = 0;
+    uint16_t tag = 0;
     uint32_t values = 0;
 };
+
+// LibRaw takes a colour matrix (three values a colour) only of 9 values or 12, and uses one of any other length all the
+// same, from memory it never set; of 9 or 12, it takes three for each of its colours, at most the most any directory
+// names, and the rest again from that memory.
+Result<void> checkMatrix(const Matrix& matrix, size_t mostColours)
+{
+    const std::string which = "directory " + std::to_string(matrix.directory + 1) + ": its colour matrix (ColorMatrix"
+        + (matrix.tag == ColorMatrix1 ? "1" : "2") + ") of " + std::to_string(matrix.values) + " values";
+    if (matrix.values != 9 && matrix.values != 12)
+        return makeError(which + " is read by LibRaw only as 9 or 12");
+    if (matrix.values < 3 * mostColours)
+        return makeError(which + " is short of the " + std::to_string(3 * mostColours) + " that "
+                         + std::to_string(mostColours) + " colours take");
+    return {};
+}
 
 }
 
@@ -102,20 +123,16 @@ Result<void> checkLibRawReadsThemAlike(const tifflayout::ReadBytes& read, uint64
     size_t mostColours = kColoursUnnamed;
     std::vector<Matrix> matrices;
     const Result<void> walked = tifflayout::everyDirectory(read, fileBytes, [&](const Directory& directory) {
-        if (const Directory::Entry* matrix = directory.find(ColorMatrix1))
-            matrices.push_back({directory.index(), matrix->count});
+        for (const Directory::Entry& entry : directory.entries())
+            if (entry.tag == ColorMatrix1 || entry.tag == ColorMatrix2)
+                matrices.push_back({directory.index(), entry.tag, entry.count});
         return checkPatternColours(directory, mostColours);
     });
     if (!walked)
         return walked;
-    // LibRaw fills its colour matrix (ColorMatrix1, three values a colour) from the values a directory gives, and takes
-    // the rest from memory it never set; the colours it has then are at most the most any directory names.
     for (const Matrix& matrix : matrices)
-        if (matrix.values < 3 * mostColours)
-            return makeError("directory " + std::to_string(matrix.directory + 1)
-                             + ": its colour matrix (ColorMatrix1) of " + std::to_string(matrix.values)
-                             + " values is short of the " + std::to_string(3 * mostColours) + " that "
-                             + std::to_string(mostColours) + " colours take");
+        if (Result<void> whole = checkMatrix(matrix, mostColours); !whole)
+            return whole;
     return {};
 }
 

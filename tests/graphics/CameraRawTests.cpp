@@ -409,7 +409,7 @@ TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
         const char* says = "";   // what the refusal names
     };
     // Tags: 258 BitsPerSample, 262 Photometric, 33421 CFARepeatPatternDim, 33422 CFAPattern, 50710 CFAPlaneColor,
-    // 50718 DefaultScale, 50721 ColorMatrix1, 64777 Kodak's CFA pattern.
+    // 50718 DefaultScale, 50721 ColorMatrix1, 50722 ColorMatrix2, 64777 Kodak's CFA pattern.
     const Case cases[] = {
         {"red-green over green-blue, as the camera writes it", mosaic, true},
         {"green-red over blue-green", withEntries(mosaic, {{33422, bytesOf({1, 0, 2, 1})}}), true},
@@ -445,6 +445,12 @@ TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
         {"four colours with a colour matrix of three",
          withEntries(mosaic, {{33422, bytesOf({0, 1, 2, 3})}, {50721, matrixOf(3)}}), false, "ColorMatrix1"},
         {"a colour matrix of no values", withEntries(mosaic, {{50721, Values{10, 0, {}}}}), false, "ColorMatrix1"},
+        {"a colour matrix of ten values", withEntries(mosaic, {{50721, Values{10, 10, matrixOf(4).bytes}}}), false,
+         "ColorMatrix1"},
+        {"a second colour matrix of six values", withEntries(mosaic, {{50722, Values{10, 6, matrixOf(2).bytes}}}),
+         false, "ColorMatrix2"},
+        {"its planes' colours after a pattern of no values",
+         withEntries(mosaic, {{33422, Values{1, 0, {}}}, {50710, bytesOf({0, 1, 2})}}), false, "CFAPlaneColor"},
         {"samples of 0 bits", withEntries(mosaic, {{258, shortsOf({0})}}), false, "BitsPerSample"},
         {"samples of a depth not given", withoutDepth, false, "BitsPerSample"},
         {"more directories than any camera writes", withDirectoriesAfterTheFirst(mosaic, chain), false,
