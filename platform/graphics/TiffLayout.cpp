@@ -166,7 +166,10 @@ private:
 
 Error damaged(const std::string& what) { return makeError(what); }
 
-Error tooManyDirectories() { return damaged("more than " + std::to_string(kMostDirectories) + " directories"); }
+Error tooManyDirectories()
+{
+    return damaged("more than " + std::to_string(kMostDirectories) + " directories, more than any camera's file holds");
+}
 
 // The first number of the directory's entry of `tag`, or `otherwise` when it has none.
 std::optional<uint64_t> first(const Directory& directory, uint16_t tag, uint64_t otherwise)

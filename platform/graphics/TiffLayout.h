@@ -20,7 +20,8 @@ using ReadBytes = std::function<bool(uint64_t offset, uint8_t* into, size_t coun
 enum class Kind { NotTiff, Tiff, Dng };
 Kind kindOf(const ReadBytes& read);
 
-// One directory of the file: its entries in the order the file lists them, and their values.
+// One directory of the file: its entries in the order the file lists them, and their values, read through the walk's
+// ReadBytes (so held no longer than the walk that hands it over).
 class Directory {
 public:
     struct Entry {
@@ -47,7 +48,7 @@ public:
     // The first number of the first entry of `tag`; none without the entry or when its first number does not read.
     std::optional<uint64_t> firstNumber(uint16_t tag) const;
     // The entry's first values read a byte each whatever their type, at most `most` of them, as LibRaw reads a CFA
-    // pattern and its planes' colours; none of them past the file's end.
+    // pattern and its planes' colours; those past the file's end as zeros, as LibRaw is given them.
     std::vector<uint8_t> bytes(const Entry& entry, size_t most) const;
 
 private:
