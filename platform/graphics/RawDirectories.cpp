@@ -94,6 +94,19 @@ Result<void> checkPatternColours(const Directory& directory, size_t& mostColours
     return {};
 }
 
+// Whether LibRaw may take the directory's samples for raw ones: it reads a photometric interpretation as two bytes
+// whatever the entry's type (and of several, any may be the one it keeps).
+bool holdsRawSamples(const Directory& directory)
+{
+    for (const Directory::Entry& entry : directory.entries())
+        if (entry.tag == PhotometricInterpretation) {
+            const std::optional<uint64_t> photometric = directory.leadingNumber(entry, 2);
+            if (photometric == kMosaic || photometric == kLinearRaw)
+                return true;
+        }
+    return false;
+}
+
 // A colour matrix of the file: where it is, which, and how many values it has.
 struct Matrix {
     size_t directory = 0;
@@ -139,8 +152,7 @@ Result<void> checkLibRawReadsThemAlike(const tifflayout::ReadBytes& read, uint64
 Result<void> checkRawSamplesLaidOut(const tifflayout::ReadBytes& read, uint64_t fileBytes)
 {
     return tifflayout::everyDirectory(read, fileBytes, [&](const Directory& directory) -> Result<void> {
-        const std::optional<uint64_t> photometric = directory.firstNumber(PhotometricInterpretation);
-        if (photometric != kMosaic && photometric != kLinearRaw)
+        if (!holdsRawSamples(directory))
             return {};
         const std::optional<uint64_t> bits = directory.firstNumber(BitsPerSample);
         if (!bits || *bits == 0)

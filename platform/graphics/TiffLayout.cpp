@@ -205,8 +205,15 @@ std::optional<uint64_t> Directory::firstNumber(uint16_t tag) const
 {
     const Entry* entry = find(tag);
     const int size = entry ? numberBytes(entry->type) : 0;
+    if (size == 0 || entry->count == 0)
+        return std::nullopt;
+    return leadingNumber(*entry, size);
+}
+
+std::optional<uint64_t> Directory::leadingNumber(const Entry& entry, int size) const
+{
     uint8_t bytes[4];
-    if (size == 0 || entry->count == 0 || !m_read(entry->valuesAt, bytes, size_t(size)))
+    if (size < 1 || size > 4 || !m_read(entry.valuesAt, bytes, size_t(size)))
         return std::nullopt;
     return numberOf(bytes, size, m_little);
 }

@@ -47,6 +47,9 @@ public:
     std::optional<std::vector<uint64_t>> numbers(const Entry& entry) const;
     // The first number of the first entry of `tag`; none without the entry or when its first number does not read.
     std::optional<uint64_t> firstNumber(uint16_t tag) const;
+    // The first `size` bytes (2 or 4) where the entry's values lie, read as one number whatever its type, as LibRaw
+    // reads some tags; none when they are not in the file.
+    std::optional<uint64_t> leadingNumber(const Entry& entry, int size) const;
     // The entry's first values read a byte each whatever their type, at most `most` of them, as LibRaw reads a CFA
     // pattern and its planes' colours; those past the file's end as zeros, as LibRaw is given them.
     std::vector<uint8_t> bytes(const Entry& entry, size_t most) const;

@@ -453,6 +453,8 @@ TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
          withEntries(mosaic, {{33422, Values{1, 0, {}}}, {50710, bytesOf({0, 1, 2})}}), false, "CFAPlaneColor"},
         {"samples of 0 bits", withEntries(mosaic, {{258, shortsOf({0})}}), false, "BitsPerSample"},
         {"samples of a depth not given", withoutDepth, false, "BitsPerSample"},
+        {"samples of 0 bits, their kind given as bytes",
+         withEntries(mosaic, {{258, shortsOf({0})}, {262, bytesOf({0x23, 0x80})}}), false, "BitsPerSample"},
         {"more directories than any camera writes", withDirectoriesAfterTheFirst(mosaic, chain), false,
          "more than 32 directories"},
     };
