@@ -83,6 +83,11 @@ Result<bool> removeIfLeft(int folder, const std::string& name, const fs::path& p
     // ago finds it taken and writes under another name.
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
         return false;
+    // Taken only once its writer had put it in place under its own name: nothing is left.
+    struct stat named;
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != status.st_dev
+        || named.st_ino != status.st_ino)
+        return false;
     if (Result<void> removed = files::removeOpenedFile(folder, name, file, path); !removed)
         return removed.error();
     return true;
