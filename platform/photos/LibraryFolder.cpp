@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/InterruptedWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/LargestPhoto.h"
@@ -970,24 +971,22 @@ Result<void> LibraryFolder::setAsideDamaged(const std::string& name, const std::
     return {};
 }
 
-// Under the lock no write is under way, so a temporary file is what a write cut short left behind.
+// Under the lock no write to the library is under way, so a temporary file of its own is what a write cut short left
+// behind. The folder is a person's too: only the names the library gives its files are its own.
 void LibraryFolder::removeStaleTemporaries() const
 {
-    for (const beneath::Entry& entry : beneath::list(m_folder).valueOr({})) {
-        const std::string& name = entry.name;
+    const auto ours = [](const std::string& name) {
         // A temporary file is named after what it replaces with a dot before it: ".IMG_0001.JPG.tmp-…",
         // "..library.plist.tmp-…", "..library-additions.tmp-…", "..library-change.plist.tmp-…",
         // "..library-sources.tmp-…".
-        bool ours = name.rfind(std::string(".") + libraryindex::kFileNamePrefix, 0) == 0
+        return name.rfind(std::string(".") + libraryindex::kFileNamePrefix, 0) == 0
             || name.rfind(std::string(".") + libraryindex::kFileName, 0) == 0
             || name.rfind(std::string(".") + libraryindex::kAdditionsFileName, 0) == 0
             || name.rfind(std::string(".") + kJournalFileName, 0) == 0
             || name.rfind(std::string(".") + sourceindex::kFileName, 0) == 0;
-        if (ours && name.find(".tmp-") != std::string::npos && entry.isRegularFile()) {
-            if (beneath::remove(m_folder / name))
-                zlog::warning("photo library: removed ", name, ", left by a write cut short");
-        }
-    }
+    };
+    for (const std::string& name : interruptedwrites::clearFolder(m_folder, ours))
+        zlog::warning("photo library: removed ", name, ", left by a write cut short");
 }
 
 std::vector<Asset> LibraryFolder::assets() const

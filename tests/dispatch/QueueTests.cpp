@@ -290,6 +290,27 @@ TEST(GlobalQueue, WaitingUntilIdleOutlastsEveryBlockAndWhatItHoldsAndKeepsTheQue
     EXPECT_TRUE(ran);
 }
 
+// A block is over only once what it captured is let go: a capture whose end takes long (a screen torn down, a file
+// flushed as it closes) still counts while it goes, so the wait does not return in the middle of it.
+TEST(GlobalQueue, WaitingUntilIdleOutlastsACaptureStillBeingLetGo)
+{
+    Semaphore ending, ended;
+    struct SlowToEnd {
+        Semaphore& ending;
+        Semaphore& ended;
+        ~SlowToEnd()
+        {
+            ending.signal();
+            ended.wait(hangLimit);
+        }
+    };
+    globalQueue().async([capture = std::make_shared<SlowToEnd>(ending, ended)] {});
+    ASSERT_TRUE(ending.wait(hangLimit));
+    EXPECT_FALSE(waitUntilGlobalQueuesIdle(0)) << "the queues were idle while a block's capture was still ending";
+    ended.signal();
+    EXPECT_TRUE(waitUntilGlobalQueuesIdle(hangLimit));
+}
+
 // What only the main thread may tear down goes there, also when another thread lets go of it last.
 TEST(MainQueue, WhatIsDestroyedOnTheMainThreadGoesThereFromTheLastOwnersThread)
 {

@@ -100,7 +100,8 @@
 //   type <text>                      type into the text field of the alert on top
 // The first command that cannot be carried out (unknown, malformed, a view that is not on screen) stops the
 // script with a message naming the line. A finger reaches only what it would on the phone: a touch on a covered view,
-// or any touch (and a `waitfor view`) while the application is in the background, is refused and says why.
+// or any touch (`mail send` too, and a `waitfor view` or `waitfor camera`, which need a finger's reach) while the
+// application is in the background, is refused and says why; a wait for its work (photos, a save) is carried out.
 class ScriptDriver {
 public:
     ScriptDriver() = default;
