@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioFilterGroup.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
@@ -73,6 +78,53 @@ TEST(LumioProcessingQueueEnd, ItServesTheGlobalQueuesWorkUntilThatHasEnded)
             std::exit(ended && targetLetGo ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Set in the environment of the binary run by the case below, which then runs the case that leaves a render held.
+constexpr char leaveARenderVariable[] = "ZENTRIX_TEST_LEAVE_A_RENDER_HELD";
+constexpr char leaveARenderCase[] = "LumioProcessingQueueEnd.LeavesARenderHeldForTheBinarysEnd";
+
+std::atomic<bool> heldRenderDone = false;
+
+}
+
+// The case a test binary ends with, run alone by the case below: it returns with a render held on the queue (it waits
+// for the main queue, which only the binary's end serves), and the exit, as it begins, fails the run unless the render
+// has been done by then.
+TEST(LumioProcessingQueueEnd, LeavesARenderHeldForTheBinarysEnd)
+{
+    if (!std::getenv(leaveARenderVariable))
+        GTEST_SKIP() << "run by LumioProcessingQueueEnd.ATestBinaryEndsTheRenderItsLastCaseLeftBeforeItsExit";
+    std::atexit([] {
+        if (!heldRenderDone)
+            std::_Exit(3);
+    });
+    std::fprintf(stderr, "a render left held on the queue\n");
+    runAsynchronouslyOnVideoProcessingQueue([] {
+        dispatch::mainQueue().sync([] {});
+        heldRenderDone = bool(makeLumio<LumioColorAdjustFilter>()->imageByFilteringImage(Image(Bitmap(2, 2))));
+    });
+}
+
+// Every test binary ends the pipeline's work as the application does, after its last case: the case above, run alone
+// in the binary afresh, leaves a render held, and the binary ends cleanly with it done.
+TEST(LumioProcessingQueueEnd, ATestBinaryEndsTheRenderItsLastCaseLeftBeforeItsExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv(leaveARenderVariable, "1", 1);
+            // Run whole, not as the shard CTest runs this case in, which may deal the one case to another.
+            unsetenv("GTEST_TOTAL_SHARDS");
+            unsetenv("GTEST_SHARD_INDEX");
+            std::freopen("/dev/null", "w", stdout);   // its report would read as this binary's
+            const std::string filter = std::string("--gtest_filter=") + leaveARenderCase;
+            ::execl("/proc/self/exe", "lumio_tests", filter.c_str(), static_cast<char*>(nullptr));
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(0), "a render left held on the queue");
 }
 
 }
