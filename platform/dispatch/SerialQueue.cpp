@@ -45,7 +45,7 @@ struct SerialQueue::State {
         return true;
     }
 
-    // Held under `mutex`.
+    // Called with `mutex` held.
     bool idle() const { return blocks.empty() && !running; }
 
     void close()
