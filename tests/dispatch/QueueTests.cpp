@@ -138,6 +138,39 @@ TEST(SerialQueue, DestroyedOnTheMainThreadWhileItsBlockWaitsOnTheMainQueue)
     EXPECT_TRUE(ranOnMain);
 }
 
+// The end of a queue: it gives up at its limit while a block is held, then does what it was given and what its blocks
+// give it, serving the main queue for a block that waits for it, and for a block that hands the main queue work which
+// gives the queue more as the queue runs dry; once ended, it takes nothing, and a sync sent then neither waits nor
+// runs.
+TEST(SerialQueue, EndsOnceItHasDoneItsWorkAndTakesNoMore)
+{
+    ErrorLog log;
+    auto queue = SerialQueue::create("ending");
+    Semaphore release;
+    std::vector<std::string> ran;   // written on the queue and on the main thread in turn, read once it has ended
+    queue->async([&] {
+        release.wait(hangLimit);
+        mainQueue().sync([&] { ran.push_back("on the main queue"); });
+        queue->async([&] {
+            ran.push_back("given by its block");
+            mainQueue().async([&] { queue->async([&] { ran.push_back("given by the main queue"); }); });
+        });
+    });
+    queue->async([&] { ran.push_back("queued"); });
+    EXPECT_FALSE(queue->shutDown(0));
+    release.signal();
+    ASSERT_TRUE(queue->shutDown(hangLimit));
+    EXPECT_EQ(
+        ran,
+        (std::vector<std::string>{"on the main queue", "queued", "given by its block", "given by the main queue"}));
+
+    queue->async([&] { ran.push_back("after the end"); });
+    queue->sync([&] { ran.push_back("after the end"); });
+    EXPECT_EQ(ran.size(), 4u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("ending"), std::string::npos);
+}
+
 TEST(MainQueue, SyncFromAnotherThreadRunsOnTheMainThreadInOrder)
 {
     EXPECT_TRUE(isMainThread());
