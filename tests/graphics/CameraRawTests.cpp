@@ -100,7 +100,9 @@ std::array<uint8_t, 12> entryWritten(plist::Data& tiff, uint16_t tag, const Valu
     std::array<uint8_t, 12> entry = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(values.type), uint8_t(values.type >> 8)};
     std::memcpy(entry.data() + 4, &values.count, 4);
     if (values.bytes.size() <= 4) {
-        std::memcpy(entry.data() + 8, values.bytes.data(), values.bytes.size());
+        // An entry of no values (a count of 0) has nothing to copy, and an empty vector may have no storage at all.
+        if (!values.bytes.empty())
+            std::memcpy(entry.data() + 8, values.bytes.data(), values.bytes.size());
         return entry;
     }
     tiff.resize((tiff.size() + 1) & ~size_t(1));
