@@ -99,7 +99,9 @@ void OutsideRequests::carryOutWhatIsDue()
         m_host.openReview();
         return;
     }
-    if (std::exchange(m_settingsAsked, false)) {
+    // Settings would pause the recording and start it afresh on closing: it waits for its end.
+    if (m_settingsAsked && !recording) {
+        m_settingsAsked = false;
         m_host.openSettings();
         return;
     }

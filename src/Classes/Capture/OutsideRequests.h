@@ -13,8 +13,12 @@
 // screen asked for that is already the one showing is not opened again. A Turbo recording keeps to the camera it
 // began with: a camera switch, the camera of a side or the 48 MP set-up asked for while it goes on (or counts down
 // to begin) waits for its end, and is carried out then, once; the recording is never ended for it, so it keeps every
-// frame it shot and takes no frame of another camera. The capture screen hands it each moment at which what a
-// request waits for may have come. Main thread.
+// frame it shot and takes no frame of another camera. The screens a request opens wait likewise, never ending the
+// run for it: the review (the Library with folders on, the Turbo preview in Turbo mode) waits for the end of any run
+// and for its photos to be in the store; Settings waits for the end of a Turbo recording (and of its count-down),
+// and opens over any other run, which it pauses and which goes on once it closes. So no screen opens over a
+// recording, which keeps every frame it counted and is never begun again over itself. The capture screen hands it
+// each moment at which what a request waits for may have come. Main thread.
 class OutsideRequests {
 public:
     // What the requests read of the capture screen and how they are carried out.
