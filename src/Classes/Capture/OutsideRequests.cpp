@@ -99,8 +99,8 @@ void OutsideRequests::carryOutWhatIsDue()
         m_host.openReview();
         return;
     }
-    // Settings would pause the recording and start it afresh on closing: it waits for its end.
-    if (m_settingsAsked && !recording) {
+    // Settings would pause a recording and begin it afresh on closing: it waits for its end.
+    if (m_settingsAsked && !m_host.recording()) {
         m_settingsAsked = false;
         m_host.openSettings();
         return;

@@ -335,13 +335,16 @@ Result<ZTCaptureManager::Writer> ZTCaptureManager::makeAssetWriter()
     return Writer{*writer, input};
 }
 
-std::optional<av::DevicePosition> ZTCaptureManager::cameraSide(const av::CaptureConnection& connection)
+std::shared_ptr<av::CaptureDevice> ZTCaptureManager::camera(const av::CaptureConnection& connection)
 {
     const auto& ports = connection.inputPorts();
-    if (ports.empty() || !ports.front())
-        return std::nullopt;
-    const auto& camera = ports.front()->device();
-    return camera ? std::optional(camera->position()) : std::nullopt;
+    return ports.empty() || !ports.front() ? nullptr : ports.front()->device();
+}
+
+std::optional<av::DevicePosition> ZTCaptureManager::cameraSide(const av::CaptureConnection& connection)
+{
+    const std::shared_ptr<av::CaptureDevice> device = camera(connection);
+    return device ? std::optional(device->position()) : std::nullopt;
 }
 
 void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output,
@@ -391,10 +394,13 @@ ZTCaptureManager::FrameOutcome ZTCaptureManager::writeFrame(const av::SampleBuff
     if (!m_subSessionFormat)
         m_subSessionFormat = format;
     if (!format.matches(*m_subSessionFormat)) {
-        // Before the sub-session's first frame: one still on its way from before its set-up. After: the camera was
-        // changed under the sub-session, which is told once.
+        // A frame still on its way from before the set-up comes from a camera that gives the sub-session's format now;
+        // one from a camera that gives another, changed under the sub-session, is told once.
         ++m_subSessionDroppedFrames.otherFormat;
-        outcome.cameraFormatLost = m_subSessionFrameCount > 0 && !std::exchange(m_subSessionFormatLost, true);
+        const std::shared_ptr<av::CaptureDevice> device = camera(connection);
+        const std::optional<TurboFrameFormat> given = device ? TurboFrameFormat::ofCamera(*device) : std::nullopt;
+        outcome.cameraFormatLost =
+            given && !given->matches(*m_subSessionFormat) && !std::exchange(m_subSessionFormatLost, true);
         return outcome;
     }
     // Past the run's count or the photo limit: the run's stop is on its way.

@@ -63,8 +63,9 @@ public:
     // (back or front) of its first frame. The others are counted (otherCamera) and left out; the recording goes on,
     // and takes its side's frames again should they come back. Another lens of the same side is the same camera.
     // Of those, it writes only frames of its format (TurboFrameFormat: the camera's as set up for it, else its first
-    // frame's); the others are counted (otherFormat) and left out, and the first of them after frames of its own
-    // tells the delegate that the camera was changed under it.
+    // frame's); the others are counted (otherFormat) and left out, and the first that comes from a camera giving
+    // another format now (not one still on its way from before the set-up) tells the delegate that the camera was
+    // changed under it.
     void setVideoDataOutput(std::shared_ptr<av::VideoDataOutput> output);
 
     // A new sub-session, writing at most the frames allowed. A sub-session still recording is stopped first, as
@@ -118,7 +119,8 @@ public:
     explicit ZTCaptureManager(Token);
 
 private:
-    // The side of the camera a frame comes from, as its connection carries it (none where it carries no camera).
+    // The camera a frame comes from, as its connection carries it (none where it carries no camera), and its side.
+    static std::shared_ptr<av::CaptureDevice> camera(const av::CaptureConnection& connection);
     static std::optional<av::DevicePosition> cameraSide(const av::CaptureConnection& connection);
 
     // What a frame came to, told once the lock is let go.
@@ -184,7 +186,7 @@ private:
     std::optional<av::DevicePosition> m_subSessionSide;   // of its first frame, which started the movie
     std::optional<TurboFrameFormat> m_cameraFormat;       // as the camera was last set up for recording
     std::optional<TurboFrameFormat> m_subSessionFormat;   // of every frame the running sub-session writes
-    bool m_subSessionFormatLost = false;                  // a frame of another format came after its own: told
+    bool m_subSessionFormatLost = false;                  // its camera was changed under it: told
     TurboFramesAllowed m_subSessionFramesAllowed;
     int64_t m_subSessionCount = 0;
     int64_t m_subSessionOrientaiton = 1;

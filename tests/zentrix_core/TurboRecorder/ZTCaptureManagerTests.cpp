@@ -3,6 +3,7 @@
 #include "platform/av/capture/device/CaptureAuthorization.h"
 #include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/av/capture/device/CaptureDeviceInput.h"
+#include "platform/av/capture/device/DeviceConfiguration.h"
 #include "platform/av/media/asset/Asset.h"
 #include "platform/av/media/asset/AssetWriter.h"
 #include "platform/av/media/asset/AssetWriterInput.h"
@@ -779,8 +780,8 @@ TEST_F(ZTCaptureManagerTest, ASubSessionsMovieTakesOnlyTheCameraSideItBeganWith)
 
 // A sub-session writes only frames of the format its camera was set up for (1280 x 720 at 240 a second, turned
 // portrait), never squeezing another into its movie: frames still on their way from before the set-up are left out,
-// and so are those of another size or rate once the camera changes under it (another user of the camera set its own
-// format), which is told once so that the run ends.
+// and so are those of another size or rate once another user of the camera sets its own format, which is told once
+// so that the run ends.
 TEST_F(ZTCaptureManagerTest, ASubSessionWritesOnlyFramesOfTheFormatItsCameraWasSetUpFor)
 {
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
@@ -792,23 +793,33 @@ TEST_F(ZTCaptureManagerTest, ASubSessionWritesOnlyFramesOfTheFormatItsCameraWasS
     ASSERT_TRUE(input.ok());
     av::CaptureConnection connection(std::make_shared<av::CaptureInputPort>(**input, av::MediaType::Video),
                                      output.get(), nullptr, av::VideoOrientation::Portrait);
+    const auto photoFormat = camera->activeFormat();
     recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(camera);
     const Size turbo{720, 1280};
-    const MediaTime fast = MediaTime::make(1, 240);
+    const MediaTime fast = MediaTime::make(1, 240), slow = MediaTime::make(1, 30);
     start();
-    deliverThrough(connection, 2, nullptr, {1512, 2016}, MediaTime::make(1, 30));   // from before the set-up
+    deliverThrough(connection, 2, nullptr, {1512, 2016}, slow);   // from before the set-up
+    deliverThrough(connection, 1, nullptr, turbo, slow);          // the size, not the rate
+    deliverThrough(connection, 1, nullptr, {1280, 720}, fast);    // not turned
     deliverThrough(connection, 3, nullptr, turbo, fast);
     EXPECT_EQ(delegate->take(), std::vector<std::string>{});
-    deliverThrough(connection, 2, nullptr, {1512, 2016}, MediaTime::make(1, 30));   // another user's format
-    deliverThrough(connection, 1, nullptr, turbo, MediaTime::make(1, 30));          // the size, not the rate
-    deliverThrough(connection, 1, nullptr, {1280, 720}, fast);                      // not turned
+
+    // Another user's format: told once, however many of its frames come.
+    {
+        auto configuration = av::DeviceConfiguration::lock(*camera);
+        ASSERT_TRUE(configuration.ok());
+        camera->setActiveFormat(photoFormat);
+    }
+    deliverThrough(connection, 2, nullptr, {1512, 2016}, slow);
+    deliverThrough(connection, 1, nullptr, turbo, fast);   // of its format, still on its way: written
+    recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(camera);
     deliverThrough(connection, 2, nullptr, turbo, fast);
     EXPECT_EQ(delegate->take(), std::vector<std::string>{"camera format lost"});
     EXPECT_EQ(recorder->droppedFrames().otherFormat, 6);
     EXPECT_EQ(recorder->droppedFramesCount(), 0);
     stop();
-    EXPECT_EQ(recorder->framesCount(), 5);
-    EXPECT_EQ(framesIn(recorder->filePath()), 5);
+    EXPECT_EQ(recorder->framesCount(), 6);
+    EXPECT_EQ(framesIn(recorder->filePath()), 6);
 }
 
 // A sub-session writes no frame past the count its run allows nor past the photo limit over the whole recording,
