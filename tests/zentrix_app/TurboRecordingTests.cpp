@@ -4,10 +4,11 @@
 #include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/LockedCameraCapture.h"
-#include "platform/ui/controls/AlertPanelView.h"
+#include "platform/ui/events/EventInjector.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/Session/CaptureSessionManager.h"
 #include "src/Classes/Capture/ZentrixViewController.h"
+#include "src/Classes/PhotoManager/PhotoItem.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 #include "tests/support/ClockWaits.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -57,13 +59,19 @@ const char* nameOf(Moment moment)
 struct Case {
     Phone phone;
     Moment moment;
+    bool lockScreenOnTheFront = false;   // the lock-screen capture opens on the front camera
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << nameOf(c.moment) << " on " << c.phone.machine; }
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << nameOf(c.moment) << (c.lockScreenOnTheFront ? ", the lock screen on the front," : "") << " on "
+         << c.phone.machine;
+}
 
 std::string caseName(const testing::TestParamInfo<Case>& info)
 {
-    std::string name = std::string(nameOf(info.param.moment)) + "_On_" + info.param.phone.machine;
+    std::string name = std::string(nameOf(info.param.moment))
+        + (info.param.lockScreenOnTheFront ? "_LockScreenOnTheFront" : "") + "_On_" + info.param.phone.machine;
     std::erase(name, ',');
     return name;
 }
@@ -96,6 +104,35 @@ std::vector<double> backMagnifications()
     return magnifications;
 }
 
+// The lock screen's shots of its open session, as files.
+size_t lockScreenShots()
+{
+    size_t shots = 0;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(LockedCameraCaptureManager::shared().contentRoot(), error))
+        shots += entry.path().filename() == "p.im";
+    return shots;
+}
+
+// The pixel size of every photo in the store, as exiftool reads it ("4032x3024").
+std::multiset<std::string> storedPhotoSizes(const std::filesystem::path& scratch)
+{
+    const std::filesystem::path list = scratch / "photos.txt";
+    {
+        std::ofstream names(list);
+        for (const auto& photo : PhotoManager::instance().allPhotos())
+            names << photo->photoFullPath().string() << "\n";
+    }
+    std::multiset<std::string> sizes;
+    if (FILE* pipe = popen(("exiftool -q -T -ImageSize -@ '" + list.string() + "'").c_str(), "r")) {
+        for (char line[64]; std::fgets(line, sizeof line, pipe);)
+            sizes.insert(std::string(line, std::strcspn(line, "\r\n")));
+        pclose(pipe);
+    }
+    return sizes;
+}
+
 class TurboRecording : public WholeApplicationTest, public testing::WithParamInterface<Case> {
 protected:
     std::string machine() const override { return GetParam().phone.machine; }
@@ -118,11 +155,15 @@ protected:
         return waits().turboFrames() >= frames;
     }
 
-    // Once the run has ended and the recording's movie is finished with every frame it counted.
+    // Once the run has ended and the recording's movie is finished with every frame it counted, or (false) the
+    // recording plainly goes on with the run over (paused under a screen).
     bool recorded()
     {
-        return waitFor("run-ended")
-            && (runClockUntil([] { return waits().turboRecorded(); }) || (ADD_FAILURE() << "never finished", false));
+        if (!waitFor("run-ended"))
+            return false;
+        EXPECT_TRUE(runClockUntil([] { return waits().turboRecorded() || capture().session().turboRecording(); }));
+        EXPECT_FALSE(capture().session().turboRecording()) << "the recording goes on with its run over";
+        return waits().turboRecorded();
     }
 
     // The recording's movie holds every frame counted, each of one size, at the recording's rate, of the back
@@ -246,5 +287,140 @@ INSTANTIATE_TEST_SUITE_P(
         return all;
     }()),
     caseName);
+
+// Settings asked for from the lock screen during a Turbo recording or its count-down never opens over the recording,
+// which is never begun again over itself: with the lock screen's camera on the front the recording goes on beside it
+// and Settings waits for the shutter to end it; on the back, the lock screen's own format ends the recording as it
+// opens, and Settings opens; over the count-down it opens at once, and the count-down starts again whole on Done. The
+// movie keeps every frame counted, each whole, and nothing records after Done.
+class TurboSettingsFromTheLockScreen : public TurboRecording {
+protected:
+    // The lock screen, opened over the application, stops the run it starts by itself and opens Settings.
+    bool askForSettings()
+    {
+        return act({"lockscreen open", ""}) && act({"lockscreen waitfor camera", ""}) && act({"lockscreen shutter", ""})
+            && act({"lockscreen waitfor run-ended", ""}) && act({"lockscreen settings", ""});
+    }
+    static bool settingsShown() { return ui::EventInjector::findView("settings-done") != nullptr; }
+    // Once Settings is up where a finger reaches it, or (false) it plainly never comes: nothing is asked for any more
+    // and nothing covers the camera.
+    bool settingsOpens()
+    {
+        EXPECT_TRUE(runClockUntil([] {
+            return settingsShown()
+                || (!capture().outsideRequests().anythingAsked() && !capture().presentedViewController());
+        }));
+        EXPECT_TRUE(settingsShown()) << "Settings asked for never opens";
+        return settingsShown() && waitFor("view settings-done");
+    }
+};
+
+TEST_P(TurboSettingsFromTheLockScreen, NeverRestartsTheRecordingOverItself)
+{
+    ASSERT_TRUE(launch());
+    if (GetParam().lockScreenOnTheFront) {
+        // The lock screen is handed its settings as the capture screen appears.
+        ASSERT_TRUE(act({"set DEFAULT_CAMERA 1", ""}));
+        ASSERT_TRUE(act({"tap settingsButton", "view settings-done"}));
+        ASSERT_TRUE(act({"tap settings-done", "camera"}));
+        ASSERT_TRUE(capture().isBackCamera());
+    }
+    if (moment() == Moment::DuringItsCountDown) {
+        ASSERT_TRUE(act({"set TIMERKEY 3", ""}));
+        ASSERT_TRUE(act({"tap captureButton", ""}));
+        ASSERT_TRUE(askForSettings());
+        ASSERT_TRUE(settingsOpens());
+        EXPECT_FALSE(capture().shooting().run().isCountingDown());
+        EXPECT_EQ(waits().turboFrames(), 0);
+        ASSERT_TRUE(act({"tap settings-done", "camera"}));
+        EXPECT_TRUE(capture().shooting().run().isCountingDown());
+        ASSERT_TRUE(framesRecorded(30));
+        ASSERT_TRUE(act({"tap captureButton", ""}));
+    } else {
+        ASSERT_TRUE(act({"tap captureButton", ""}));
+        ASSERT_TRUE(framesRecorded(20));
+        ASSERT_TRUE(askForSettings());
+        settle(1);
+        if (GetParam().lockScreenOnTheFront) {
+            ASSERT_FALSE(settingsShown()) << "Settings opened over the recording";
+            ASSERT_TRUE(framesRecorded(waits().turboFrames() + 30));
+            ASSERT_TRUE(act({"tap captureButton", ""}));
+        } else {
+            ASSERT_FALSE(capture().session().turboRecording())
+                << "the recording goes on beside the lock screen's camera";
+        }
+    }
+    ASSERT_TRUE(recorded());
+    const int64_t frames = waits().turboFrames();
+    if (moment() == Moment::DuringIt) {
+        ASSERT_TRUE(settingsOpens());
+        ASSERT_TRUE(act({"tap settings-done", "camera"}));
+    }
+    settle(2);
+    EXPECT_FALSE(capture().sessionRunning()) << "a recording began again after Settings";
+    EXPECT_EQ(waits().turboFrames(), frames);
+    expectWholeMovie({1});
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, TurboSettingsFromTheLockScreen, testing::ValuesIn([] {
+                             std::vector<Case> all;
+                             for (const Phone& phone : {iPhone16_1, iPhone17_1}) {
+                                 all.push_back({phone, Moment::DuringIt, true});
+                                 all.push_back({phone, Moment::DuringIt, false});
+                                 all.push_back({phone, Moment::DuringItsCountDown, false});
+                             }
+                             return all;
+                         }()),
+                         caseName);
+
+// The lock screen's camera opened during a Turbo recording, or during its count-down, never changes the recording's
+// frames: its own format ends the recording as it opens (a frame of it never squeezed into the movie), and a
+// recording that its count-down began under the lock screen ends as the lock screen takes its camera back for its
+// next shot, every one of which has the size its settings ask for.
+class TurboLockScreenCamera : public TurboRecording {};
+
+TEST_P(TurboLockScreenCamera, NeverChangesTheRecordingsFrames)
+{
+    ASSERT_TRUE(launch({"TIMERKEY " + std::string(moment() == Moment::DuringItsCountDown ? "2" : "0")}));
+    ASSERT_TRUE(act({"tap captureButton", ""}));
+    if (moment() == Moment::DuringIt) {
+        ASSERT_TRUE(framesRecorded(20));
+    }
+    ASSERT_TRUE(act({"lockscreen open", ""}));
+    ASSERT_TRUE(act({"lockscreen waitfor camera", ""}));
+    // Its run started by itself, the lock screen shoots beside the recording, or its count-down, until the one has
+    // ended or plainly goes on.
+    ASSERT_TRUE(runClockUntil([] {
+        return !capture().shooting().run().isCountingDown() && (waits().runEnded() || waits().turboFrames() >= 300);
+    }));
+    EXPECT_TRUE(waits().runEnded()) << "the recording goes on beside the lock screen's camera";
+    ASSERT_TRUE(act({"lockscreen waitfor shots 3", ""}));
+    ASSERT_TRUE(act({"lockscreen shutter", ""}));
+    ASSERT_TRUE(act({"lockscreen waitfor run-ended", ""}));
+    settle(1);
+    const size_t shots = lockScreenShots();
+    ASSERT_TRUE(act({"lockscreen close", ""}));
+    if (!waits().runEnded()) {
+        ASSERT_TRUE(act({"tap captureButton", ""}));
+    }
+    ASSERT_TRUE(waitFor("photos " + std::to_string(shots)));
+    const std::multiset<std::string> sizes = storedPhotoSizes(home());
+    EXPECT_EQ(sizes.size(), shots);
+    EXPECT_EQ(sizes.count("4032x3024"), shots);
+    ASSERT_TRUE(waitFor("run-ended"));
+    if (waits().turboFrames() > 0) {
+        ASSERT_TRUE(recorded());
+        expectWholeMovie({1});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, TurboLockScreenCamera, testing::ValuesIn([] {
+                             std::vector<Case> all;
+                             for (const Phone& phone : {iPhone16_1, iPhone17_1})
+                                 for (Moment moment : {Moment::DuringIt, Moment::DuringItsCountDown})
+                                     all.push_back({phone, moment});
+                             return all;
+                         }()),
+                         caseName);
 
 }
