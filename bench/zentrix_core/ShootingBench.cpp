@@ -78,7 +78,8 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     void joinNewestPhotoGroup() override {}
     bool canStartCapture() const override { return true; }
     std::optional<DiskSpace> diskSpace() const override { return std::nullopt; }
-    bool startTurboRecordingIfSelected() override { return false; }
+    bool startTurboRecordingIfSelected(TurboFramesAllowed) override { return false; }
+    bool turboRecording() const override { return false; }
     void stopTurboRecordingIfRecording() override {}
     void runDidStart() override {}
     void shootingDidBegin() override {}

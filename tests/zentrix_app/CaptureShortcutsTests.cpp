@@ -247,6 +247,29 @@ TEST_P(FrontCameraShortcut, TakenTwiceGoesBackToWhereItWas)
     EXPECT_EQ(alerts(), std::vector<std::string>{});
 }
 
+class FrontCameraShortcutDuringARun : public CaptureShortcuts {
+protected:
+    std::string machine() const override { return "iPhone15,2"; }
+};
+
+// With Turbo mode off, the Front Camera shortcut taken during a run on the back camera switches between two of its
+// photos and the run goes on, on the front camera, to its count: only a Turbo recording keeps to its camera.
+TEST_F(FrontCameraShortcutDuringARun, SwitchesWhileTheRunGoesOn)
+{
+    screenroutes::ScreenRoute capture = screenroutes::route("Capture");
+    capture.setup = {"SHOOTING_MODE 5", "RESOLUTIONCHANGED 1", "RESOLUTIONSCALE 0", "DELAY_STRING 1/4 seconds"};
+    ASSERT_TRUE(launchFor(capture));
+    ASSERT_TRUE(screen().isBackCamera());
+    ASSERT_TRUE(act({"tap captureButton", "photos 2"}));
+    ASSERT_TRUE(act({"shortcut Front Camera", "shown captureButton"}));
+    // Switched during the run, or (plainly never) the run has ended first.
+    ASSERT_TRUE(runClockUntil([] { return !screen().isBackCamera() || !screen().sessionRunning(); }));
+    EXPECT_FALSE(screen().isBackCamera());
+    EXPECT_TRUE(screen().sessionRunning()) << "switched only once the run had ended";
+    ASSERT_TRUE(waitFor("run-ended"));
+    EXPECT_EQ(screen().shooting().run().savedImagesCount(), 25);
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, FrontCameraShortcut,
                          testing::Values("iPhone4,1", "iPad7,5", "iPhone15,2", "iPhone16,1", "iPad13,8",
                                          "FrontOnly1,1"),

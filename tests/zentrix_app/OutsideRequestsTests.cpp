@@ -15,13 +15,13 @@
 #include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 #include "tests/support/ClockWaits.h"
 #include "tests/support/LogCapture.h"
+#include "tests/zentrix_app/RecordedMovie.h"
 #include "tools/zentrix/ScriptWaits.h"
 #include "tools/zentrix/ZentrixLauncher.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -531,31 +531,6 @@ struct DuringARecording {
 
 void PrintTo(const DuringARecording& asked, std::ostream* out) { *out << asked.shortcut << " on " << asked.machine; }
 
-// The camera each frame of a movie came from, as a reader of the movie sees it: the back camera looks at a blue sky,
-// the front one into a warm room with nothing blue in it. Each frame, shrunk to 8 by 8, is 'B' with a blue eighth at
-// least, 'F' with no blue at all, '?' between. Each frame is read once, however far apart its neighbours' times lie.
-std::string camerasOfFrames(const std::filesystem::path& movie)
-{
-    constexpr size_t side = 8, cell = 3, frameBytes = side * side * cell;
-    const std::string command = "ffmpeg -v error -i '" + movie.string()
-        + "' -vf scale=8:8 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
-    std::vector<uint8_t> pixels;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        uint8_t buffer[4096];
-        for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            pixels.insert(pixels.end(), buffer, buffer + read);
-        pclose(pipe);
-    }
-    std::string cameras;
-    for (size_t frame = 0; (frame + 1) * frameBytes <= pixels.size(); ++frame) {
-        size_t blue = 0;
-        for (size_t at = frame * frameBytes; at < (frame + 1) * frameBytes; at += cell)
-            blue += pixels[at + 2] > pixels[at] + 30;
-        cameras += blue >= side * side / 8 ? 'B' : blue == 0 ? 'F' : '?';
-    }
-    return cameras;
-}
-
 class RequestDuringATurboRecording : public WholeApplicationTest, public testing::WithParamInterface<DuringARecording> {
 protected:
     std::string machine() const override { return GetParam().machine; }
@@ -608,7 +583,7 @@ TEST_P(RequestDuringATurboRecording, WaitsForItsEndAndTheRecordingKeepsToItsCame
 
     // The movie holds the recording's frames, all of the back camera.
     EXPECT_GE(recorded, before + 30);
-    const std::string cameras = camerasOfFrames(TurboRecordingFiles::inHome().current);
+    const std::string cameras = RecordedMovie::read(TurboRecordingFiles::inHome().current).cameras();
     EXPECT_EQ(int64_t(cameras.size()), recorded);
     EXPECT_EQ(cameras, std::string(cameras.size(), 'B'));
 }

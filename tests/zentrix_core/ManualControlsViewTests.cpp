@@ -254,6 +254,43 @@ TEST_F(ManualControlsViewTest, TheButtonPressedBeforeThePanelIsMadeShowsANewPane
     EXPECT_TRUE(manual->panel()->isHidden());
 }
 
+// The panel the button lifts stays whole between the buttons along the top and the shutter's row, whichever of the
+// two stands taller into the screen: where its lifted place would cover either, it goes midway between them.
+TEST_F(ManualControlsViewTest, TheLiftedPanelStaysBetweenTheTopButtonsAndTheShutterRow)
+{
+    CaptureControls controls(CaptureControls::Actions{});
+    auto manual = manualControls(controls);
+    manual->manualControlButtonPressed();
+    ASSERT_TRUE(manual->panel());
+    std::vector<ui::View*> topRow = {controls.infoButton().get()};
+    for (const auto& button : controls.topButtons())
+        topRow.push_back(button.get());
+    const std::vector<ui::View*> shutterRow = {controls.captureButton().get(), controls.libraryButton().get()};
+    const auto onWindow = [&](const ui::View& view) { return view.convertRectTo(view.bounds(), window.get()); };
+    // Moves a row so that its lowest edge (`ends`) or its highest one lies at `y` on the window.
+    const auto place = [&](const std::vector<ui::View*>& row, double y, bool ends) {
+        for (ui::View* view : row) {
+            const Rect at = onWindow(*view);
+            view->setFrame(view->frame().offsetBy(0, y - (ends ? at.maxY() : at.minY())));
+        }
+    };
+    struct Case {
+        const char* layout;
+        double topRowEnds, shutterRowBegins;
+    };
+    for (const Case& c : {Case{"a shutter row taller than the top row", 60, 500},
+                          Case{"a top row taller than the shutter row", 300, 800}}) {
+        SCOPED_TRACE(c.layout);
+        place(topRow, c.topRowEnds, true);
+        place(shutterRow, c.shutterRowBegins, false);
+        manual->placePanel(true);
+        const Rect panel = onWindow(*manual->panel());
+        EXPECT_DOUBLE_EQ(panel.height(), ManualControlsView::height);
+        EXPECT_GE(panel.minY(), c.topRowEnds + CaptureManualControls::panelMargin);
+        EXPECT_LE(panel.maxY(), c.shutterRowBegins - CaptureManualControls::panelMargin);
+    }
+}
+
 // The numeric prompt of the alert package types a value the same way: OK applies it to the camera, Cancel
 // applies nothing; its field is the one typed into as it appears.
 TEST_F(ManualControlsViewTest, TheNumberPromptAppliesATypedValueOnOK)

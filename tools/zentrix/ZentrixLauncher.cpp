@@ -249,7 +249,7 @@ TurboRecording turboRecording()
     const int64_t fps = recorder->selectedFps();
     const double pace =
         written + dropped.total() > 0 ? double(written) * double(fps) / double(written + dropped.total()) : 0;
-    char line[400];
+    char line[600];
     std::snprintf(line, sizeof line,
                   "Turbo recording: %lld frames counted, %s in its movie, %lld in its sub-sessions, %lld kept for the "
                   "next start; last sub-session %lld written, %lld dropped (%s): %.1f a second of the camera's %lld",

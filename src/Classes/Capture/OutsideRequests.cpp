@@ -99,7 +99,9 @@ void OutsideRequests::carryOutWhatIsDue()
         m_host.openReview();
         return;
     }
-    if (std::exchange(m_settingsAsked, false)) {
+    // Settings would pause a recording and begin it afresh on closing: it waits for its end.
+    if (m_settingsAsked && !m_host.recording()) {
+        m_settingsAsked = false;
         m_host.openSettings();
         return;
     }

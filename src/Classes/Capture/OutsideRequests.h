@@ -13,8 +13,12 @@
 // screen asked for that is already the one showing is not opened again. A Turbo recording keeps to the camera it
 // began with: a camera switch, the camera of a side or the 48 MP set-up asked for while it goes on (or counts down
 // to begin) waits for its end, and is carried out then, once; the recording is never ended for it, so it keeps every
-// frame it shot and takes no frame of another camera. The capture screen hands it each moment at which what a
-// request waits for may have come. Main thread.
+// frame it shot and takes no frame of another camera. The screens a request opens wait likewise, never ending the
+// run for it: the review (the Library with folders on, the Turbo preview in Turbo mode) waits for the end of any run
+// and for its photos to be in the store; Settings waits for the end of a Turbo recording that records, and opens
+// over any other run (a recording's count-down included), which it pauses and which starts again once it closes. So
+// no screen opens over a recording, which keeps every frame it counted and is never begun again over itself. The
+// capture screen hands it each moment at which what a request waits for may have come. Main thread.
 class OutsideRequests {
 public:
     // What the requests read of the capture screen and how they are carried out.
@@ -33,6 +37,8 @@ public:
         std::function<bool()> runUnderWay;
         // A run under way records the back camera into one Turbo movie, or counts down or waits to do so.
         std::function<bool()> recordingUnderWay;
+        // A Turbo recording records, its count-down over.
+        std::function<bool()> recording;
         // Photos shot are still on their way to the store.
         std::function<bool()> photosInFlight;
         // The screen over the camera is the review or the Library (with what they pushed), or Settings: each

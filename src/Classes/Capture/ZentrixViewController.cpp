@@ -829,6 +829,11 @@ OutsideRequests::Host ZentrixViewController::outsideRequestsHost()
                 auto screen = weak.lock();
                 return screen && screen->shooting().run().runUnderWay() && screen->session().turboRecordingApplies();
             },
+        .recording =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->session().turboRecording();
+            },
         .photosInFlight =
             [weak] {
                 auto screen = weak.lock();

@@ -139,6 +139,7 @@ void LockScreenCamera::setDeviceActiveFormat()
             continue;
         } else {
             m_device->setActiveFormat(format);
+            m_format = format;
         }
         for (const av::Dimensions& dimensions : format->supportedMaxPhotoDimensions())
             if (dimensions.width == width)
@@ -182,6 +183,10 @@ bool LockScreenCamera::isRunning() const { return m_session->isRunning(); }
 void LockScreenCamera::capturePhoto(const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
                                     const std::filesystem::path& liveMovie)
 {
+    if (m_format && m_device->activeFormat() != m_format) {
+        zlog::info("The lock screen's camera takes its format back from another user of the camera");
+        setDeviceActiveFormat();
+    }
     StillPhotoRequest request;
     request.portraitSetting = m_config.captureMode == CaptureMode::Portrait;
     request.livePhotoMode = m_config.captureMode == CaptureMode::Live;

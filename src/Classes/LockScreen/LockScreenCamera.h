@@ -39,8 +39,9 @@ public:
     const Config& config() const { return m_config; }
     // The photo width the rear resolution asks for.
     int32_t getDimensionFromResolution() const;
-    // One photo of the capture mode; a live photo's movie goes to `liveMovie`. Throws what the photo output
-    // throws.
+    // One photo of the capture mode; a live photo's movie goes to `liveMovie`. A camera whose format another user
+    // changed meanwhile (the application's Turbo recording, begun under the lock screen) gets this camera's back
+    // first, so the photo has the size asked. Throws what the photo output throws.
     void capturePhoto(const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
                       const std::filesystem::path& liveMovie = {});
     void setFlashMode(av::FlashMode mode) { m_flashMode = mode; }
@@ -57,6 +58,7 @@ private:
     std::optional<av::Dimensions> maximumPhotoSize() const;
 
     Config m_config;
+    av::CaptureDeviceFormatRef m_format;   // the one this camera set; none where it keeps the preset's
     std::shared_ptr<av::CaptureSession> m_session;
     std::shared_ptr<av::CaptureDevice> m_device;
     std::shared_ptr<av::PhotoOutput> m_output;

@@ -14,5 +14,6 @@ std::string TurboDroppedFrames::description() const
 {
     return std::to_string(late) + " late, " + std::to_string(outOfBuffers) + " out of buffers, "
         + std::to_string(notReadOut) + " not read out, " + std::to_string(refusedByWriter) + " refused by the writer, "
-        + std::to_string(notWritten) + " not written, " + std::to_string(otherCamera) + " of the other camera";
+        + std::to_string(notWritten) + " not written, " + std::to_string(otherCamera) + " of the other camera, "
+        + std::to_string(otherFormat) + " of another format";
 }

@@ -8,8 +8,9 @@
 // late, for want of a sensor buffer, or because the sensor could not read them out in time, the movie's writer
 // refused them (still busy with the frames before them), or a write failed (a full disk): the writer refused them
 // once it had failed, or took them into a part of the movie that could not be kept. Beside them, the frames of the
-// other camera than the sub-session's first frame (the front one under a recording of the back one): its movie
-// never mixes them in, and they are none of its camera's frames, so the total leaves them out.
+// other camera than the sub-session's first frame (the front one under a recording of the back one) and those of
+// another format than the sub-session's (TurboFrameFormat): its movie never mixes them in, and they are none of the
+// frames its camera gave it, so the total leaves them out.
 struct TurboDroppedFrames {
     int64_t late = 0;
     int64_t outOfBuffers = 0;
@@ -17,11 +18,12 @@ struct TurboDroppedFrames {
     int64_t refusedByWriter = 0;
     int64_t notWritten = 0;
     int64_t otherCamera = 0;
+    int64_t otherFormat = 0;
 
     int64_t total() const { return late + outOfBuffers + notReadOut + refusedByWriter + notWritten; }
     // Counts a frame the camera's output reported as dropped.
     void countDroppedByOutput(av::DroppedFrameReason reason);
     // As the log tells it: "3 late, 0 out of buffers, 1 not read out, 0 refused by the writer, 0 not written, 0 of
-    // the other camera".
+    // the other camera, 0 of another format".
     std::string description() const;
 };

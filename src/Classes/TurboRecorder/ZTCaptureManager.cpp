@@ -91,8 +91,11 @@ void ZTCaptureManager::setupCaptureDeviceForHighestFpsAndHighestResolutionFormat
     if (!device)
         return;
     const int64_t fps = setupTurboFormat(*device, getExportSizeForCurrentDeviceAndResolutionSetting());
+    // What the camera gives once set up, even where it kept another format (it could not be locked).
+    const std::optional<TurboFrameFormat> format = TurboFrameFormat::ofCamera(*device);
     std::lock_guard lock(m_mutex);
     m_selectedFps = fps;
+    m_cameraFormat = format;
 }
 
 void ZTCaptureManager::setDelegate(std::weak_ptr<ZTCaptureManagerDelegate> delegate)
@@ -211,19 +214,35 @@ void ZTCaptureManager::deleteCurrentSessionData()
 
 // Recording --------------------------------------------------------------------------------------------------
 
-void ZTCaptureManager::startNewRecording()
+void ZTCaptureManager::startNewRecording(TurboFramesAllowed allowed)
 {
+    bool asked;
+    {
+        std::lock_guard lock(m_mutex);
+        asked = m_subSessionAsked;
+    }
+    // Started over a sub-session that records, the new one would replace its movie unfinished: that one is finished
+    // first, and the queue joins the new one after it.
+    if (asked) {
+        zlog::warning("Turbo: a sub-session started while one records; that one is finished first");
+        stopRecording();
+    }
     const auto orientation = int64_t(ui::Application::shared().statusBarOrientation());
     uint64_t generation;
+    std::optional<TurboFrameFormat> format;
     {
         std::lock_guard lock(m_mutex);
         generation = ++m_generation;
+        m_subSessionAsked = true;
+        format = m_cameraFormat;
     }
-    m_queue->async(
-        [self = shared_from_this(), orientation, generation] { self->beginSubSession(orientation, generation); });
+    m_queue->async([self = shared_from_this(), orientation, generation, format, allowed] {
+        self->beginSubSession(orientation, generation, format, allowed);
+    });
 }
 
-void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
+void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation, std::optional<TurboFrameFormat> format,
+                                       TurboFramesAllowed allowed)
 {
     bool resume;
     {
@@ -278,6 +297,9 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
             m_subSessionFrameCount = 0;
             m_subSessionDroppedFrames = {};
             m_subSessionWriteFailed = false;
+            m_subSessionFormat = format;
+            m_subSessionFormatLost = false;
+            m_subSessionFramesAllowed = allowed;
             ++m_subSessionCount;
             m_isRecording = true;
             m_startRecording = true;
@@ -313,80 +335,110 @@ Result<ZTCaptureManager::Writer> ZTCaptureManager::makeAssetWriter()
     return Writer{*writer, input};
 }
 
-std::optional<av::DevicePosition> ZTCaptureManager::cameraSide(const av::CaptureConnection& connection)
+std::shared_ptr<av::CaptureDevice> ZTCaptureManager::camera(const av::CaptureConnection& connection)
 {
     const auto& ports = connection.inputPorts();
-    if (ports.empty() || !ports.front())
-        return std::nullopt;
-    const auto& camera = ports.front()->device();
-    return camera ? std::optional(camera->position()) : std::nullopt;
+    return ports.empty() || !ports.front() ? nullptr : ports.front()->device();
+}
+
+std::optional<av::DevicePosition> ZTCaptureManager::cameraSide(const av::CaptureConnection& connection)
+{
+    const std::shared_ptr<av::CaptureDevice> device = camera(connection);
+    return device ? std::optional(device->position()) : std::nullopt;
 }
 
 void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output,
                                                           const std::shared_ptr<av::SampleBuffer>& sample,
                                                           av::CaptureConnection& connection)
 {
-    std::shared_ptr<av::AssetWriter> failedWriter;
-    std::optional<Error> writeFailure;
-    bool appended = false;
-    bool firstOfTheOtherCamera = false;
+    FrameOutcome outcome;
     {
         std::lock_guard lock(m_mutex);
         if (!m_isRecording || &output != m_videoDataOutput.get() || !m_assetWriter)
             return;
-        const std::optional<av::DevicePosition> side = cameraSide(connection);
-        if (m_startRecording) {
-            if (m_assetWriter->status() == av::AssetWriter::Status::Unknown)
-                m_assetWriter->startWriting();
-            if (m_assetWriter->status() == av::AssetWriter::Status::Writing) {
-                m_assetWriter->startSessionAtSourceTime(sample->presentationTime());
-                m_startRecording = false;
-                m_subSessionSide = side;
-            } else {
-                // A writer that cannot start takes no frame; the sub-session ends here.
-                m_isRecording = false;
-                m_startRecording = false;
-                failedWriter = std::exchange(m_assetWriter, nullptr);
-                m_writerVideoInput.reset();
-                ++m_generation;
-            }
-        }
-        // A movie of one camera: a frame of the other side's (the camera switched under the recording) is left
-        // out, whatever path brought it.
-        if (!failedWriter && side != m_subSessionSide) {
-            firstOfTheOtherCamera = m_subSessionDroppedFrames.otherCamera++ == 0;
-        } else if (!failedWriter) {
-            try {
-                if (m_writerVideoInput->isReadyForMoreMediaData() && m_writerVideoInput->appendSampleBuffer(*sample)) {
-                    ++m_framesCount;
-                    ++m_subSessionFrameCount;
-                    appended = true;
-                } else if (m_assetWriter->status() == av::AssetWriter::Status::Failed) {
-                    ++m_subSessionDroppedFrames.notWritten;
-                    writeFailure = m_assetWriter->error();
-                } else {
-                    ++m_subSessionDroppedFrames.refusedByWriter;
-                }
-            } catch (const std::exception& exception) {
-                ++m_subSessionDroppedFrames.refusedByWriter;
-                zlog::error("Exception: ", exception.what());
-            }
-        }
+        outcome = writeFrame(*sample, connection);
     }
-    if (failedWriter) {
-        zlog::error("Turbo: the movie writer did not start: ", failedWriter->error().message);
+    if (outcome.failedWriter) {
+        zlog::error("Turbo: the movie writer did not start: ", outcome.failedWriter->error().message);
         showAlertOnMain("Error",
                         "The Turbo recording could not be started. Please make sure you have enough disk space.");
         m_queue->async([self = shared_from_this()] { self->endWithoutSubSession("the movie writer did not start"); });
         return;
     }
-    if (firstOfTheOtherCamera)
+    if (outcome.firstOfTheOtherCamera)
         zlog::warning("Turbo: frames of the other camera than the recording's are left out of its movie");
-    if (writeFailure)
-        reportWriteFailure(*writeFailure);
-    if (appended)
+    if (outcome.cameraFormatLost) {
+        zlog::warning("Turbo: the camera's format changed under the recording; its frames are left out of the movie");
+        if (auto target = delegate())
+            target->captureManagerDidLoseCameraFormat();
+    }
+    if (outcome.writeFailure)
+        reportWriteFailure(*outcome.writeFailure);
+    if (outcome.appended)
         if (auto target = delegate())
             target->captureManagerDidCaptureOneImage();
+}
+
+ZTCaptureManager::FrameOutcome ZTCaptureManager::writeFrame(const av::SampleBuffer& sample,
+                                                            const av::CaptureConnection& connection)
+{
+    FrameOutcome outcome;
+    const std::optional<av::DevicePosition> side = cameraSide(connection);
+    // A movie of one camera: once the first frame has started it, a frame of the other side's (the camera switched
+    // under the recording) is left out, whatever path brought it.
+    if (!m_startRecording && side != m_subSessionSide) {
+        outcome.firstOfTheOtherCamera = m_subSessionDroppedFrames.otherCamera++ == 0;
+        return outcome;
+    }
+    const TurboFrameFormat format = TurboFrameFormat::of(sample);
+    if (!m_subSessionFormat)
+        m_subSessionFormat = format;
+    if (!format.matches(*m_subSessionFormat)) {
+        // A frame still on its way from before the set-up comes from a camera that gives the sub-session's format now;
+        // one from a camera that gives another, changed under the sub-session, is told once.
+        ++m_subSessionDroppedFrames.otherFormat;
+        const std::shared_ptr<av::CaptureDevice> device = camera(connection);
+        const std::optional<TurboFrameFormat> given = device ? TurboFrameFormat::ofCamera(*device) : std::nullopt;
+        outcome.cameraFormatLost =
+            given && !given->matches(*m_subSessionFormat) && !std::exchange(m_subSessionFormatLost, true);
+        return outcome;
+    }
+    // Past the run's count or the photo limit: the run's stop is on its way.
+    if (m_subSessionFrameCount >= m_subSessionFramesAllowed.inTake
+        || m_framesCount >= m_subSessionFramesAllowed.inRecording)
+        return outcome;
+    if (m_startRecording) {
+        if (m_assetWriter->status() == av::AssetWriter::Status::Unknown)
+            m_assetWriter->startWriting();
+        if (m_assetWriter->status() != av::AssetWriter::Status::Writing) {
+            // A writer that cannot start takes no frame; the sub-session ends here.
+            m_isRecording = false;
+            m_startRecording = false;
+            outcome.failedWriter = std::exchange(m_assetWriter, nullptr);
+            m_writerVideoInput.reset();
+            ++m_generation;
+            return outcome;
+        }
+        m_assetWriter->startSessionAtSourceTime(sample.presentationTime());
+        m_startRecording = false;
+        m_subSessionSide = side;
+    }
+    try {
+        if (m_writerVideoInput->isReadyForMoreMediaData() && m_writerVideoInput->appendSampleBuffer(sample)) {
+            ++m_framesCount;
+            ++m_subSessionFrameCount;
+            outcome.appended = true;
+        } else if (m_assetWriter->status() == av::AssetWriter::Status::Failed) {
+            ++m_subSessionDroppedFrames.notWritten;
+            outcome.writeFailure = m_assetWriter->error();
+        } else {
+            ++m_subSessionDroppedFrames.refusedByWriter;
+        }
+    } catch (const std::exception& exception) {
+        ++m_subSessionDroppedFrames.refusedByWriter;
+        zlog::error("Exception: ", exception.what());
+    }
+    return outcome;
 }
 
 void ZTCaptureManager::captureOutputDidDropSampleBuffer(av::VideoDataOutput& output,
@@ -413,6 +465,7 @@ void ZTCaptureManager::stopRecording()
                        " dropped (", m_subSessionDroppedFrames.description(), ")");
         m_isRecording = false;
         m_startRecording = false;
+        m_subSessionAsked = false;
         ++m_generation;
         writer = std::exchange(m_assetWriter, nullptr);
         input = std::exchange(m_writerVideoInput, nullptr);

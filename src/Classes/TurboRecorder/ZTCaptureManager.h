@@ -4,6 +4,8 @@
 #include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 #include "src/Classes/TurboRecorder/TurboDroppedFrames.h"
 #include "src/Classes/TurboRecorder/TurboFormat.h"
+#include "src/Classes/TurboRecorder/TurboFrameFormat.h"
+#include "src/Classes/TurboRecorder/TurboFramesAllowed.h"
 #include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 #include "src/Classes/TurboRecorder/ZTCaptureManagerDelegate.h"
 
@@ -52,16 +54,23 @@ public:
     static bool shouldStartBufferBasedCapture();
     // The movie's size and rate for this device and "RESOLUTIONSCALE"; sets selectedFps.
     TurboExportSize getExportSizeForCurrentDeviceAndResolutionSetting();
-    // Chooses the camera's format and frame duration for the export size.
+    // Chooses the camera's format and frame duration for the export size. The next sub-session records frames of
+    // the format the camera then has.
     void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(const std::shared_ptr<av::CaptureDevice>& device);
 
     void setDelegate(std::weak_ptr<ZTCaptureManagerDelegate> delegate);
     // Only frames of this output are recorded; of them, a sub-session's movie takes only those of the camera side
     // (back or front) of its first frame. The others are counted (otherCamera) and left out; the recording goes on,
     // and takes its side's frames again should they come back. Another lens of the same side is the same camera.
+    // Of those, it writes only frames of its format (TurboFrameFormat: the camera's as set up for it, else its first
+    // frame's); the others are counted (otherFormat) and left out, and the first that comes from a camera giving
+    // another format now (not one still on its way from before the set-up) tells the delegate that the camera was
+    // changed under it.
     void setVideoDataOutput(std::shared_ptr<av::VideoDataOutput> output);
 
-    void startNewRecording();
+    // A new sub-session, writing at most the frames allowed. A sub-session still recording is stopped first, as
+    // stopRecording does: the new one continues the recording after it, never in its place.
+    void startNewRecording(TurboFramesAllowed allowed = {});
     void stopRecording();
     void captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output,
                                             const std::shared_ptr<av::SampleBuffer>& sample,
@@ -110,11 +119,24 @@ public:
     explicit ZTCaptureManager(Token);
 
 private:
-    // The side of the camera a frame comes from, as its connection carries it (none where it carries no camera).
+    // The camera a frame comes from, as its connection carries it (none where it carries no camera), and its side.
+    static std::shared_ptr<av::CaptureDevice> camera(const av::CaptureConnection& connection);
     static std::optional<av::DevicePosition> cameraSide(const av::CaptureConnection& connection);
 
+    // What a frame came to, told once the lock is let go.
+    struct FrameOutcome {
+        std::shared_ptr<av::AssetWriter> failedWriter;   // could not start: the sub-session ends
+        std::optional<Error> writeFailure;
+        bool appended = false;
+        bool firstOfTheOtherCamera = false;
+        bool cameraFormatLost = false;
+    };
+    // Writes a frame of the running sub-session, under the lock.
+    FrameOutcome writeFrame(const av::SampleBuffer& sample, const av::CaptureConnection& connection);
+
     void restoreKeptRecording();
-    void beginSubSession(int64_t orientation, uint64_t generation);
+    void beginSubSession(int64_t orientation, uint64_t generation, std::optional<TurboFrameFormat> format,
+                         TurboFramesAllowed allowed);
     using Writer = std::pair<std::shared_ptr<av::AssetWriter>, std::shared_ptr<av::AssetWriterInput>>;
     Result<Writer> makeAssetWriter();
     void checkAndCombineVideoWithLastRecording();
@@ -154,13 +176,18 @@ private:
     bool m_startRecording = false;
     bool m_shouldResumLastRecording = false;
     bool m_isLastExportFailed = false;
-    uint64_t m_generation = 0;   // moves on with every start and stop, so a start that a stop overtook is dropped
+    bool m_subSessionAsked = false;   // started and not stopped since
+    uint64_t m_generation = 0;        // moves on with every start and stop, so a start that a stop overtook is dropped
     int64_t m_framesCount = 0;
     int64_t m_selectedFps = 0;
     int64_t m_subSessionFrameCount = 0;
     TurboDroppedFrames m_subSessionDroppedFrames;
     bool m_subSessionWriteFailed = false;                 // its writer failed and the delegate was told
     std::optional<av::DevicePosition> m_subSessionSide;   // of its first frame, which started the movie
+    std::optional<TurboFrameFormat> m_cameraFormat;       // as the camera was last set up for recording
+    std::optional<TurboFrameFormat> m_subSessionFormat;   // of every frame the running sub-session writes
+    bool m_subSessionFormatLost = false;                  // its camera was changed under it: told
+    TurboFramesAllowed m_subSessionFramesAllowed;
     int64_t m_subSessionCount = 0;
     int64_t m_subSessionOrientaiton = 1;
     std::vector<ZTSubSessionInfo> m_subSessionInfos;

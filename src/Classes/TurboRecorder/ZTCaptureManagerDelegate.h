@@ -25,4 +25,8 @@ public:
     // the failure (taken into a part of the movie that could not be kept, or refused once the writer had failed).
     // Sent once, after captureManagerDidCorrectFramesCount and before the finishing messages.
     virtual void captureManagerDidLoseFrames(int64_t /*frames*/) {}
+    // The camera no longer gives the running sub-session's frame format (another user of the camera set its own):
+    // those frames are left out of its movie, and the sub-session should end. Sent once a sub-session, on the
+    // capture queue.
+    virtual void captureManagerDidLoseCameraFormat() {}
 };

@@ -79,9 +79,11 @@ public:
     int64_t framesCount() const override { return frames; }
     Image newestThumbnail() const override { return {}; }
     void setHost(std::weak_ptr<TurboHandOffHost> h) override { host = std::move(h); }
-    void startRecording(std::shared_ptr<av::CaptureDevice> device) override
+    TurboFramesAllowed framesAllowed;
+    void startRecording(std::shared_ptr<av::CaptureDevice> device, TurboFramesAllowed allowed) override
     {
         recordingCamera = std::move(device);
+        framesAllowed = allowed;
         m_log->add("startRecording");
     }
     void stopRecording() override { m_log->add("stopRecording"); }

@@ -17,7 +17,8 @@ struct Screen {
     bool back = true;
     bool switching = false;
     bool run = false;
-    bool recording = false;
+    bool recording = false;   // a Turbo recording is under way, counting down or recording
+    bool records = false;     // it records
     std::vector<std::string> done;
 
     OutsideRequests::Host host()
@@ -29,6 +30,7 @@ struct Screen {
             .switchUnderWay = [this] { return switching; },
             .runUnderWay = [this] { return run; },
             .recordingUnderWay = [this] { return recording; },
+            .recording = [this] { return records; },
             .photosInFlight = [] { return false; },
             .photosShown = [] { return false; },
             .settingsShown = [] { return false; },
@@ -134,24 +136,29 @@ TEST(OutsideRequestsTest, ARunAskedDuringARunIsThatRunWhereverTheCameraIs)
 
 // What is asked for during a Turbo recording (or its count-down) on the camera that shows: a change of camera and the
 // 48 MP set-up wait for the recording's end however many moments come meanwhile, and are carried out then, once; a
-// run asked for is the recording's run.
+// run asked for is the recording's run; Settings waits for the end of a recording that records, and opens over its
+// count-down (which it pauses), once.
 TEST(OutsideRequestsTest, WhatARecordingMeetsWaitsForItsEndOrIsThatRun)
 {
     struct Case {
         const char* asked;
-        std::vector<std::string> afterTheEnd;
+        bool countingDown;
+        std::vector<std::string> during, afterTheEnd;
     };
     for (const Case& c : {
-             Case{"switch", {"switch"}},
-             Case{"front", {"switch"}},
-             Case{"48MP", {"48MP"}},
-             Case{"run", {}},
+             Case{"switch", false, {}, {"switch"}},
+             Case{"front", true, {}, {"switch"}},
+             Case{"48MP", false, {}, {"48MP"}},
+             Case{"run", false, {}, {}},
+             Case{"settings", false, {}, {"settings"}},
+             Case{"settings", true, {"settings"}, {"settings"}},
          }) {
-        SCOPED_TRACE(c.asked);
+        SCOPED_TRACE(std::string(c.asked) + (c.countingDown ? " during the count-down" : " during the recording"));
         Screen screen;
         screen.shows = true;
         screen.run = true;
         screen.recording = true;
+        screen.records = !c.countingDown;
         OutsideRequests requests(screen.host());
         const std::string asked = c.asked;
         if (asked == "switch")
@@ -160,14 +167,17 @@ TEST(OutsideRequestsTest, WhatARecordingMeetsWaitsForItsEndOrIsThatRun)
             requests.askForCamera(false);
         else if (asked == "48MP")
             requests.askFor48MP();
+        else if (asked == "settings")
+            requests.askForSettings();
         else
             requests.askForRun();
         for (int moment = 0; moment < 3; ++moment)
             requests.carryOutWhatIsDue();
-        EXPECT_TRUE(screen.done.empty()) << "carried out during the recording";
+        EXPECT_EQ(screen.done, c.during);
 
         screen.run = false;
         screen.recording = false;
+        screen.records = false;
         requests.carryOutWhatIsDue();
         screen.letSwitchesEnd(requests);
         requests.carryOutWhatIsDue();

@@ -3,6 +3,7 @@
 #include "platform/av/capture/device/CaptureAuthorization.h"
 #include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/av/capture/device/CaptureDeviceInput.h"
+#include "platform/av/capture/device/DeviceConfiguration.h"
 #include "platform/av/media/asset/Asset.h"
 #include "platform/av/media/asset/AssetWriter.h"
 #include "platform/av/media/asset/AssetWriterInput.h"
@@ -45,6 +46,7 @@ public:
     void captureManagerDidFailWriting(const Error& error) override { add("not written " + std::to_string(error.code)); }
     void captureManagerDidCorrectFramesCount(int64_t kept) override { keptFrames = kept; }
     void captureManagerDidLoseFrames(int64_t lost) override { lostFrames = lost; }
+    void captureManagerDidLoseCameraFormat() override { add("camera format lost"); }
 
     void add(const std::string& call)
     {
@@ -126,17 +128,18 @@ protected:
         deliverThrough(connection, count, from);
     }
 
-    // As deliver, through this connection (and the camera it carries), in frames of this size.
+    // As deliver, through this connection (and the camera it carries), in frames of this size and duration.
     void deliverThrough(av::CaptureConnection& connection, int count,
-                        const std::shared_ptr<av::VideoDataOutput>& from = nullptr, Size size = {36, 64})
+                        const std::shared_ptr<av::VideoDataOutput>& from = nullptr, Size size = {36, 64},
+                        MediaTime duration = MediaTime::invalid())
     {
         for (int i = 0; i < count; ++i) {
             waitAsACameraWould();
             auto frame = av::PixelBuffer::create(int(size.width), int(size.height), av::PixelFormat::BGRA32);
             frame->fill(uint8_t(i * 20), 100, 200, 255);
             recorder->captureOutputDidOutputSampleBuffer(
-                *(from ? from : output), av::SampleBuffer::makeVideo(frame, MediaTime::make(m_nextFrame++, 10)),
-                connection);
+                *(from ? from : output),
+                av::SampleBuffer::makeVideo(frame, MediaTime::make(m_nextFrame++, 10), duration), connection);
             if (!from)
                 m_writingInput = recorder->writerVideoInput();
         }
@@ -268,9 +271,9 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
         }
     }
     EXPECT_EQ(recorder->droppedFramesCount(), 6);
-    EXPECT_EQ(
-        recorder->droppedFrames().description(),
-        "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer, 0 not written, 0 of the other camera");
+    EXPECT_EQ(recorder->droppedFrames().description(),
+              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer, 0 not written, 0 of the other "
+              "camera, 0 of another format");
 
     stop();
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));
@@ -724,8 +727,8 @@ TEST_F(ZTCaptureManagerTest, AHostileOrMalformedListReadsAsNoList)
 
 // A sub-session's movie holds only frames of the camera side its first frame came from, whatever path brings the
 // other side's under it (a camera switched during the recording): those are left out and counted apart, and the
-// recording goes on, taking its side's frames again once they come back. Another lens of the same side, and frames of
-// another size (the first ones may come before the camera's Turbo format has taken over), are still its camera's.
+// recording goes on, taking its side's frames again once they come back. Another lens of the same side is still its
+// camera.
 TEST_F(ZTCaptureManagerTest, ASubSessionsMovieTakesOnlyTheCameraSideItBeganWith)
 {
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
@@ -748,8 +751,7 @@ TEST_F(ZTCaptureManagerTest, ASubSessionsMovieTakesOnlyTheCameraSideItBeganWith)
     ASSERT_TRUE(back && ultraWide && front);
 
     start();
-    deliverThrough(*back, 3, nullptr, {64, 36});
-    deliverThrough(*back, 2);
+    deliverThrough(*back, 5);
     deliverThrough(*front, 4);
     deliverThrough(*ultraWide, 2);
     deliverThrough(*back, 1);
@@ -774,6 +776,84 @@ TEST_F(ZTCaptureManagerTest, ASubSessionsMovieTakesOnlyTheCameraSideItBeganWith)
     EXPECT_EQ(recorder->droppedFrames().otherCamera, 1);
     stop();
     EXPECT_EQ(recorder->framesCount(), 10);
+}
+
+// A sub-session writes only frames of the format its camera was set up for (1280 x 720 at 240 a second, turned
+// portrait), never squeezing another into its movie: frames still on their way from before the set-up are left out,
+// and so are those of another size or rate once another user of the camera sets its own format, which is told once
+// so that the run ends.
+TEST_F(ZTCaptureManagerTest, ASubSessionWritesOnlyFramesOfTheFormatItsCameraWasSetUpFor)
+{
+    av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
+    av::CaptureSystem::instance().usePhoneModel("iPhone16,1");
+    auto camera = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
+                                                   av::DevicePosition::Back);
+    ASSERT_TRUE(camera);
+    auto input = av::CaptureDeviceInput::deviceInputWithDevice(camera);
+    ASSERT_TRUE(input.ok());
+    av::CaptureConnection connection(std::make_shared<av::CaptureInputPort>(**input, av::MediaType::Video),
+                                     output.get(), nullptr, av::VideoOrientation::Portrait);
+    const auto photoFormat = camera->activeFormat();
+    recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(camera);
+    const Size turbo{720, 1280};
+    const MediaTime fast = MediaTime::make(1, 240), slow = MediaTime::make(1, 30);
+    start();
+    deliverThrough(connection, 2, nullptr, {1512, 2016}, slow);   // from before the set-up
+    deliverThrough(connection, 1, nullptr, turbo, slow);          // the size, not the rate
+    deliverThrough(connection, 1, nullptr, {1280, 720}, fast);    // not turned
+    deliverThrough(connection, 3, nullptr, turbo, fast);
+    EXPECT_EQ(delegate->take(), std::vector<std::string>{});
+
+    // Another user's format: told once, however many of its frames come.
+    {
+        auto configuration = av::DeviceConfiguration::lock(*camera);
+        ASSERT_TRUE(configuration.ok());
+        camera->setActiveFormat(photoFormat);
+    }
+    deliverThrough(connection, 2, nullptr, {1512, 2016}, slow);
+    deliverThrough(connection, 1, nullptr, turbo, fast);   // of its format, still on its way: written
+    recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(camera);
+    deliverThrough(connection, 2, nullptr, turbo, fast);
+    EXPECT_EQ(delegate->take(), std::vector<std::string>{"camera format lost"});
+    EXPECT_EQ(recorder->droppedFrames().otherFormat, 6);
+    EXPECT_EQ(recorder->droppedFramesCount(), 0);
+    stop();
+    EXPECT_EQ(recorder->framesCount(), 6);
+    EXPECT_EQ(framesIn(recorder->filePath()), 6);
+}
+
+// A sub-session writes no frame past the count its run allows nor past the photo limit over the whole recording,
+// whatever the camera delivers before the run's stop reaches the recorder.
+TEST_F(ZTCaptureManagerTest, ASubSessionWritesNoFramePastItsCountOrTheRecordingsLimit)
+{
+    recorder->startNewRecording({.inTake = 3});
+    settle();
+    deliver(6);
+    stop();
+    EXPECT_EQ(recorder->framesCount(), 3);
+    EXPECT_EQ(delegate->frames.load(), 3);
+
+    recorder->startNewRecording({.inTake = 10, .inRecording = 5});
+    settle();
+    deliver(6);
+    stop();
+    EXPECT_EQ(recorder->framesCount(), 5);
+    EXPECT_EQ(framesIn(recorder->filePath()), 5);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, 2}}));
+}
+
+// A start while a sub-session records (a run begun again over its own recording) finishes that one first: its movie
+// keeps every frame, and the new sub-session is joined after it.
+TEST_F(ZTCaptureManagerTest, AStartOverASubSessionThatRecordsFinishesItAndContinuesTheRecording)
+{
+    start();
+    deliver(4);
+    start();
+    deliver(3);
+    stop();
+    EXPECT_EQ(recorder->framesCount(), 7);
+    EXPECT_EQ(framesIn(recorder->filePath()), 7);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 4}, {1, 1, 4, 3}}));
 }
 
 TEST_F(ZTCaptureManagerTest, TheCameraGetsTheFormatAndFrameDurationOnlyWhenItCanBeLocked)

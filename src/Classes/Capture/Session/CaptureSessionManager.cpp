@@ -57,18 +57,22 @@ bool CaptureSessionManager::turboRecordingApplies() const
     return turboOn() && m_flags.isBackCamera && m_flags.backCameraAvailable;
 }
 
-bool CaptureSessionManager::startTurboRecording()
+bool CaptureSessionManager::startTurboRecording(TurboFramesAllowed allowed)
 {
     if (!turboRecordingApplies())
         return false;
     if (auto delegate = m_delegate.lock())
         delegate->setupCameraOrientationOnVideoConnection();
-    m_turbo->startRecording(getCameraWithPosition(av::DevicePosition::Back));
+    // The lens the person chose records, not the first back camera, which would leave the lens in use in its photo
+    // format.
+    m_turbo->startRecording(m_currentCaptureDevice, allowed);
+    m_turboRecording = true;
     return true;
 }
 
 void CaptureSessionManager::stopTurboRecording()
 {
+    m_turboRecording = false;
     if (m_turbo)
         m_turbo->stopRecording();
 }
@@ -302,8 +306,11 @@ void CaptureSessionManager::configureSessionInputsAndOutputs()
             delegate->setupCameraOrientationOnVideoConnection();
     }
 
-    // Live photos keep the format the photo preset gives; their size is still one that format takes.
-    if (m_flags.currentCaptureMode != CaptureSessionFlags::modeLivePhoto)
+    // Live photos keep the format the photo preset gives; their size is still one that format takes. A recording
+    // keeps its format on the lens it changes to.
+    if (m_turboRecording && m_flags.isBackCamera)
+        m_turbo->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(m_currentCaptureDevice);
+    else if (m_flags.currentCaptureMode != CaptureSessionFlags::modeLivePhoto)
         setDeviceActiveFormat();
     else
         fitPhotoOutputToActiveFormat();

@@ -3,6 +3,7 @@
 #include "platform/av/capture/device/CaptureDeviceFormat.h"
 #include "platform/av/media/codec/MediaType.h"
 #include "src/Classes/Capture/Session/CaptureSessionFlags.h"
+#include "src/Classes/TurboRecorder/TurboFramesAllowed.h"
 
 #include <functional>
 #include <memory>
@@ -150,10 +151,14 @@ public:
     void setCaptureSession(std::shared_ptr<av::CaptureSession> session);
 
     // A Turbo run: in Turbo mode on the back camera the recorder records from the video-data output, turned
-    // portrait; answers whether it started. A run on the front camera takes photos, Turbo mode or not.
+    // portrait, from the lens in use set up for it; answers whether it started. A run on the front camera takes
+    // photos, Turbo mode or not.
     bool turboRecordingApplies() const;
-    bool startTurboRecording();
+    bool startTurboRecording(TurboFramesAllowed allowed);
     void stopTurboRecording();
+    // From a recording's start to its stop. Meanwhile a lens the camera changes to gets the recording's format in
+    // place of its photo format before it gives a frame, so that every frame of the recording has one size and rate.
+    bool turboRecording() const { return m_turboRecording; }
 
     const std::shared_ptr<av::PhotoOutput>& stillPhotoOutput() const { return m_stillPhotoOutput; }
     const std::shared_ptr<av::VideoDataOutput>& videoDataOutput() const { return m_videoDataOutput; }
@@ -201,4 +206,5 @@ private:
     av::CaptureDeviceFormatRef m_selectedFormat;
     Completion m_tmpCompl;
     std::optional<int64_t> m_resolutionScaleOverride;
+    bool m_turboRecording = false;
 };

@@ -133,7 +133,7 @@ bool CaptureShooting::limitCountsTurboFrames() const
 {
     // What the run under way stores into, or the run about to start: a Turbo recording its frames, a run on the
     // front camera in Turbo mode photos as any other run.
-    return m_run.sessionRunning() ? m_turboRecording : m_parts.session.turboRecordingApplies();
+    return m_run.sessionRunning() ? m_parts.session.turboRecording() : m_parts.session.turboRecordingApplies();
 }
 
 int64_t CaptureShooting::savedPhotosCount() const
@@ -185,15 +185,16 @@ std::optional<ShootingRunHost::DiskSpace> CaptureShooting::diskSpace() const
     return DiskSpace{double(space.available), double(space.capacity)};
 }
 
-bool CaptureShooting::startTurboRecordingIfSelected()
+bool CaptureShooting::startTurboRecordingIfSelected(TurboFramesAllowed allowed)
 {
-    m_turboRecording = m_parts.session.startTurboRecording();
-    return m_turboRecording;
+    return m_parts.session.startTurboRecording(allowed);
 }
+
+bool CaptureShooting::turboRecording() const { return m_parts.session.turboRecording(); }
 
 void CaptureShooting::stopTurboRecordingIfRecording()
 {
-    if (std::exchange(m_turboRecording, false))
+    if (m_parts.session.turboRecording())
         m_parts.session.stopTurboRecording();
 }
 

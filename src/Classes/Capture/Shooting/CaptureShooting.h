@@ -101,7 +101,8 @@ public:
     void joinNewestPhotoGroup() override;
     bool canStartCapture() const override;
     std::optional<DiskSpace> diskSpace() const override;
-    bool startTurboRecordingIfSelected() override;
+    bool startTurboRecordingIfSelected(TurboFramesAllowed allowed) override;
+    bool turboRecording() const override;
     void stopTurboRecordingIfRecording() override;
     void runDidStart() override;
     void shootingDidBegin() override;
@@ -147,7 +148,6 @@ private:
     ShootingRun m_run;
     std::shared_ptr<PhotoCaptureProcessor> m_photos;
     PhotoAutoSaver m_autoSaver;
-    bool m_turboRecording = false;
     bool m_autoSaveStarting = false;
     // The run's notice of shots not written, held while its auto-save is starting or saving: (title, message).
     std::optional<std::pair<std::string, std::string>> m_heldStoreFailure;

@@ -25,6 +25,8 @@ bool isSlowOldDevice(const std::string& machine)
     return machine == "iPod4,1" || machine == "iPhone2,1" || machine == "iPhone3,1";
 }
 
+bool isCounted(int64_t mode) { return mode >= ShootingRun::modeOnePhoto && mode <= ShootingRun::modeRunOf25; }
+
 int64_t runLength(int64_t mode)
 {
     switch (mode) {
@@ -209,7 +211,7 @@ void ShootingRun::startCapturingPhotos()
     m_host.showCountDownImage({});
     setDiskSpaceValues();
     m_host.shootingDidBegin();
-    if (m_host.startTurboRecordingIfSelected()) {
+    if (m_host.startTurboRecordingIfSelected(turboFramesAllowed())) {
         m_sessionRunning = true;
         m_host.updateStartStopButton();
         return;
@@ -302,6 +304,12 @@ void ShootingRun::checkForStopAndResume()
     if (!m_sessionRunning)
         return;
     const int64_t mode = defaults().integerForKey(keys::shootingMode);
+    // Each recorded frame is a shot of the run: it asks for no next one, and a counted run ends at its count.
+    if (m_host.turboRecording()) {
+        if (isCounted(mode) && ++m_manualCount >= runLength(mode))
+            endAtItsCount();
+        return;
+    }
     switch (mode) {
     case modeContinuousWithDelay:
         if (isSlowOldDevice(m_screen.currentDevice))
@@ -317,16 +325,29 @@ void ShootingRun::checkForStopAndResume()
     case modeRunOf10:
     case modeRunOf25:
         m_manualCount += 1;
-        if (m_manualCount < runLength(mode)) {
+        if (m_manualCount < runLength(mode))
             scheduleDelayedShot(m_delayBetweenCaptures);
-        } else {
-            m_manualCount = 0;
-            m_endedAtItsCount = true;
-            stopRun();
-        }
+        else
+            endAtItsCount();
         return;
     default: return;
     }
+}
+
+void ShootingRun::endAtItsCount()
+{
+    m_manualCount = 0;
+    m_endedAtItsCount = true;
+    stopRun();
+}
+
+TurboFramesAllowed ShootingRun::turboFramesAllowed() const
+{
+    // The limit counts every frame of the recording, kept ones included.
+    TurboFramesAllowed allowed{.inRecording = m_maxPhotosCount};
+    if (const int64_t mode = defaults().integerForKey(keys::shootingMode); isCounted(mode))
+        allowed.inTake = runLength(mode) - m_manualCount;
+    return allowed;
 }
 
 void ShootingRun::scheduleDelayedShot(double delay)
@@ -361,7 +382,7 @@ void ShootingRun::dropDelayTimer()
 
 void ShootingRun::photoStored() { setICount(m_iCount + 1); }
 
-// While a Turbo run records, countDown counts its frames, which keeps still shots from being asked for.
+// While a Turbo run records, countDown counts its frames.
 void ShootingRun::turboFrameRecorded()
 {
     ++m_countDown;
@@ -394,6 +415,12 @@ void ShootingRun::turboRecordingNotWritten(const Error& error)
 }
 
 void ShootingRun::turboFramesKept(int64_t count) { updateCurrentFramesCountTo(count); }
+
+void ShootingRun::turboCameraTaken()
+{
+    if (m_sessionRunning && m_host.turboRecording())
+        stopRun();
+}
 
 void ShootingRun::turboFramesLost(int64_t count) { m_runPhotosLost += count; }
 

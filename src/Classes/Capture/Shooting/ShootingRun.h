@@ -88,6 +88,9 @@ public:
     void turboRecordingNotWritten(const Error& error);
     void turboFramesKept(int64_t count);
     void turboFramesLost(int64_t count);
+    // Turbo: another user of the camera changed its format under the recording, which takes none of those frames:
+    // the run ends as the shutter ends it, its movie keeping every frame it took.
+    void turboCameraTaken();
     void turboTakeEnded();
     void handleCaptureError(const Error& error);
 
@@ -141,6 +144,9 @@ private:
     void startRun();
     void stopRun();
     void startTimerWithCountDownValue(int64_t seconds);
+    void endAtItsCount();
+    // What a Turbo recording begun now may write: the rest of a counted run's count, and the photo limit.
+    TurboFramesAllowed turboFramesAllowed() const;
     void timerFunc();
     void scheduleDelayedShot(double delay);
     void callCaptureStillImage(int64_t scheduledAtCount);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/foundation/PlistValue.h"
+#include "src/Classes/TurboRecorder/TurboFramesAllowed.h"
 
 // What a shooting run asks of the capture screen it runs on: the shot itself, the screen's controls and
 // overlays, its alerts, and the camera and photo store behind it. Main thread.
@@ -51,8 +52,10 @@ public:
     };
     virtual std::optional<DiskSpace> diskSpace() const = 0;
 
-    // Turbo: starts a recording when Turbo mode applies (back camera), answering whether it did; stops one.
-    virtual bool startTurboRecordingIfSelected() = 0;
+    // Turbo: starts a recording of at most the frames allowed when Turbo mode applies (back camera), answering
+    // whether it did; whether one records (the run takes no still photo then); stops one.
+    virtual bool startTurboRecordingIfSelected(TurboFramesAllowed allowed) = 0;
+    virtual bool turboRecording() const = 0;
     virtual void stopTurboRecordingIfRecording() = 0;
 
     // Controls and overlays.

@@ -23,6 +23,8 @@ void CaptureTurboHost::turboFramesLost(int64_t count) { m_parts.run.turboFramesL
 
 void CaptureTurboHost::turboTakeEnded() { m_parts.run.turboTakeEnded(); }
 
+void CaptureTurboHost::turboCameraTaken() { m_parts.run.turboCameraTaken(); }
+
 void CaptureTurboHost::updateReviewButtonState() { m_parts.reviewAccess.refreshReviewAccess(); }
 
 void CaptureTurboHost::setIsVisible(bool visible) { m_parts.state.isVisible = visible; }

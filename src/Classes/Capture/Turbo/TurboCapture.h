@@ -1,5 +1,7 @@
 #pragma once
 #include "platform/graphics/Image.h"
+#include "src/Classes/TurboRecorder/TurboFramesAllowed.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -31,8 +33,9 @@ public:
 
     // The capture screen's side that the recording reports to (not retained).
     virtual void setHost(std::weak_ptr<TurboHandOffHost> host) = 0;
-    // A Turbo run records from the back camera until it stops.
-    virtual void startRecording(std::shared_ptr<av::CaptureDevice> backCamera) = 0;
+    // A Turbo run records from the back camera in use (whichever lens), set up for it first, until it stops or has
+    // written the frames allowed.
+    virtual void startRecording(std::shared_ptr<av::CaptureDevice> backCamera, TurboFramesAllowed allowed) = 0;
     virtual void stopRecording() = 0;
     // From a stop until its movie, join and thumbnails are done (or the join has failed).
     virtual bool isFinishingRecording() const = 0;

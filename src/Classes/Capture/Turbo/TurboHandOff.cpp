@@ -51,10 +51,10 @@ Image TurboHandOff::newestThumbnail() const
     return Image::withContentsOfFile(last).valueOr(Image());
 }
 
-void TurboHandOff::startRecording(std::shared_ptr<av::CaptureDevice> backCamera)
+void TurboHandOff::startRecording(std::shared_ptr<av::CaptureDevice> backCamera, TurboFramesAllowed allowed)
 {
     setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::move(backCamera));
-    m_recorder->startNewRecording();
+    m_recorder->startNewRecording(allowed);
 }
 
 void TurboHandOff::stopRecording()

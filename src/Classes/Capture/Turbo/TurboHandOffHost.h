@@ -29,6 +29,8 @@ public:
     virtual void turboFramesLost(int64_t count) = 0;
     // A take has ended (its movie finished, or joined on): a write failure is told now, with the frames it cost.
     virtual void turboTakeEnded() = 0;
+    // Another user of the camera changed its format under the take: the run ends as the shutter ends it.
+    virtual void turboCameraTaken() = 0;
     // The review button and the count button as the end of a run leaves them.
     virtual void updateReviewButtonState() = 0;
     virtual void setIsVisible(bool visible) = 0;

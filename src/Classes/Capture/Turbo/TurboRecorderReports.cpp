@@ -59,3 +59,8 @@ void TurboRecorderReports::captureManagerDidLoseFrames(int64_t frames)
 {
     onMain([frames](TurboHandOffHost& host) { host.turboFramesLost(frames); });
 }
+
+void TurboRecorderReports::captureManagerDidLoseCameraFormat()
+{
+    onMain([](TurboHandOffHost& host) { host.turboCameraTaken(); });
+}

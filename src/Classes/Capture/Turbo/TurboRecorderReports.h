@@ -21,6 +21,7 @@ public:
     void captureManagerDidFailWriting(const Error& error) override;
     void captureManagerDidCorrectFramesCount(int64_t framesCount) override;
     void captureManagerDidLoseFrames(int64_t frames) override;
+    void captureManagerDidLoseCameraFormat() override;
 
 private:
     void onMain(std::function<void(TurboHandOffHost&)> work);

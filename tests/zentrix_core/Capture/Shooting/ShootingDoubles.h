@@ -66,8 +66,17 @@ struct RecordingHost : ShootingRunHost {
     bool cameraAllowed = true;
     bool canStartCapture() const override { return cameraAllowed; }
     std::optional<DiskSpace> diskSpace() const override { return DiskSpace{freeBytes, 64.0 * 1073741824}; }
-    bool startTurboRecordingIfSelected() override { return false; }
-    void stopTurboRecordingIfRecording() override {}
+    bool turboOn = false;   // a run records a Turbo movie
+    bool recording = false;
+    TurboFramesAllowed framesAllowed;
+    bool startTurboRecordingIfSelected(TurboFramesAllowed allowed) override
+    {
+        framesAllowed = allowed;
+        recording = turboOn;
+        return recording;
+    }
+    bool turboRecording() const override { return recording; }
+    void stopTurboRecordingIfRecording() override { recording = false; }
     void runDidStart() override {}
     void shootingDidBegin() override {}
     void runDidStop(bool) override {}

@@ -239,6 +239,52 @@ TEST_F(ShootingRunTest, ACountDownPausedByAnotherScreenStartsAgainOnItsReturnAnd
     }
 }
 
+// A Turbo run's shots are the frames it records: it asks for no still photo, whatever its mode and with a self-timer
+// before it, though the delay between shots (none: a timer of 0 s) passes between two frames, and a counted run (one
+// photo included) ends after its count of frames, or at the photo limit, which counts the recording's frames. The
+// recorder is told both, so that it writes no frame past them.
+TEST_F(ShootingRunTest, ATurboRunRecordsFramesAndTakesNoStillPhoto)
+{
+    constexpr int64_t unlimited = TurboFramesAllowed::unlimited;
+    struct Case {
+        int64_t mode, timer, limit;
+        double delay;
+        int64_t framesAllowed;   // in the take
+        int64_t frames;          // recorded before the run ends, of 30 delivered
+    };
+    for (const Case& c :
+         {Case{ShootingRun::modeOnePhoto, 0, 100, 0, 1, 1}, Case{ShootingRun::modeRunOf5, 0, 100, 0, 5, 5},
+          Case{ShootingRun::modeRunOf10, 1, 100, 0, 10, 10}, Case{ShootingRun::modeRunOf25, 0, 100, 0, 25, 25},
+          Case{ShootingRun::modeRunOf10, 0, 4, 0, 10, 4},
+          Case{ShootingRun::modeContinuousWithDelay, 0, 100, 0.1, unlimited, 30}}) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", timer " + std::to_string(c.timer) + ", limit "
+                     + std::to_string(c.limit));
+        host = RecordingHost{};
+        host.turboOn = true;
+        set(keys::shootingMode, c.mode);
+        set(keys::timer, c.timer);
+        set(keys::photosLimit, c.limit);
+        makeRun();
+        run->setDelayBetweenCaptures(c.delay);
+        run->Stop();
+        dispatch::RunLoop::main().advance(double(c.timer) * 3);
+        ASSERT_TRUE(host.recording);
+        EXPECT_EQ(host.framesAllowed.inTake, c.framesAllowed);
+        EXPECT_EQ(host.framesAllowed.inRecording, c.limit);
+        int64_t frames = 0;
+        for (; frames < 30 && run->sessionRunning(); ++frames) {
+            ++host.storedPhotos;   // what the limit counts: the recording's frames
+            run->turboFrameRecorded();
+            dispatch::RunLoop::main().advance(0.3);
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(host.requests, 0);
+        EXPECT_EQ(run->sessionRunning(), c.mode == ShootingRun::modeContinuousWithDelay);
+        EXPECT_EQ(host.recording, run->sessionRunning());
+        run.reset();
+    }
+}
+
 TEST_F(ShootingRunTest, UnknownTimerSettingShootsAtOnce)
 {
     set(keys::shootingMode, ShootingRun::modeOnePhoto);

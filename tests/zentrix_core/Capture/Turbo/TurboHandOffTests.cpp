@@ -31,6 +31,7 @@ public:
     void turboFramesKept(int64_t count) override { calls.push_back("kept " + std::to_string(count)); }
     void turboFramesLost(int64_t count) override { calls.push_back("lost " + std::to_string(count)); }
     void turboTakeEnded() override { calls.push_back("take ended"); }
+    void turboCameraTaken() override { calls.push_back("camera taken"); }
     void updateReviewButtonState() override { calls.push_back("review button"); }
     void setIsVisible(bool visible) override { calls.push_back(visible ? "visible" : "invisible"); }
     void presentTurboPreview(std::shared_ptr<ui::ViewController>, std::function<void()> completion) override
