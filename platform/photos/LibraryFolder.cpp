@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,17 +108,32 @@ private:
     int m_error = 0;
 };
 
-// The highest number among the folder's files and the names the index records (a file the user removed
-// still holds its number, so that no later asset takes the name of an earlier one).
-int highestNumber(const fs::path& folder, const plist::Array& records)
+// The highest number among the folder's files.
+int highestNumberInFolder(const fs::path& folder)
 {
     int highest = 0;
     for (const beneath::Entry& entry : beneath::list(folder).valueOr({}))
         highest = std::max(highest, libraryindex::numberOfFileName(entry.name).value_or(0));
+    return highest;
+}
+
+// The highest number among the names a record of the index gives its files, readable or not.
+int highestNumberOf(const plist::Value& record)
+{
+    int highest = 0;
+    if (auto resources = record["resources"].arrayPtr())
+        for (const auto& resource : *resources)
+            highest = std::max(highest, libraryindex::numberOfFileName(resource["file"].stringOr("")).value_or(0));
+    return highest;
+}
+
+// The highest number among the folder's files and the names the index records (a file the user removed
+// still holds its number, so that no later asset takes the name of an earlier one).
+int highestNumber(const fs::path& folder, const plist::Array& records)
+{
+    int highest = highestNumberInFolder(folder);
     for (const auto& record : records)
-        if (auto resources = record["resources"].arrayPtr())
-            for (const auto& resource : *resources)
-                highest = std::max(highest, libraryindex::numberOfFileName(resource["file"].stringOr("")).value_or(0));
+        highest = std::max(highest, highestNumberOf(record));
     return highest;
 }
 
@@ -215,6 +231,7 @@ std::vector<Asset> assetsOfFiles(std::vector<fs::path> files)
 std::vector<Asset> assetsOfRecords(const fs::path& folder, const plist::Array& records)
 {
     std::vector<Asset> assets;
+    assets.reserve(records.size());
     libraryindex::SkippedRecords skipped;
     for (const plist::Value& record : records)
         if (auto asset = libraryindex::assetOf(record, folder, &skipped))
@@ -234,10 +251,14 @@ bool writtenFor(const Asset& asset, const AssetResource& resource)
 // The names of the folder's regular files.
 std::set<std::string> regularFileNames(const fs::path& folder)
 {
+    std::vector<beneath::Entry> entries = beneath::list(folder).valueOr({});
+    // In order, each name goes in at the end: a folder of 100,000 photos costs no search for each.
+    std::sort(entries.begin(), entries.end(),
+              [](const beneath::Entry& a, const beneath::Entry& b) { return a.name < b.name; });
     std::set<std::string> names;
-    for (const beneath::Entry& entry : beneath::list(folder).valueOr({})) {
+    for (beneath::Entry& entry : entries) {
         if (entry.isRegularFile())
-            names.insert(entry.name);
+            names.insert(names.end(), std::move(entry.name));
         else if (entry.isLink() && libraryindex::isLibraryFileName(entry.name))
             (void)beneath::refuseLink(folder / entry.name);   // told once: what it points to is no asset
     }
@@ -368,12 +389,12 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
     bool tableCovered = sourceindex::covers(m_folder);
     std::optional<int> highest = tableCovered ? libraryindex::highestNumberIfUnchanged(m_folder) : std::nullopt;
     if (!highest || beneath::exists(m_folder / kJournalFileName)) {
-        auto contents = readIndexUnderLock();
-        if (!contents)
-            return contents.error();
         // From what was read, not from the additions' note: a folder dated ahead of the clock is never seen
         // unchanged, and is read whole at each change until the clock reaches it.
-        highest = highestNumber(m_folder, contents->records);
+        Result<int> read = readIndexUnderLock();
+        if (!read)
+            return read.error();
+        highest = *read;
         tableCovered = sourceindex::covers(m_folder);
     }
 
@@ -439,8 +460,8 @@ Result<void> LibraryFolder::recover()
     // a start then costs a few looks, whatever the library holds.
     if (seenUnchanged() && sourceindex::covers(m_folder))
         return {};
-    if (auto contents = readIndexUnderLock(); !contents)
-        return contents.error();
+    if (Result<int> read = readIndexUnderLock(); !read)
+        return read.error();
     return {};
 }
 
@@ -493,9 +514,53 @@ bool LibraryFolder::holds(const sourceindex::Key& key) const
     });
 }
 
-Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
+std::optional<int> LibraryFolder::coverAsRecorded(const std::vector<beneath::Entry>& entries) const
 {
-    removeStaleTemporaries();
+    if (beneath::status(m_folder / kJournalFileName))
+        return std::nullopt;
+    // The folder's numbered files, each to be named by a readable record; a link named so is told by the read whole.
+    std::vector<std::string_view> numbered;
+    numbered.reserve(entries.size());
+    int highest = 0;
+    for (const beneath::Entry& entry : entries) {
+        const std::optional<int> number = libraryindex::numberOfFileName(entry.name);
+        if (!number)
+            continue;
+        if (entry.isLink() && libraryindex::isLibraryFileName(entry.name))
+            return std::nullopt;
+        if (entry.isRegularFile())
+            numbered.push_back(entry.name);
+        highest = std::max(highest, *number);
+    }
+    std::sort(numbered.begin(), numbered.end());
+    std::vector<bool> named(numbered.size(), false);
+    sourceindex::RecordedKeys keys(numbered.size());
+    libraryindex::SkippedRecords skipped;
+    const Result<bool> whole = libraryindex::forEachRecordIfWhole(m_folder, [&](const plist::Value& record) {
+        highest = std::max(highest, highestNumberOf(record));
+        if (const std::optional<Asset> asset = libraryindex::assetOf(record, m_folder, &skipped)) {
+            for (const AssetResource& resource : asset->resources)
+                if (auto at = std::lower_bound(numbered.begin(), numbered.end(), resource.originalFilename);
+                    at != numbered.end() && *at == resource.originalFilename)
+                    named[size_t(at - numbered.begin())] = true;
+            keys.add(*asset);
+        }
+    });
+    if (!whole || !*whole || std::find(named.begin(), named.end(), false) != named.end())
+        return std::nullopt;
+    skipped.tell(m_folder);
+    tellUnlistedOnce(m_folder, {});
+    sourceindex::cover(m_folder, keys);
+    markSeen(sourceindex::stampOf(m_folder));
+    return highest;
+}
+
+Result<int> LibraryFolder::readIndexUnderLock() const
+{
+    const std::vector<beneath::Entry> entries = beneath::list(m_folder).valueOr({});
+    removeStaleTemporaries(entries);
+    if (std::optional<int> highest = coverAsRecorded(entries))
+        return *highest;
     auto contents = libraryindex::read(m_folder);
     if (!contents)
         return photosError(DataUnavailable, "the photo library's index cannot be read: " + contents.error().message);
@@ -538,15 +603,17 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
     // be started or have outgrown their part; otherwise a start costs a read.
     const bool mended = !contents->damage.empty() || !contents->additionsDamage.empty() || contents->damagedLines > 0
         || contents->repeatedRecords > 0 || *finished || !unlisted.empty();
+    const int highest = highestNumber(m_folder, contents->records);
     if (mended || !contents->additionsStarted || libraryindex::additionsOutgrown(m_folder)) {
-        if (auto indexed = libraryindex::write(m_folder, contents->records, highestNumber(m_folder, contents->records));
-            !indexed)
+        if (auto indexed = libraryindex::write(m_folder, contents->records, highest); !indexed)
             return photosErrorOfFileFailure(indexed.error());
-        contents->additionsStarted = true;
     }
-    sourceindex::cover(m_folder, recorded);
+    sourceindex::RecordedKeys keys(recorded.size());
+    for (const Asset& asset : recorded)
+        keys.add(asset);
+    sourceindex::cover(m_folder, keys);
     markSeen(sourceindex::stampOf(m_folder));
-    return contents;
+    return highest;
 }
 
 Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
@@ -735,9 +802,9 @@ Result<void> LibraryFolder::setAsideDamaged(const std::string& name, const std::
 }
 
 // Under the lock no write is under way, so a temporary file is what a write cut short left behind.
-void LibraryFolder::removeStaleTemporaries() const
+void LibraryFolder::removeStaleTemporaries(const std::vector<beneath::Entry>& entries) const
 {
-    for (const beneath::Entry& entry : beneath::list(m_folder).valueOr({})) {
+    for (const beneath::Entry& entry : entries) {
         const std::string& name = entry.name;
         // A temporary file is named after what it replaces with a dot before it: ".IMG_0001.JPG.tmp-…",
         // "..library.plist.tmp-…", "..library-additions.tmp-…", "..library-change.plist.tmp-…",

@@ -139,25 +139,67 @@ Result<void> PhotoLibrary::applyChanges(const std::function<void()>& changes)
     return {};
 }
 
-std::vector<Asset> PhotoLibrary::fetchAssets() const { return LibraryFolder(paths::photoLibrary()).assets(); }
+std::vector<Asset> PhotoLibrary::fetchAssets() const
+{
+    waitForRecovery();
+    return LibraryFolder(paths::photoLibrary()).assets();
+}
 
 bool PhotoLibrary::holdsAssetMadeFrom(const std::string& source) const
 {
+    waitForRecovery();
     return LibraryFolder(paths::photoLibrary()).holds({sourceindex::Key::Kind::Source, source});
 }
 
 bool PhotoLibrary::holdsAsset(const std::string& localIdentifier) const
 {
+    waitForRecovery();
     return LibraryFolder(paths::photoLibrary()).holds({sourceindex::Key::Kind::Identifier, localIdentifier});
 }
 
 bool PhotoLibrary::holdsAssetWithoutSource(const std::string& localIdentifier) const
 {
+    waitForRecovery();
     return LibraryFolder(paths::photoLibrary())
         .holds({sourceindex::Key::Kind::IdentifierWithoutSource, localIdentifier});
 }
 
-Result<void> PhotoLibrary::recoverInterruptedChanges() { return LibraryFolder(paths::photoLibrary()).recover(); }
+void PhotoLibrary::recoverInterruptedChangesInBackground()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_recoveriesUnderWay;
+    }
+    auto ended = [this] {
+        std::lock_guard lock(m_mutex);
+        if (--m_recoveriesUnderWay == 0)
+            m_recoveryEnded.notify_all();
+    };
+    m_queue->async(dispatch::whenDropped(
+        [this, ended] {
+            if (Result<void> recovered = recover(); !recovered)
+                zlog::error("The photo library could not finish an interrupted save: ", recovered.error().message);
+            ended();
+        },
+        ended));
+}
+
+Result<void> PhotoLibrary::recoverInterruptedChanges()
+{
+    Result<void> recovered;
+    m_queue->syncOrRunHere([&] { recovered = recover(); });
+    return recovered;
+}
+
+Result<void> PhotoLibrary::recover() { return LibraryFolder(paths::photoLibrary()).recover(); }
+
+void PhotoLibrary::waitForRecovery() const
+{
+    if (m_queue->isCurrent())
+        return;
+    std::unique_lock lock(m_mutex);
+    m_recoveryEnded.wait(lock, [this] { return m_recoveriesUnderWay == 0; });
+}
 
 bool PhotoLibrary::waitForChangesUnderWay(double timeoutSeconds)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -51,7 +52,13 @@ public:
     bool holdsAsset(const std::string& localIdentifier) const;
     bool holdsAssetWithoutSource(const std::string& localIdentifier) const;
     // At start, as the phone's photo service does when it starts: finishes what a writer killed mid-change left
-    // behind (see LibraryFolder::recover). Waits for the changes under way.
+    // behind and brings the index of sources up to date (see LibraryFolder::recover), on the library's queue, so that
+    // the start does not wait for it: a large library read whole (its index of sources lost, or made by a version
+    // before it) takes seconds. Changes asked for meanwhile follow it; the library's answers asked for meanwhile
+    // (fetchAssets, holds...) wait for it, as the start's answers did: a change cut short is finished before any
+    // answer, and an answer of the library read whole would cost as much again.
+    void recoverInterruptedChangesInBackground();
+    // The same, waiting for its outcome and for the changes under way.
     Result<void> recoverInterruptedChanges();
     // Returns once every change asked for so far is written and its completion has run: for the end of the
     // process, so that nothing is left to write while it exits. With `timeoutSeconds` >= 0 (real time), false
@@ -69,6 +76,10 @@ public:
 private:
     PhotoLibrary();
     Result<void> applyChanges(const std::function<void()>& changes);
+    Result<void> recover();
+    // Returns once no recovery asked for by this process is under way (at once on the library's queue, where each
+    // has ended).
+    void waitForRecovery() const;
     Result<void> checkAccess();
     AuthorizationStatus askIfNotDetermined();
 
@@ -77,6 +88,8 @@ private:
     AuthorizationStatus m_status = AuthorizationStatus::Authorized;
     AuthorizationStatus m_answer = AuthorizationStatus::Authorized;
     LibraryFolder::WriteCheck m_writeCheck;
+    int m_recoveriesUnderWay = 0;
+    mutable std::condition_variable m_recoveryEnded;   // with m_mutex: m_recoveriesUnderWay fell to 0
 };
 
 }
