@@ -518,7 +518,7 @@ std::optional<int> LibraryFolder::coverAsRecorded(const std::vector<beneath::Ent
 {
     if (beneath::status(m_folder / kJournalFileName))
         return std::nullopt;
-    // The folder's numbered files, each to be named by a readable record; a link named so is told by the read whole.
+    // The folder's numbered files, each to be named by a readable record.
     std::vector<std::string_view> numbered;
     numbered.reserve(entries.size());
     int highest = 0;
@@ -526,8 +526,6 @@ std::optional<int> LibraryFolder::coverAsRecorded(const std::vector<beneath::Ent
         const std::optional<int> number = libraryindex::numberOfFileName(entry.name);
         if (!number)
             continue;
-        if (entry.isLink() && libraryindex::isLibraryFileName(entry.name))
-            return std::nullopt;
         if (entry.isRegularFile())
             numbered.push_back(entry.name);
         highest = std::max(highest, *number);

@@ -198,6 +198,9 @@ void PhotoLibrary::waitForRecovery() const
     if (m_queue->isCurrent())
         return;
     std::unique_lock lock(m_mutex);
+    if (m_recoveriesUnderWay == 0)
+        return;
+    zlog::info("photo library: an answer waits for the start's pass over the library");
     m_recoveryEnded.wait(lock, [this] { return m_recoveriesUnderWay == 0; });
 }
 
