@@ -448,14 +448,22 @@ void LibraryFolder::foldLargeAdditions(int highest) const
     markSeen(before);
 }
 
-Result<void> LibraryFolder::recover()
+Result<void> LibraryFolder::recover(const std::function<void(bool holding)>& holding)
 {
     std::error_code error;
     if (!fs::is_directory(m_folder, error))
         return {};
-    FolderLock lock(m_folder / kLockFileName);
-    if (lock.error())
-        return unavailable("cannot lock", m_folder / kLockFileName, lock.error());
+    std::optional<FolderLock> lock;
+    lock.emplace(m_folder / kLockFileName, FolderLock::Wait::No);
+    if (lock->error() == EWOULDBLOCK) {
+        if (holding)
+            holding(false);
+        lock.emplace(m_folder / kLockFileName);
+    }
+    if (lock->error())
+        return unavailable("cannot lock", m_folder / kLockFileName, lock->error());
+    if (holding)
+        holding(true);
     // Nothing was left to finish when nothing but the library's writers changed the folder since it last looked:
     // a start then costs a few looks, whatever the library holds.
     if (seenUnchanged() && sourceindex::covers(m_folder))

@@ -48,7 +48,9 @@ public:
     Result<std::vector<Asset>> add(std::vector<PreparedAsset> assets, const WriteCheck& check = {});
     // What a writer killed mid-change left behind: temporary files go, and its assets are finished as above. A
     // folder nothing but the library's writers changed since it last looked has nothing left behind: a few looks.
-    Result<void> recover();
+    // `holding`, when given, is told as the library's lock comes: false when another writer holds it and the
+    // recovery waits for it, true once the recovery holds it.
+    Result<void> recover(const std::function<void(bool holding)>& holding = {});
 
     // Whether the folder holds an asset that `key` asks for, as assets() lists it: asked of its index of sources, a few
     // small reads whatever it holds while nothing but the library's writers changed the folder since it last looked

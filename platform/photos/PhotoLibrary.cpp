@@ -82,6 +82,12 @@ void PhotoLibrary::setWriteCheckForTesting(LibraryFolder::WriteCheck check)
     m_writeCheck = std::move(check);
 }
 
+void PhotoLibrary::setStartPassHoldsForTesting(std::function<void()> holds)
+{
+    std::lock_guard lock(m_mutex);
+    m_startPassHolds = std::move(holds);
+}
+
 void PhotoLibrary::performChanges(std::function<void()> changes, Completion completion)
 {
     m_queue->async([this, changes = std::move(changes), completion = std::move(completion)] {
@@ -166,42 +172,56 @@ bool PhotoLibrary::holdsAssetWithoutSource(const std::string& localIdentifier) c
 
 void PhotoLibrary::recoverInterruptedChangesInBackground()
 {
+    // At work from now until it ends, but for the time it waits for another writer.
+    auto atWork = std::make_shared<bool>(true);   // guarded by m_mutex
     {
         std::lock_guard lock(m_mutex);
-        ++m_recoveriesUnderWay;
+        ++m_recoveriesAtWork;
     }
-    auto ended = [this] {
+    auto setAtWork = [this, atWork](bool now) {
         std::lock_guard lock(m_mutex);
-        if (--m_recoveriesUnderWay == 0)
-            m_recoveryEnded.notify_all();
+        if (*atWork == now)
+            return;
+        *atWork = now;
+        m_recoveriesAtWork += now ? 1 : -1;
+        if (m_recoveriesAtWork == 0)
+            m_recoveryRested.notify_all();
     };
     m_queue->async(dispatch::whenDropped(
-        [this, ended] {
-            if (Result<void> recovered = recover(); !recovered)
+        [this, setAtWork] {
+            const Result<void> recovered = LibraryFolder(paths::photoLibrary()).recover([&](bool holding) {
+                setAtWork(holding);
+                std::function<void()> holds;
+                {
+                    std::lock_guard lock(m_mutex);
+                    holds = m_startPassHolds;
+                }
+                if (holding && holds)
+                    holds();
+            });
+            if (!recovered)
                 zlog::error("The photo library could not finish an interrupted save: ", recovered.error().message);
-            ended();
+            setAtWork(false);
         },
-        ended));
+        [setAtWork] { setAtWork(false); }));
 }
 
 Result<void> PhotoLibrary::recoverInterruptedChanges()
 {
     Result<void> recovered;
-    m_queue->syncOrRunHere([&] { recovered = recover(); });
+    m_queue->syncOrRunHere([&] { recovered = LibraryFolder(paths::photoLibrary()).recover(); });
     return recovered;
 }
-
-Result<void> PhotoLibrary::recover() { return LibraryFolder(paths::photoLibrary()).recover(); }
 
 void PhotoLibrary::waitForRecovery() const
 {
     if (m_queue->isCurrent())
         return;
     std::unique_lock lock(m_mutex);
-    if (m_recoveriesUnderWay == 0)
+    if (m_recoveriesAtWork == 0)
         return;
     zlog::info("photo library: an answer waits for the start's pass over the library");
-    m_recoveryEnded.wait(lock, [this] { return m_recoveriesUnderWay == 0; });
+    m_recoveryRested.wait(lock, [this] { return m_recoveriesAtWork == 0; });
 }
 
 bool PhotoLibrary::waitForChangesUnderWay(double timeoutSeconds)

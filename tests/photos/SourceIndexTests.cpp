@@ -489,10 +489,10 @@ TEST_F(SourceIndex, ChangesWithTheirTimesPutBackAreToldByTheirTimesOfLastChange)
 }
 
 // The start's pass over the library runs on the library's queue, so that the camera does not wait for it; an answer
-// asked meanwhile waits for it. Here a change cut short by a kill is left to finish while another writer holds the
-// library: an answer that did not wait would come from the index of sources as it was before that change ("not held"),
-// and a save would then hand the photo over again.
-TEST_F(SourceIndex, AnAnswerAskedDuringTheStartsPassWaitsForIt)
+// asked while it works waits for it. Here a change cut short by a kill is still to be finished: an answer that did not
+// wait would come from the index of sources as it was before that change ("not held"), and a save would then hand
+// the photo over again.
+TEST_F(SourceIndex, AnAnswerAskedWhileTheStartsPassWorksWaitsForIt)
 {
     std::map<std::string, std::string> saved = saveFrom({"photo A"});
     std::vector<PreparedAsset> change(1);
@@ -501,17 +501,33 @@ TEST_F(SourceIndex, AnAnswerAskedDuringTheStartsPassWaitsForIt)
     change[0].files.push_back({ResourceType::Photo, "JPG", photosamples::jpeg()});
     saved["killed 0"] = "K/0";
     ASSERT_TRUE(killedBeforeItsRecord(std::move(change)));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, released = false;
+    library().setStartPassHoldsForTesting([&] {
+        std::unique_lock lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait_for(lock, hangLimitDuration, [&] { return released; });
+    });
     const LogCapture log;
     std::future<bool> held;
     auto answered = [&] { return held.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    library().recoverInterruptedChangesInBackground();
     {
-        const LockHeldElsewhere writer(folder());
-        library().recoverInterruptedChangesInBackground();
-        held = std::async(std::launch::async, [] { return library().holdsAssetMadeFrom("killed 0"); });
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
-            [&] { return log.containsPart("waits for the start's pass") || answered(); }));
-        EXPECT_FALSE(answered()) << "answered before the start's pass";
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, hangLimitDuration, [&] { return holding; }));
     }
+    held = std::async(std::launch::async, [] { return library().holdsAssetMadeFrom("killed 0"); });
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+        [&] { return log.containsPart("waits for the start's pass") || answered(); }));
+    EXPECT_FALSE(answered()) << "answered while the start's pass worked";
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
     EXPECT_TRUE(held.get());
     ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
     EXPECT_EQ(library().fetchAssets().size(), 2u);
