@@ -10,7 +10,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -526,8 +525,13 @@ std::optional<int> LibraryFolder::coverAsRecorded(const std::vector<beneath::Ent
 {
     if (beneath::status(m_folder / kJournalFileName))
         return std::nullopt;
-    // The folder's numbered files, each to be named by a readable record.
-    std::vector<std::string_view> numbered;
+    // The folder's numbered files, each to be named by a readable record: looked up by a hash of the name.
+    struct Numbered {
+        size_t hash;
+        const std::string* name;
+        bool named;
+    };
+    std::vector<Numbered> numbered;
     numbered.reserve(entries.size());
     int highest = 0;
     for (const beneath::Entry& entry : entries) {
@@ -535,24 +539,26 @@ std::optional<int> LibraryFolder::coverAsRecorded(const std::vector<beneath::Ent
         if (!number)
             continue;
         if (entry.isRegularFile())
-            numbered.push_back(entry.name);
+            numbered.push_back({std::hash<std::string>()(entry.name), &entry.name, false});
         highest = std::max(highest, *number);
     }
-    std::sort(numbered.begin(), numbered.end());
-    std::vector<bool> named(numbered.size(), false);
+    auto byHash = [](const Numbered& a, const Numbered& b) { return a.hash < b.hash; };
+    std::sort(numbered.begin(), numbered.end(), byHash);
     sourceindex::RecordedKeys keys(numbered.size());
     libraryindex::SkippedRecords skipped;
     const Result<bool> whole = libraryindex::forEachRecordIfWhole(m_folder, [&](const plist::Value& record) {
         highest = std::max(highest, highestNumberOf(record));
         if (const std::optional<Asset> asset = libraryindex::assetOf(record, m_folder, &skipped)) {
-            for (const AssetResource& resource : asset->resources)
-                if (auto at = std::lower_bound(numbered.begin(), numbered.end(), resource.originalFilename);
-                    at != numbered.end() && *at == resource.originalFilename)
-                    named[size_t(at - numbered.begin())] = true;
+            for (const AssetResource& resource : asset->resources) {
+                const Numbered file{std::hash<std::string>()(resource.originalFilename), nullptr, false};
+                for (auto [at, end] = std::equal_range(numbered.begin(), numbered.end(), file, byHash); at != end; ++at)
+                    at->named = at->named || *at->name == resource.originalFilename;
+            }
             keys.add(*asset);
         }
     });
-    if (!whole || !*whole || std::find(named.begin(), named.end(), false) != named.end())
+    if (!whole || !*whole
+        || std::any_of(numbered.begin(), numbered.end(), [](const Numbered& file) { return !file.named; }))
         return std::nullopt;
     skipped.tell(m_folder);
     tellUnlistedOnce(m_folder, {});
