@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto additionsBytes = input.subspan(std::min<size_t>(size, 2) + indexSize);
 
     const fs::path folder = fuzzsupport::scratchFolder() / "library";
-    // The index's part is also read as a file's own record of its asset (AssetFileTag.h): one taken names the file,
-    // and written as a file's record again reads back as the same asset.
-    if (auto tagged = photos::assetfiletag::assetOfTag(indexBytes, folder, "IMG_0001.JPG")) {
+    // The index's part is also read as a file's own record of its asset (AssetFileTag.h): written as a file's record
+    // again, one taken reads back as the same asset.
+    if (auto tagged = photos::assetfiletag::assetOfTag(indexBytes, folder)) {
         if (auto attribute = photos::assetfiletag::attributeOf(*tagged)) {
-            auto again = photos::assetfiletag::assetOfTag(attribute->value, folder, "IMG_0001.JPG");
+            auto again = photos::assetfiletag::assetOfTag(attribute->value, folder);
             FUZZ_CHECK(again, "a file's own record written again is refused");
             FUZZ_CHECK(fuzzsupport::sameValue(index::recordOf(*again), index::recordOf(*tagged)),
                        "a file's own record differs");

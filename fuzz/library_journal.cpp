@@ -4,6 +4,7 @@
 // outside the home is opened or changed and no named pipe holds it; a start removes only files the journal names,
 // temporary files a write cut short left and the journal itself, never a file a readable index records, and changes no
 // other entry; a second start removes nothing more; the listing names only files of the folder's own.
+#include "ApplicationFolders.h"
 #include "CraftedTree.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/photos/LibraryFolder.h"
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzsupport::OutsideFolder& outside = fuzzsupport::OutsideFolder::shared();
-    const fs::path folder = fuzzsupport::fastScratchFolder() / "home/Pictures/Zentrix";
+    const fs::path folder = fuzzsupport::applicationPhotoLibrary();
     const std::vector<Entry> made = fuzzsupport::buildTree(folder, fuzzsupport::readEntries({data, size}));
     const std::string journal = journalText(made);
     const std::set<std::string> indexed = indexedFiles(folder);

@@ -6,6 +6,7 @@
 // home is opened or changed and no named pipe holds it; no file the store held before is changed, replaced or
 // removed; each shot's photo is, after the import, exactly once in the store or in its shot folder, never lost nor
 // stored twice.
+#include "ApplicationFolders.h"
 #include "CraftedTree.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/LargestPhoto.h"
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     fuzzsupport::OutsideFolder& outside = fuzzsupport::OutsideFolder::shared();
-    const fs::path home = fuzzsupport::fastScratchFolder() / "home";
+    const fs::path home = fuzzsupport::applicationHome();
     const fs::path photos = fs::path("Library") / photofiles::kPhotosFolder;
     const fs::path sessionFolder = "Library/SystemServices/LockedCameraCapture/session";
     std::vector<Entry> entries = store(photos);

@@ -5,6 +5,7 @@
 // one of them; a read expected before the start's first record sees the file as the last process left it; a record
 // appended to a file of whatever bytes reads back, with all that was read before; what is read, written by the
 // writer, reads back the same.
+#include "ApplicationFolders.h"
 #include "CraftedTree.h"
 #include "src/Classes/Capture/Shooting/PendingAutoSave.h"
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzsupport::OutsideFolder& outside = fuzzsupport::OutsideFolder::shared();
-    const fs::path home = fuzzsupport::fastScratchFolder() / "home";
+    const fs::path home = fuzzsupport::applicationHome();
     const fs::path file = home / "Library/PendingAutoSave.log";
     const auto made =
         fuzzsupport::buildTree(home, {fuzzsupport::storedFile("Library/PendingAutoSave.log", {data, size})});

@@ -4,8 +4,7 @@
 // pipe holds it; the photo is in the library in a variant exactly when the library (a scratch one, holding an asset
 // made from the photo unfiltered) holds an asset made from it so; recording one variant keeps the entries read for the
 // others and reads back (SaveRecordSupport.h).
-#include <cstdlib>
-
+#include "ApplicationFolders.h"
 #include "CraftedTree.h"
 #include "SaveRecordSupport.h"
 #include "platform/photos/AssetCreationRequest.h"
@@ -22,7 +21,7 @@ using fuzzsupport::EntryKind;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::quietLog();
-    setenv("ZENTRIX_PHOTO_LIBRARY", (fuzzsupport::scratchFolder() / "library").c_str(), 1);
+    (void)fuzzsupport::applicationHome();
     return 0;
 }
 
@@ -34,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     const fs::path photo = fs::path("0001") / "0001";
     fuzzsupport::OutsideFolder& outside = fuzzsupport::OutsideFolder::shared();
-    const fs::path root = fuzzsupport::fastScratchFolder() / "home/Library" / photofiles::kPhotosFolder;
+    const fs::path root = fuzzsupport::applicationHome() / "Library" / photofiles::kPhotosFolder;
     fuzzsupport::buildTree(root,
                            {{photo / photofiles::kPhoto, EntryKind::File,
                              std::string(fuzzsupport::smallPhoto().begin(), fuzzsupport::smallPhoto().end())},

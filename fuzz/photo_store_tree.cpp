@@ -5,6 +5,7 @@
 // short left (an entry under an erased name among the runs or in a run's folder, never a link), every other entry
 // stays as it was; the load lists every photo whose folders are folders of the store's names holding a "p.im" file of
 // its own, once and in order, and nothing else; a new run takes a name nothing held, and its photo is listed.
+#include "ApplicationFolders.h"
 #include "CraftedTree.h"
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzsupport::OutsideFolder& outside = fuzzsupport::OutsideFolder::shared();
-    const fs::path root = fuzzsupport::fastScratchFolder() / "home/Library" / photofiles::kPhotosFolder;
+    const fs::path root = fuzzsupport::applicationHome() / "Library" / photofiles::kPhotosFolder;
     const std::vector<Entry> made = fuzzsupport::buildTree(root, fuzzsupport::readEntries({data, size}));
     const Shape shape(made);
     outside.forget();

@@ -3,6 +3,7 @@
 // named pipe, CraftedTree.h, and the rest is its content), read as a frame's save asks it and written as it records
 // one. Nothing outside the home is opened or changed and no named pipe holds it; recording one frame keeps the
 // entries read for the others and reads back (SaveRecordSupport.h).
+#include "ApplicationFolders.h"
 #include "CraftedTree.h"
 #include "SaveRecordSupport.h"
 #include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzsupport::OutsideFolder& outside = fuzzsupport::OutsideFolder::shared();
-    const fs::path home = fuzzsupport::fastScratchFolder() / "home";
+    const fs::path home = fuzzsupport::applicationHome();
     const fs::path file = TurboRecordingFiles::savedToLibraryOf(home / "Documents/HighResRecordedFile.mov");
     fuzzsupport::buildTree(home, {fuzzsupport::storedFile(file.lexically_relative(home), {data, size})});
     outside.forget();

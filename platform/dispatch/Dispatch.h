@@ -43,6 +43,10 @@ public:
 
     // Thread-safe: queues a block to run on the main thread in order.
     void post(Block block);
+    // Thread-safe: how many blocks have been posted so far, and how many of them have been taken to run. They are
+    // taken in order, so every block posted before the n-th posted has been taken once n have.
+    uint64_t postedCount() const;
+    uint64_t takenCount() const;
 
     // Runs, on the calling (main) thread: blocks posted so far, then every timer due at now(); repeats until
     // nothing is ready. Returns the number of blocks and timers run.
@@ -152,6 +156,19 @@ bool shutDownGlobalQueues(double timeoutSeconds = -1);
 // work, while the next case still has the queues.
 bool waitUntilGlobalQueuesIdle(double timeoutSeconds = -1);
 
+class SerialQueue;
+// A serial queue that serves the process to its very end and is never destroyed (the GPU pipeline's, whose thread
+// keeps the one GL context current): its work must end with the global queues' as the application ends, or it runs
+// on into the exit, under the statics it uses (its libraries' too) as they are destroyed. shutDownQueues ends it.
+void shutDownWithTheQueues(std::shared_ptr<SerialQueue> queue);
+// Main thread, as the application ends while everything it uses still exists: the global queues end as
+// shutDownGlobalQueues ends them, while the serial queues given to shutDownWithTheQueues still take the work their
+// blocks give them; then each of those runs what it has been given and ends (SerialQueue::shutDown), in the order
+// they were given, while what its blocks send to the global queues is dropped and their syncs run on the sender.
+// With `timeoutSeconds` >= 0 gives up past that much real time in all, logs which queue still runs and returns
+// false: the process must then end without destroying what that work uses (std::_Exit).
+bool shutDownQueues(double timeoutSeconds = -1);
+
 // Tests only: while one lives, each block sent to a global queue with async keeps its thread once it has run, what
 // it captured still held, until the global queues' work is next waited for (waitUntilGlobalQueuesIdle,
 // shutDownGlobalQueues), as a loaded machine may leave that thread unscheduled there for as long: whatever the block
@@ -182,6 +199,15 @@ public:
     void sync(Block block) override;
     bool isCurrent() const override;
     Dispatcher dispatcher() override;
+
+    // Ends the queue: it runs what it has been given, and what comes meanwhile, until it has nothing left; then it
+    // refuses later blocks (async drops them with a warning, sync logs an error and runs nothing) and its thread
+    // ends. On the main thread the main queue's posted blocks run meanwhile, and the queue ends only once it has stayed
+    // idle while the main queue ran what had been posted to it by then: its blocks may wait for the main queue or hand
+    // it work that gives the queue more (blocks that other threads post meanwhile hold nothing up). Waits at most
+    // `timeoutSeconds` of real time (< 0: for ever); false past that, the queue left taking work. A block of the
+    // queue's own cannot wait for its queue: false at once.
+    bool shutDown(double timeoutSeconds = -1);
 
     // Queue-specific values: a key (any address) to an opaque pointer, as the platform's queue-specific keys.
     void setSpecific(const void* key, void* value);

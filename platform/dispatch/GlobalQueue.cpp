@@ -1,4 +1,5 @@
 #include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/TimeLeft.h"
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
@@ -232,13 +233,7 @@ Queue& globalQueue(Priority priority) { return *globalQueues()[size_t(priority)]
 bool shutDownGlobalQueues(double timeoutSeconds)
 {
     releaseHeldEnds();
-    const auto start = std::chrono::steady_clock::now();
-    auto left = [&] {
-        if (timeoutSeconds < 0)
-            return -1.0;
-        const std::chrono::duration<double> passed = std::chrono::steady_clock::now() - start;
-        return std::max(0.0, timeoutSeconds - passed.count());
-    };
+    const TimeLeft left(timeoutSeconds);
     bool ended = true;
     for (auto* queue : globalQueues())
         ended = queue->shutDown(left()) && ended;

@@ -36,6 +36,7 @@ struct RunLoop::State {
     ManualClock manualClock;
     Clock* clock = &realClock;
     std::deque<Block> posted;
+    uint64_t taken = 0;                                    // blocks taken from `posted` to run
     std::map<std::pair<double, uint64_t>, Block> timers;   // (due time, id): equal times fire in order made
     std::unordered_map<uint64_t, double> timerTimes;       // id to due time
     uint64_t nextTimerId = 1;
@@ -155,6 +156,18 @@ double RunLoop::firingTime() const
     return m_state->firingTimes.back();
 }
 
+uint64_t RunLoop::postedCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->taken + m_state->posted.size();
+}
+
+uint64_t RunLoop::takenCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->taken;
+}
+
 int RunLoop::runPosted()
 {
     // One at a time, so that a block that runs the loop again (runUntil) keeps the order of the rest.
@@ -169,6 +182,7 @@ int RunLoop::runPosted()
                 return ran;
             block = std::move(m_state->posted.front());
             m_state->posted.pop_front();
+            ++m_state->taken;
         }
         block();
         ++ran;

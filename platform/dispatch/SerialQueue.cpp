@@ -1,8 +1,10 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 #include <unordered_map>
@@ -13,23 +15,59 @@ struct SerialQueue::State {
     explicit State(std::string label) : label(std::move(label)) {}
 
     const std::string label;
-    std::thread thread;   // touched only by the owning SerialQueue's constructor and destructor
+    std::mutex threadMutex;   // guards thread, which an end joins
+    std::thread thread;
 
-    mutable std::mutex mutex;   // guards every member below
-    std::condition_variable workAvailable;
+    mutable std::mutex mutex;                // guards every member below
+    std::condition_variable workAvailable;   // told the thread: a block came, or the queue is to end
+    std::condition_variable blockDone;       // told whoever waits for the queue to fall idle
     std::deque<Block> blocks;
     std::unordered_map<const void*, void*> specifics;
-    bool stopping = false;   // the queue is gone: the thread runs what is queued, then ends
-    bool finished = false;   // the thread has ended: blocks are no longer taken
+    bool running = false;   // the thread runs a block
+    uint64_t blocksRun = 0;
+    // For an end on the main thread: the queue was found idle having run `blocksRun` blocks, when the main queue had
+    // been posted `posted` blocks.
+    struct IdleMark {
+        uint64_t blocksRun;
+        uint64_t posted;
+    };
+    std::optional<IdleMark> idleSince;
+    bool endWhenEmpty = false;   // let go by one of its own blocks: the thread closes the queue once it is empty
+    bool closed = false;         // blocks are no longer taken, and the thread ends
 
     bool post(Block block)
     {
         std::lock_guard lock(mutex);
-        if (finished)
+        if (closed)
             return false;
         blocks.push_back(std::move(block));
         workAvailable.notify_one();
         return true;
+    }
+
+    // Called with `mutex` held.
+    bool idle() const { return blocks.empty() && !running; }
+
+    void close()
+    {
+        closed = true;
+        workAvailable.notify_one();
+    }
+
+    // For the main thread, which runs the main queue's posted blocks between calls: closes the queue once it has
+    // stayed idle while the main queue took every block posted until it fell idle (those its blocks posted among
+    // them, which may give it more work). Whether it is closed.
+    bool closeOnceItsMainQueueWorkIsTaken()
+    {
+        std::lock_guard lock(mutex);
+        if (closed || !idle())
+            return closed;
+        const RunLoop& main = RunLoop::main();
+        if (!idleSince || idleSince->blocksRun != blocksRun)
+            idleSince = IdleMark{blocksRun, main.postedCount()};
+        if (main.takenCount() >= idleSince->posted)
+            close();
+        return closed;
     }
 
     void* specific(const void* key) const
@@ -51,17 +89,22 @@ void SerialQueue::State::work()
     t_currentSerialQueue = this;
     std::unique_lock lock(mutex);
     for (;;) {
-        workAvailable.wait(lock, [&] { return !blocks.empty() || stopping; });
-        if (blocks.empty())
-            break;
+        workAvailable.wait(lock, [&] { return !blocks.empty() || closed || endWhenEmpty; });
+        if (blocks.empty()) {
+            closed = true;
+            return;
+        }
         Block block = std::move(blocks.front());
         blocks.pop_front();
+        running = true;
         lock.unlock();
         block();
         block = nullptr;   // its captures are released off the lock, too
         lock.lock();
+        running = false;
+        ++blocksRun;
+        blockDone.notify_all();
     }
-    finished = true;
 }
 
 std::shared_ptr<SerialQueue> SerialQueue::create(std::string label)
@@ -78,23 +121,42 @@ SerialQueue::SerialQueue(std::string label) : m_state(std::make_shared<State>(st
 
 SerialQueue::~SerialQueue()
 {
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->stopping = true;
-        m_state->workAvailable.notify_one();
-    }
     if (isCurrent()) {
         // Released by one of its own blocks: the thread ends by itself once the queue is empty.
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->endWhenEmpty = true;
+        }
+        std::lock_guard lock(m_state->threadMutex);
         m_state->thread.detach();
         return;
     }
-    if (isMainThread()) {
-        RunLoop::main().runPostedUntil([state = m_state] {
-            std::lock_guard lock(state->mutex);
-            return state->finished;
-        });
+    shutDown();
+}
+
+bool SerialQueue::shutDown(double timeoutSeconds)
+{
+    if (isCurrent()) {
+        zlog::error("queue ", m_state->label, " asked to end by its own block, which cannot wait for it");
+        return false;
     }
-    m_state->thread.join();
+    if (isMainThread()) {
+        if (!RunLoop::main().runPostedUntil([state = m_state] { return state->closeOnceItsMainQueueWorkIsTaken(); },
+                                            timeoutSeconds))
+            return false;
+    } else {
+        std::unique_lock lock(m_state->mutex);
+        auto idle = [this] { return m_state->closed || m_state->idle(); };
+        if (timeoutSeconds < 0)
+            m_state->blockDone.wait(lock, idle);
+        else if (!m_state->blockDone.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), idle))
+            return false;
+        m_state->close();
+    }
+    std::lock_guard lock(m_state->threadMutex);
+    if (m_state->thread.joinable())
+        m_state->thread.join();
+    return true;
 }
 
 const std::string& SerialQueue::label() const { return m_state->label; }

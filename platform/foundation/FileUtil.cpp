@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -64,15 +65,39 @@ Result<void> refuseAllButARegularFile(int fd, const fs::path& path)
     return makeError(path.string() + " is " + kind + ", not a regular file", kNotARegularFile);
 }
 
+// Whether the entry `name` of the open `folder` is the file of `status` itself, no link followed.
+bool isTheFile(int folder, const char* name, const struct stat& status)
+{
+    struct stat named;
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == status.st_dev
+        && named.st_ino == status.st_ino;
+}
+
+constexpr char kTemporaryLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporarySuffix = 6;
+
 // A name for a temporary file beside `name` that no one else picks: "." name ".tmp-" and six random characters.
 std::string temporaryName(const std::string& name)
 {
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 random{std::random_device{}()};
-    std::string suffix(6, ' ');
+    std::string suffix(kTemporarySuffix, ' ');
     for (char& c : suffix)
-        c = letters[random() % (sizeof letters - 1)];
-    return "." + name + ".tmp-" + suffix;
+        c = kTemporaryLetters[random() % (sizeof kTemporaryLetters - 1)];
+    return "." + name + std::string(kTemporaryMark) + suffix;
+}
+
+// Takes the writer's lock on the temporary file just made as the entry `name` of `folder` and open as `fd`. An atomic
+// write holds it from the file's making until the file is in place, and the system lets go of it however the process
+// ends, so a clearing of what ended writers left (InterruptedWrites.h) removes only a temporary file nobody holds.
+// False when such a clearing took the file between its making and this lock: it removes it, and the write takes
+// another name. A file system without these locks leaves the file unlocked.
+bool lockAsItsWriter(int folder, const std::string& name, int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK;
+    struct stat made;
+    return ::fstat(fd, &made) == 0 && isTheFile(folder, name.c_str(), made);
 }
 
 // Renames the entry `name` of the folder open as `folder` to `to` (a folder descriptor and a name below it), only
@@ -124,9 +149,13 @@ Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600));
         if (fd.get() < 0 && errno != EEXIST)
             break;
+        if (fd.get() >= 0 && !lockAsItsWriter(folder, temporaryEntry, fd.get()))
+            fd = FileDescriptor();
     }
     if (fd.get() < 0)
         return systemError("cannot create a temporary file for", path);
+    // A second descriptor of the file keeps the writer's lock past the close below, until the file is in place.
+    const FileDescriptor held(::dup(fd.get()));
     const fs::path temporary = path.parent_path() / temporaryEntry;
     auto fail = [&](Error error) {
         ::close(fd.release());
@@ -170,6 +199,14 @@ Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes
     return {};
 }
 
+}
+
+bool isTemporaryName(std::string_view name)
+{
+    const size_t mark = name.size() - std::min(name.size(), kTemporaryMark.size() + kTemporarySuffix);
+    return name.size() > 1 + kTemporaryMark.size() + kTemporarySuffix && name.front() == '.'
+        && name.substr(mark, kTemporaryMark.size()) == kTemporaryMark
+        && name.substr(mark + kTemporaryMark.size()).find_first_not_of(kTemporaryLetters) == std::string_view::npos;
 }
 
 Result<void> writeAtomically(const fs::path& path, std::span<const uint8_t> bytes)
@@ -426,14 +463,6 @@ Result<void> copyOpenedFile(const FileDescriptor& opened, const struct stat& sta
     if (!bytes)
         return bytes.error();
     return writeAtomicallyWithoutReplacing(to, *bytes);
-}
-
-// Whether the entry `name` of the open `folder` is the file of `status` itself, no link followed.
-bool isTheFile(int folder, const char* name, const struct stat& status)
-{
-    struct stat named;
-    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == status.st_dev
-        && named.st_ino == status.st_ino;
 }
 
 // The two ends of a move or a link: `to` reached as every path beneath the home or the library is, and so `name`

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // File helpers: atomic replacement, whole-file reads, 64-bit sizes, disk space and a confined tree removal.
@@ -20,6 +21,11 @@ namespace files {
 // `path`, so that `path` holds either its old content or the new, whole. The temporary file is removed when
 // a step fails.
 Result<void> writeAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// Whether `name` is one an atomic write (above) gives its file while writing it: a dot, the name of the file it
+// replaces, ".tmp-" and six letters or digits. The writer holds a lock on that file until it is in place, so one that
+// nobody holds was left by a process that ended mid-write (InterruptedWrites.h).
+bool isTemporaryName(std::string_view name);
 
 // As writeAtomically, the file getting `mode` (and having it from its creation, so no other reader can open it
 // in between): for secrets, 0600.

@@ -18,6 +18,7 @@
 
 #include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/LargestPhoto.h"
+#include "platform/graphics/RawDirectories.h"
 #include "platform/graphics/TiffLayout.h"
 
 namespace cameraraw {
@@ -159,14 +160,13 @@ Error librawError(const char* step, int code)
     return makeError(std::string("DNG: ") + step + ": " + libraw_strerror(code));
 }
 
-// Whether LibRaw can read the photo's directories without crashing: LibRaw 0.20 crashes opening a file with a CFA
-// pattern (33422) or a Kodak one (64777) of 36 values in a directory, which it takes for X-Trans's 6 x 6, unless a
-// repeat of 6 x 6 came before it there. X-Trans is not developed (developsIntoAPicture): such a file goes no further.
-bool librawReadsItsDirectories(const Photo& photo)
+// What the photo's directories say, checked by `check`, as an error of a DNG.
+Result<void> checkedDirectories(const Photo& photo,
+                                Result<void> (*check)(const tifflayout::ReadBytes&, uint64_t fileBytes))
 {
-    return tifflayout::everyEntry(photo.readBytes(), photo.size, [](uint16_t tag, uint32_t count) {
-        return count != 36 || (tag != 33422 && tag != 64777);
-    });
+    if (Result<void> checked = check(photo.readBytes(), photo.size); !checked)
+        return makeError("DNG: " + checked.error().message);
+    return {};
 }
 
 // Opens the photo in `raw`, read through `stream`, and takes it only as a DNG of a size within the bounds whose samples
@@ -174,8 +174,8 @@ bool librawReadsItsDirectories(const Photo& photo)
 Result<void> open(LibRaw& raw, PhotoStream& stream, const Photo& photo)
 {
     const uint64_t fileBytes = photo.size;
-    if (!librawReadsItsDirectories(photo))
-        return makeError("DNG: a pattern of 36 colours (X-Trans) is not read");
+    if (Result<void> alike = checkedDirectories(photo, rawdirectories::checkLibRawReadsThemAlike); !alike)
+        return alike;
     raw.imgdata.params.max_raw_memory_mb = kMaxRawMemoryMB;
     // LibRaw's own lines about damaged data would go to the standard error: the caller hears of it through the
     // error returned.
@@ -294,6 +294,8 @@ std::mutex& oneMosaicAtATime()
 
 Result<DecodedImage> developPhoto(const Photo& photo, int minimumLongSide)
 {
+    if (Result<void> laidOut = checkedDirectories(photo, rawdirectories::checkRawSamplesLaidOut); !laidOut)
+        return laidOut.error();
     std::lock_guard lock(oneMosaicAtATime());
     return decodelimits::catchingAllocationFailure<DecodedImage>([&]() -> Result<DecodedImage> {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
@@ -304,13 +306,14 @@ Result<DecodedImage> developPhoto(const Photo& photo, int minimumLongSide)
     });
 }
 
-// The file's pictures lie within it as its directories place them (LibRaw reads a mosaic from where its first strip
-// starts, so a strip elsewhere past the end is damage only other readers would meet), it develops into a picture, and
-// LibRaw reads every sample.
+// Its raw samples are laid out as a development takes them, every other picture of the file lies within it as its
+// directories place it (which other readers meet), it develops into a picture, and LibRaw reads every sample.
 Result<void> checkPhotoSamples(const Photo& photo)
 {
-    if (Result<void> layout = tifflayout::checkPicturesInFile(photo.readBytes(), photo.size); !layout)
-        return makeError("DNG: " + layout.error().message);
+    if (Result<void> laidOut = checkedDirectories(photo, rawdirectories::checkRawSamplesLaidOut); !laidOut)
+        return laidOut;
+    if (Result<void> layout = checkedDirectories(photo, tifflayout::checkPicturesInFile); !layout)
+        return layout;
     std::lock_guard lock(oneMosaicAtATime());
     return decodelimits::catchingAllocationFailure<void>([&]() -> Result<void> {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);

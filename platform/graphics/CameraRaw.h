@@ -11,7 +11,9 @@
 // the camera shot it, in sRGB with its curve, not brightened, the bitmap as the sensor laid it out and the file's
 // orientation beside it. Bounded as the image codecs are: a file claiming more than decodelimits::kMaxPixels is
 // refused before its samples are read, one whose samples end early is an error (never a picture of zeros), and so is
-// running out of memory. Only uncompressed samples are read, as the cameras here write them (see the .cpp).
+// running out of memory. Only uncompressed samples are read, as the cameras here write them (see the .cpp). A file
+// whose directories LibRaw would read otherwise at each open, or whose samples' depth it would make up, is refused
+// before LibRaw reads it (RawDirectories.h): every way a DNG is read gives it one verdict.
 namespace cameraraw {
 
 // What a TIFF-based file is, by its header and first directory.

@@ -60,12 +60,24 @@ uint64_t typeBytes(uint16_t type)
     }
 }
 
-struct Entry {
+// The bytes a number of the type takes: SHORT, LONG or IFD; 0 for a type that holds no such number.
+int numberBytes(uint16_t type) { return type == 3 ? 2 : (type == 4 || type == 13) ? 4 : 0; }
+
+uint64_t numberOf(const uint8_t* bytes, int size, bool little)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value |= uint64_t(bytes[little ? i : size - 1 - i]) << (8 * i);
+    return value;
+}
+
+// An entry as its directory's table holds it.
+struct TableEntry {
     uint16_t tag = 0;
     uint16_t type = 0;
     uint32_t count = 0;
     std::array<uint8_t, 4> value{};   // the value itself when it fits, else its offset
-    uint64_t valueAt = 0;             // where the value lies in the file
+    uint64_t valueAt = 0;             // where that value lies in the file
 };
 
 class Reader {
@@ -86,16 +98,10 @@ public:
         return number(head + 4, 4);
     }
 
-    uint32_t number(const uint8_t* bytes, int size) const
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < size; ++i)
-            value |= uint32_t(bytes[m_little ? i : size - 1 - i]) << (8 * i);
-        return value;
-    }
+    uint32_t number(const uint8_t* bytes, int size) const { return uint32_t(numberOf(bytes, size, m_little)); }
 
     // The entries of the directory at `offset`, the first `most` of them; none when they are not in the file.
-    std::optional<std::vector<Entry>> entries(uint64_t offset, uint64_t most = UINT16_MAX)
+    std::optional<std::vector<TableEntry>> entries(uint64_t offset, uint64_t most = UINT16_MAX)
     {
         uint8_t count[2];
         if (!m_read(offset, count, sizeof count))
@@ -103,7 +109,7 @@ public:
         std::vector<uint8_t> table(std::min<uint64_t>(number(count, 2), most) * kEntryBytes);
         if (!table.empty() && !m_read(offset + 2, table.data(), table.size()))
             return std::nullopt;
-        std::vector<Entry> read(table.size() / kEntryBytes);
+        std::vector<TableEntry> read(table.size() / kEntryBytes);
         for (size_t i = 0; i < read.size(); ++i) {
             const uint8_t* raw = table.data() + i * kEntryBytes;
             read[i] = {uint16_t(number(raw, 2)),
@@ -125,39 +131,29 @@ public:
         return number(bytes, 4);
     }
 
-    // The numbers of a SHORT, LONG or IFD entry; none when its type is another or its values are not in the file.
-    std::optional<std::vector<uint64_t>> numbers(const Entry& entry)
+    uint32_t offsetOf(const TableEntry& entry) const { return number(entry.value.data(), 4); }
+
+    // The directory of these entries, each with where its values lie as LibRaw takes it.
+    Directory directory(size_t index, const std::vector<TableEntry>& table) const
     {
-        const int size = entry.type == 3 ? 2 : (entry.type == 4 || entry.type == 13) ? 4 : 0;
-        if (size == 0 || entry.count > kMostPieces)
-            return std::nullopt;
-        std::vector<uint8_t> bytes(size_t(entry.count) * size_t(size));
-        if (bytes.empty())
-            return std::vector<uint64_t>{};
-        if (bytes.size() <= 4)
-            std::memcpy(bytes.data(), entry.value.data(), bytes.size());
-        else if (!m_read(number(entry.value.data(), 4), bytes.data(), bytes.size()))
-            return std::nullopt;
-        std::vector<uint64_t> values(entry.count);
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = number(bytes.data() + i * size_t(size), size);
-        return values;
+        std::vector<Directory::Entry> listed;
+        listed.reserve(table.size());
+        for (const TableEntry& entry : table) {
+            const bool inPlace = uint64_t(entry.count) * std::max<uint64_t>(typeBytes(entry.type), 1) <= 4;
+            listed.push_back({entry.tag, entry.type, entry.count, inPlace ? entry.valueAt : offsetOf(entry)});
+        }
+        return Directory(m_read, m_little, index, std::move(listed));
     }
 
-    uint32_t offsetOf(const Entry& entry) const { return number(entry.value.data(), 4); }
-
     // The sub-directories the entry names, as any reader may take them: its numbers, and as LibRaw reads them whatever
-    // their type, 4 bytes each from where its values lie (in the entry when they fit, a type it does not know taken
-    // for bytes); at most kMostDirectories of each.
-    std::vector<uint64_t> subDirectories(const Entry& entry)
+    // their type, 4 bytes each from where its values lie; at most kMostDirectories of each.
+    std::vector<uint64_t> subDirectories(const Directory& directory, const Directory::Entry& entry)
     {
-        std::vector<uint64_t> offsets = numbers(entry).value_or(std::vector<uint64_t>{});
+        std::vector<uint64_t> offsets = directory.numbers(entry).value_or(std::vector<uint64_t>{});
         offsets.resize(std::min(offsets.size(), kMostDirectories));
-        const bool inPlace = uint64_t(entry.count) * std::max<uint64_t>(typeBytes(entry.type), 1) <= 4;
-        const uint64_t from = inPlace ? entry.valueAt : offsetOf(entry);
         for (uint64_t i = 0; i < std::min<uint64_t>(entry.count, kMostDirectories); ++i) {
             uint8_t bytes[4];
-            if (m_read(from + i * 4, bytes, sizeof bytes))
+            if (m_read(entry.valuesAt + i * 4, bytes, sizeof bytes))
                 offsets.push_back(number(bytes, 4));
         }
         return offsets;
@@ -168,42 +164,84 @@ private:
     bool m_little = true;
 };
 
-const Entry* find(const std::vector<Entry>& entries, uint16_t tag)
+Error damaged(const std::string& what) { return makeError(what); }
+
+Error tooManyDirectories()
 {
-    for (const Entry& entry : entries)
+    return damaged("more than " + std::to_string(kMostDirectories) + " directories, more than any camera's file holds");
+}
+
+// The first number of the directory's entry of `tag`, or `otherwise` when it has none.
+std::optional<uint64_t> first(const Directory& directory, uint16_t tag, uint64_t otherwise)
+{
+    return directory.find(tag) ? directory.firstNumber(tag) : otherwise;
+}
+
+}
+
+const Directory::Entry* Directory::find(uint16_t tag) const
+{
+    for (const Entry& entry : m_entries)
         if (entry.tag == tag)
             return &entry;
     return nullptr;
 }
 
-Error damaged(const std::string& what) { return makeError(what); }
-
-// The first number of the entry, or `otherwise` when the directory has none.
-std::optional<uint64_t> first(Reader& reader, const std::vector<Entry>& entries, uint16_t tag, uint64_t otherwise)
+std::optional<std::vector<uint64_t>> Directory::numbers(const Entry& entry) const
 {
-    const Entry* entry = find(entries, tag);
-    if (!entry)
-        return otherwise;
-    std::optional<std::vector<uint64_t>> values = reader.numbers(*entry);
-    if (!values || values->empty())
+    const int size = numberBytes(entry.type);
+    if (size == 0 || entry.count > kMostPieces)
         return std::nullopt;
-    return values->front();
+    std::vector<uint8_t> bytes(size_t(entry.count) * size_t(size));
+    if (!bytes.empty() && !m_read(entry.valuesAt, bytes.data(), bytes.size()))
+        return std::nullopt;
+    std::vector<uint64_t> values(entry.count);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = numberOf(bytes.data() + i * size_t(size), size, m_little);
+    return values;
 }
 
-// The directory's picture, if it has one, lies within the file: each strip or tile there, each holding what its
-// rows take when the samples are stored uncompressed.
-Result<void> checkPicture(Reader& reader, const std::vector<Entry>& entries, uint64_t fileBytes, size_t index)
+std::optional<uint64_t> Directory::firstNumber(uint16_t tag) const
 {
-    const bool tiled = find(entries, TileOffsets) != nullptr;
-    const Entry* offsetsEntry = find(entries, tiled ? TileOffsets : StripOffsets);
-    const Entry* countsEntry = find(entries, tiled ? TileByteCounts : StripByteCounts);
-    const std::string where = "directory " + std::to_string(index + 1);
+    const Entry* entry = find(tag);
+    const int size = entry ? numberBytes(entry->type) : 0;
+    if (size == 0 || entry->count == 0)
+        return std::nullopt;
+    return leadingNumber(*entry, size);
+}
+
+std::optional<uint64_t> Directory::leadingNumber(const Entry& entry, int size) const
+{
+    uint8_t bytes[4];
+    if (size < 1 || size > 4 || !m_read(entry.valuesAt, bytes, size_t(size)))
+        return std::nullopt;
+    return numberOf(bytes, size, m_little);
+}
+
+std::vector<uint8_t> Directory::bytes(const Entry& entry, size_t most) const
+{
+    std::vector<uint8_t> values(std::min<size_t>(entry.count, most));
+    if (values.empty() || m_read(entry.valuesAt, values.data(), values.size()))
+        return values;
+    // Cut by the file's end: a byte at a time, what lies past it given as LibRaw is given it, zeros.
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!m_read(entry.valuesAt + i, &values[i], 1))
+            values[i] = 0;
+    return values;
+}
+
+Result<void> checkPicture(const Directory& directory, uint64_t fileBytes)
+{
+    const bool tiled = directory.find(TileOffsets) != nullptr;
+    const Directory::Entry* offsetsEntry = directory.find(tiled ? TileOffsets : StripOffsets);
+    const Directory::Entry* countsEntry = directory.find(tiled ? TileByteCounts : StripByteCounts);
+    const std::string where = "directory " + std::to_string(directory.index() + 1);
     if (!offsetsEntry && !countsEntry)
         return {};
     if (!offsetsEntry || !countsEntry)
         return damaged(where + " places a picture without both its offsets and its byte counts");
-    const std::optional<std::vector<uint64_t>> offsets = reader.numbers(*offsetsEntry);
-    const std::optional<std::vector<uint64_t>> counts = reader.numbers(*countsEntry);
+    const std::optional<std::vector<uint64_t>> offsets = directory.numbers(*offsetsEntry);
+    const std::optional<std::vector<uint64_t>> counts = directory.numbers(*countsEntry);
     if (!offsets || !counts || offsets->size() != counts->size() || offsets->empty())
         return damaged(where + ": its picture's offsets and byte counts do not read as a list of each");
     const char* piece = tiled ? "tile " : "strip ";
@@ -212,13 +250,13 @@ Result<void> checkPicture(Reader& reader, const std::vector<Entry>& entries, uin
             return damaged(where + ": " + piece + std::to_string(i + 1) + " of " + std::to_string(offsets->size())
                            + " runs past the end of the file of " + std::to_string(fileBytes) + " bytes");
 
-    if (first(reader, entries, Compression, 1) != std::optional<uint64_t>(1))
+    if (first(directory, Compression, 1) != std::optional<uint64_t>(1))
         return {};   // compressed samples: their decoder tells whether they are whole
-    const std::optional<uint64_t> width = first(reader, entries, ImageWidth, 0);
-    const std::optional<uint64_t> height = first(reader, entries, ImageLength, 0);
-    const std::optional<uint64_t> bits = first(reader, entries, BitsPerSample, 1);
-    const std::optional<uint64_t> samples = first(reader, entries, SamplesPerPixel, 1);
-    const std::optional<uint64_t> planar = first(reader, entries, PlanarConfiguration, 1);
+    const std::optional<uint64_t> width = first(directory, ImageWidth, 0);
+    const std::optional<uint64_t> height = first(directory, ImageLength, 0);
+    const std::optional<uint64_t> bits = first(directory, BitsPerSample, 1);
+    const std::optional<uint64_t> samples = first(directory, SamplesPerPixel, 1);
+    const std::optional<uint64_t> planar = first(directory, PlanarConfiguration, 1);
     if (!width || !height || !bits || !samples || !planar || *width == 0 || *height == 0 || *width > kLargestSide
         || *height > kLargestSide || *bits == 0 || *bits > 64 || *samples == 0 || *samples > 16)
         return damaged(where + ": its picture's size and samples do not read as a picture's");
@@ -227,8 +265,8 @@ Result<void> checkPicture(Reader& reader, const std::vector<Entry>& entries, uin
     const uint64_t pixelBits = *bits * (*planar == 2 ? 1 : *samples);
     uint64_t across = 1, down = 1, pieceWidth = *width, pieceRows = *height;
     if (tiled) {
-        const std::optional<uint64_t> tileWidth = first(reader, entries, TileWidth, 0);
-        const std::optional<uint64_t> tileLength = first(reader, entries, TileLength, 0);
+        const std::optional<uint64_t> tileWidth = first(directory, TileWidth, 0);
+        const std::optional<uint64_t> tileLength = first(directory, TileLength, 0);
         if (!tileWidth || !tileLength || *tileWidth == 0 || *tileLength == 0 || *tileWidth > kLargestSide
             || *tileLength > kLargestSide)
             return damaged(where + ": its tiles' size does not read");
@@ -237,7 +275,7 @@ Result<void> checkPicture(Reader& reader, const std::vector<Entry>& entries, uin
         across = (*width + pieceWidth - 1) / pieceWidth;
         down = (*height + pieceRows - 1) / pieceRows;
     } else {
-        const std::optional<uint64_t> rows = first(reader, entries, RowsPerStrip, *height);
+        const std::optional<uint64_t> rows = first(directory, RowsPerStrip, *height);
         if (!rows || *rows == 0)
             return damaged(where + ": its rows a strip do not read");
         pieceRows = std::min(*rows, *height);
@@ -258,22 +296,20 @@ Result<void> checkPicture(Reader& reader, const std::vector<Entry>& entries, uin
     return {};
 }
 
-}
-
 Kind kindOf(const ReadBytes& read)
 {
     Reader reader(read);
     const std::optional<uint32_t> directory = reader.header();
     if (!directory)
         return Kind::NotTiff;
-    const std::optional<std::vector<Entry>> entries = reader.entries(*directory);
+    const std::optional<std::vector<TableEntry>> entries = reader.entries(*directory);
     if (!entries)
         return Kind::NotTiff;
-    return find(*entries, DNGVersion) ? Kind::Dng : Kind::Tiff;
+    return reader.directory(0, *entries).find(DNGVersion) ? Kind::Dng : Kind::Tiff;
 }
 
-bool everyEntry(const ReadBytes& read, uint64_t fileBytes,
-                const std::function<bool(uint16_t tag, uint32_t count)>& acceptable)
+Result<void> everyDirectory(const ReadBytes& read, uint64_t fileBytes,
+                            const std::function<Result<void>(const Directory&)>& acceptable)
 {
     Reader reader(read);
     const std::optional<uint32_t> start = reader.header();
@@ -287,22 +323,22 @@ bool everyEntry(const ReadBytes& read, uint64_t fileBytes,
         if (!seen.insert(offset).second)
             continue;
         if (seen.size() > kMostDirectories)
-            return false;
+            return tooManyDirectories();
         // A directory that runs past the end is read as far as it goes, as LibRaw reads it (zeros after).
         const uint64_t within = offset + 2 <= fileBytes ? (fileBytes - offset - 2) / kEntryBytes : 0;
-        const std::optional<std::vector<Entry>> entries = reader.entries(offset, within);
+        const std::optional<std::vector<TableEntry>> entries = reader.entries(offset, within);
         if (!entries)
             continue;
-        for (const Entry& entry : *entries)
-            if (!acceptable(entry.tag, entry.count))
-                return false;
+        const Directory directory = reader.directory(seen.size() - 1, *entries);
+        if (Result<void> taken = acceptable(directory); !taken)
+            return taken;
         if (const std::optional<uint32_t> next = reader.next(offset, entries->size()); next && *next != 0)
             waiting.push_back(*next);
-        if (const Entry* sub = find(*entries, SubIFDs))
-            for (const uint64_t subOffset : reader.subDirectories(*sub))
+        if (const Directory::Entry* sub = directory.find(SubIFDs))
+            for (const uint64_t subOffset : reader.subDirectories(directory, *sub))
                 waiting.push_back(subOffset);
     }
-    return true;
+    return {};
 }
 
 Result<void> checkPicturesInFile(const ReadBytes& read, uint64_t fileBytes)
@@ -319,23 +355,23 @@ Result<void> checkPicturesInFile(const ReadBytes& read, uint64_t fileBytes)
         if (!seen.insert(offset).second)
             return damaged("the directory at " + std::to_string(offset) + " is named twice");
         if (seen.size() > kMostDirectories)
-            return damaged("more than " + std::to_string(kMostDirectories) + " directories");
-        const std::optional<std::vector<Entry>> read = reader.entries(offset);
+            return tooManyDirectories();
+        const std::optional<std::vector<TableEntry>> read = reader.entries(offset);
         const std::optional<uint32_t> next = read ? reader.next(offset, read->size()) : std::nullopt;
         if (!next)
             return damaged("the directory at " + std::to_string(offset) + " runs past the end of the file");
-        const std::vector<Entry>& entries = *read;
-        for (const Entry& entry : entries) {
+        for (const TableEntry& entry : *read) {
             const uint64_t bytes = uint64_t(entry.count) * typeBytes(entry.type);
             if (bytes > 4 && (reader.offsetOf(entry) > fileBytes || bytes > fileBytes - reader.offsetOf(entry)))
                 return damaged("the values of tag " + std::to_string(entry.tag) + " run past the end of the file");
         }
-        if (Result<void> picture = checkPicture(reader, entries, fileBytes, seen.size() - 1); !picture)
+        const Directory directory = reader.directory(seen.size() - 1, *read);
+        if (Result<void> picture = checkPicture(directory, fileBytes); !picture)
             return picture;
         if (*next != 0)
             waiting.push_back(*next);
-        if (const Entry* sub = find(entries, SubIFDs)) {
-            const std::optional<std::vector<uint64_t>> subs = reader.numbers(*sub);
+        if (const Directory::Entry* sub = directory.find(SubIFDs)) {
+            const std::optional<std::vector<uint64_t>> subs = directory.numbers(*sub);
             if (!subs)
                 return damaged("the sub-directories do not read");
             for (const uint64_t subOffset : *subs)

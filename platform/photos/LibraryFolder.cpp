@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/InterruptedWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/LargestPhoto.h"
@@ -177,14 +178,6 @@ void removeFiles(std::vector<fs::path>& placed, size_t from)
     placed.resize(from);
 }
 
-bool isMovieFileName(const fs::path& file)
-{
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    return extension == ".MOV" || extension == ".MP4";
-}
-
 // When the file was last written, for a file whose metadata says nothing of when it was taken.
 double modificationDate(const fs::path& file)
 {
@@ -201,7 +194,7 @@ std::vector<Asset> assetsOfFiles(std::vector<fs::path> files)
     std::sort(files.begin(), files.end());
     std::vector<fs::path> photos, movies;
     for (const fs::path& file : files)
-        (isMovieFileName(file) ? movies : photos).push_back(file);
+        (libraryindex::isMovieFileName(file.filename().string()) ? movies : photos).push_back(file);
     std::vector<Asset> assets;
     for (const fs::path& photo : photos) {
         Asset asset{libraryindex::newLocalIdentifier(), MediaType::Image, modificationDate(photo), std::nullopt, {}};
@@ -277,45 +270,162 @@ void tellUnlistedOnce(const fs::path& folder, const std::string& line)
     last = line;
 }
 
-// The assets the tags of the files `unlisted` (none of them named by a readable record) name, each file taken for
-// one asset at most: an asset whose identifier `identifiers` holds already (listed, or taken from another file), or
-// that names a file of the folder that is not among `unlisted`, is none of them. A file of the asset taken out of the
-// folder stays named, as its record did.
-std::vector<Asset> assetsOfTaggedFiles(const fs::path& folder, const std::set<std::string>& files,
-                                       std::set<std::string>& unlisted, std::set<std::string>& identifiers)
+// A file of a listed asset that a person renamed in the folder: the asset's file `from` is now `to`.
+struct Renamed {
+    std::string identifier;
+    std::string from;
+    std::string to;
+};
+
+// What the folder's numbered files that no listed asset names are.
+struct UnlistedFiles {
+    std::vector<Asset> assets;   // assets of their own: as written, from their files' own records, else from the files
+    std::vector<Renamed> renamed;   // listed assets' files under the names a person gave them
+    size_t asWritten = 0;           // of `assets`, those taken from their files' own records
+    // Files carrying the record of another asset that stays as it is (copies of its file, their attributes kept): each
+    // a photo of its own among `assets`.
+    std::set<std::string> copies;
+};
+
+// Files carrying an asset's record (AssetFileTag.h) with their names, in the order of the names.
+using TaggedFiles = std::vector<std::pair<std::string, Asset>>;
+
+// The asset's file `name` is there and is the one the library wrote for it: it carries that asset's record, or none
+// (as earlier libraries wrote their files).
+bool ownFileIsThere(const fs::path& folder, const std::set<std::string>& files, const Asset& asset,
+                    const std::string& name)
 {
-    std::vector<Asset> assets;
-    const std::vector<std::string> names(unlisted.begin(), unlisted.end());
-    for (const std::string& name : names) {
-        if (!unlisted.count(name))
-            continue;   // taken for an asset already
-        std::optional<Asset> asset = assetfiletag::assetOfFile(folder, name);
-        if (!asset || identifiers.count(asset->localIdentifier)
-            || !std::all_of(asset->resources.begin(), asset->resources.end(), [&](const AssetResource& resource) {
-                   return unlisted.count(resource.originalFilename) || !files.count(resource.originalFilename);
-               }))
-            continue;
-        identifiers.insert(asset->localIdentifier);
-        for (const AssetResource& resource : asset->resources)
-            unlisted.erase(resource.originalFilename);
-        assets.push_back(std::move(*asset));
-    }
-    return assets;
+    if (!files.count(name))
+        return false;
+    const std::optional<Asset> tagged = assetfiletag::assetOfFile(folder, name);
+    return !tagged || tagged->localIdentifier == asset.localIdentifier;
 }
 
-// The assets of the folder's numbered files (of `files`, its regular files) that none of the assets `listed`
-// names, as an index made again takes them: as written, from the record a file of the library carries, else from
-// the files themselves; the files are named in a log line that `said` begins. A file only a record that cannot be
-// read names is taken too, so that every photo in the folder is listed whatever the index holds.
-std::vector<Asset> assetsOfUnlistedFiles(const fs::path& folder, const std::set<std::string>& files,
-                                         const std::vector<Asset>& listed, const std::string& said)
+// The asset the index does not list that the files `tagged` carry the record of, as written: each of its files is the
+// one of its own name, else one renamed from it (of its kind); a second of a kind is a copy. Its other files still
+// there must be among `unlisted` and carry no record of their own, else the asset is none of them. `taken` names the
+// files it takes.
+std::optional<Asset> assetAsWritten(const std::set<std::string>& files, const std::set<std::string>& unlisted,
+                                    const std::set<std::string>& carryingRecords, const TaggedFiles& tagged,
+                                    std::vector<std::string>& taken, std::set<std::string>& copies)
 {
-    std::set<std::string> named, identifiers;
-    for (const Asset& asset : listed) {
-        identifiers.insert(asset.localIdentifier);
-        for (const AssetResource& resource : asset.resources)
-            named.insert(resource.originalFilename);
+    Asset asset = tagged.front().second;
+    std::vector<std::string> named(asset.resources.size());
+    // By name first: the file the asset names keeps its place, and another of its kind is the copy.
+    for (const bool byOwnName : {true, false}) {
+        for (const auto& [name, file] : tagged) {
+            const std::optional<size_t> resource = assetfiletag::resourceOfFile(asset, name);
+            if (resource && (asset.resources[*resource].originalFilename == name) != byOwnName)
+                continue;
+            if (resource && named[*resource].empty())
+                named[*resource] = name;
+            else
+                copies.insert(name);
+        }
     }
+    for (size_t i = 0; i < asset.resources.size(); ++i) {
+        AssetResource& resource = asset.resources[i];
+        if (!named[i].empty()) {
+            resource.fileURL = resource.fileURL.parent_path() / named[i];
+            resource.originalFilename = named[i];
+        } else if (files.count(resource.originalFilename)
+                   && (!unlisted.count(resource.originalFilename)
+                       || carryingRecords.count(resource.originalFilename))) {
+            return std::nullopt;
+        }
+        taken.push_back(resource.originalFilename);
+    }
+    return asset;
+}
+
+// Takes out of `unlisted` the files that carry an asset's record: a file of a listed asset that a person renamed stays
+// that asset's under its new name when the file the asset names for its kind is no longer its own there (a file then
+// left there, another asset's, is looked at in turn); the files of an asset the index does not list make it again as
+// written. A file carrying the record of an asset whose own file is there is a copy, and left among `unlisted`.
+void takeTaggedFiles(const fs::path& folder, const std::set<std::string>& files, const std::vector<Asset>& listed,
+                     const std::vector<Asset>& underWay, std::set<std::string>& unlisted, UnlistedFiles& found)
+{
+    // Made once a file carries a record: the listed assets by identifier, and the identifiers taken (listed, under way,
+    // or taken here).
+    std::map<std::string, const Asset*> listedAssets;
+    std::set<std::string> identifiers;
+    bool known = false;
+    std::map<std::string, Asset> renamedAssets;   // listed assets as renamed here, by identifier
+    std::set<std::string> carryingRecords;
+    std::set<std::string> pending = unlisted;
+    while (!pending.empty()) {
+        std::map<std::string, TaggedFiles> tagged;   // by the asset's identifier
+        for (const std::string& name : pending)
+            if (std::optional<Asset> file = assetfiletag::assetOfFile(folder, name)) {
+                carryingRecords.insert(name);
+                tagged[file->localIdentifier].emplace_back(name, std::move(*file));
+            }
+        pending.clear();
+        if (!tagged.empty() && !known) {
+            for (const Asset& asset : listed) {
+                listedAssets.emplace(asset.localIdentifier, &asset);
+                identifiers.insert(asset.localIdentifier);
+            }
+            for (const Asset& asset : underWay)
+                identifiers.insert(asset.localIdentifier);
+            known = true;
+        }
+        for (const auto& [identifier, carriers] : tagged) {
+            if (const auto listedAsset = listedAssets.find(identifier); listedAsset != listedAssets.end()) {
+                Asset& asset = renamedAssets.try_emplace(identifier, *listedAsset->second).first->second;
+                for (const auto& [name, file] : carriers) {
+                    const std::optional<size_t> resource = assetfiletag::resourceOfFile(asset, name);
+                    if (!resource
+                        || ownFileIsThere(folder, files, asset, asset.resources[*resource].originalFilename)) {
+                        found.copies.insert(name);
+                        continue;
+                    }
+                    std::string& own = asset.resources[*resource].originalFilename;
+                    found.renamed.push_back({identifier, own, name});
+                    unlisted.erase(name);
+                    if (files.count(own) && !unlisted.count(own)) {
+                        unlisted.insert(own);
+                        pending.insert(own);
+                    }
+                    own = name;
+                }
+            } else if (identifiers.count(identifier)) {
+                // Of a change under way, or taken here from other files already: these are copies of its files.
+                for (const auto& [name, file] : carriers)
+                    found.copies.insert(name);
+            } else {
+                std::vector<std::string> taken;
+                std::optional<Asset> asset =
+                    assetAsWritten(files, unlisted, carryingRecords, carriers, taken, found.copies);
+                if (!asset) {
+                    for (const auto& [name, file] : carriers)
+                        found.copies.insert(name);
+                    continue;
+                }
+                identifiers.insert(identifier);
+                for (const std::string& name : taken)
+                    unlisted.erase(name);
+                found.assets.push_back(std::move(*asset));
+                ++found.asWritten;
+            }
+        }
+    }
+}
+
+// The folder's numbered files (of `files`, its regular files) that no asset of `listed` (the index's) nor `underWay`
+// (a change's under way) names, as an index made again takes them: a listed asset's file renamed by a person as that
+// asset's, the files of the library's own assets as written, from the record each carries, else each from the file
+// itself; the files are named in a log line that `said` begins. A file only a record that cannot be read names is taken
+// too, so that every photo in the folder is listed whatever the index holds.
+UnlistedFiles unlistedFiles(const fs::path& folder, const std::set<std::string>& files,
+                            const std::vector<Asset>& listed, const std::vector<Asset>& underWay,
+                            const std::string& said)
+{
+    std::set<std::string> named;
+    for (const std::vector<Asset>* assets : {&listed, &underWay})
+        for (const Asset& asset : *assets)
+            for (const AssetResource& resource : asset.resources)
+                named.insert(resource.originalFilename);
     std::set<std::string> unlisted;
     for (const std::string& name : files)
         if (libraryindex::numberOfFileName(name) && !named.count(name))
@@ -327,22 +437,99 @@ std::vector<Asset> assetsOfUnlistedFiles(const fs::path& folder, const std::set<
     std::string names;
     for (const std::string& name : unlisted)
         names += (names.empty() ? "" : ", ") + name;
-    std::vector<Asset> assets = assetsOfTaggedFiles(folder, files, unlisted, identifiers);
-    const size_t tagged = assets.size();
+    UnlistedFiles found;
+    takeTaggedFiles(folder, files, listed, underWay, unlisted, found);
     std::map<int, std::vector<fs::path>> numbered;
     for (const std::string& name : unlisted)
         numbered[*libraryindex::numberOfFileName(name)].push_back(folder / name);
     for (auto& [number, files] : numbered)
         for (Asset& asset : assetsOfFiles(std::move(files)))
-            assets.push_back(std::move(asset));
-    const std::string asWritten =
-        tagged > 0 ? "; " + std::to_string(tagged) + " of their assets as written, from their files' own records" : "";
-    tellUnlistedOnce(folder, said + names + " (no readable record of the index names them" + asWritten + ")");
-    return assets;
+            found.assets.push_back(std::move(asset));
+    std::string told = " (no readable record of the index names them";
+    if (found.asWritten > 0)
+        told += "; " + std::to_string(found.asWritten) + " of their assets as written, from their files' own records";
+    for (const Renamed& renamed : found.renamed)
+        told += "; " + renamed.to + " is " + renamed.from + " renamed, its asset still";
+    if (!found.copies.empty()) {
+        told += "; a copy of another asset's file, a photo of its own:";
+        for (const std::string& copy : found.copies)
+            told += " " + copy;
+    }
+    tellUnlistedOnce(folder, said + names + told + ")");
+    return found;
 }
 
-// An index made again for a damaged one: the records still readable in it, then a record for each asset the
-// folder's numbered files make that none of those names.
+// The renames by the identifier of the asset renamed.
+std::multimap<std::string, const Renamed*> byIdentifier(const std::vector<Renamed>& renames)
+{
+    std::multimap<std::string, const Renamed*> renamed;
+    for (const Renamed& rename : renames)
+        renamed.emplace(rename.identifier, &rename);
+    return renamed;
+}
+
+// Each listed asset's file as renamed.
+void applyRenames(std::vector<Asset>& assets, const std::vector<Renamed>& renames)
+{
+    if (renames.empty())
+        return;
+    const std::multimap<std::string, const Renamed*> renamed = byIdentifier(renames);
+    for (Asset& asset : assets) {
+        const auto [first, last] = renamed.equal_range(asset.localIdentifier);
+        for (auto rename = first; rename != last; ++rename)
+            for (AssetResource& resource : asset.resources)
+                if (resource.originalFilename == rename->second->from) {
+                    resource.fileURL = resource.fileURL.parent_path() / rename->second->to;
+                    resource.originalFilename = rename->second->to;
+                }
+    }
+}
+
+// Each record's file as renamed.
+void applyRenames(plist::Array& records, const std::vector<Renamed>& renames)
+{
+    if (renames.empty())
+        return;
+    const std::multimap<std::string, const Renamed*> renamed = byIdentifier(renames);
+    for (plist::Value& record : records) {
+        const auto [first, last] = renamed.equal_range(record["localIdentifier"].stringOr(""));
+        plist::Dict* fields = record.dictPtr();
+        if (first == last || !fields)
+            continue;
+        const auto resources = fields->find("resources");
+        if (resources == fields->end() || !resources->second.arrayPtr())
+            continue;
+        for (auto rename = first; rename != last; ++rename)
+            for (plist::Value& resource : *resources->second.arrayPtr())
+                if (plist::Dict* file = resource.dictPtr();
+                    file && resource["file"].stringOr("") == rename->second->from)
+                    (*file)["file"] = rename->second->to;
+    }
+}
+
+// Records in `records` (`recorded`: the assets they describe) the folder's numbered files that none of them names, as
+// unlistedFiles takes them; a copy of another asset's file carries the record of its own asset from now on, so that it
+// stays that photo wherever it goes. True when anything was recorded.
+bool recordUnlistedFiles(const fs::path& folder, plist::Array& records, std::vector<Asset>& recorded,
+                         const std::string& said)
+{
+    UnlistedFiles found = unlistedFiles(folder, regularFileNames(folder), recorded, {}, said);
+    applyRenames(records, found.renamed);
+    applyRenames(recorded, found.renamed);
+    for (Asset& asset : found.assets) {
+        for (const AssetResource& resource : asset.resources)
+            if (found.copies.count(resource.originalFilename))
+                if (Result<void> tagged = assetfiletag::tagFile(resource.fileURL, asset); !tagged)
+                    zlog::warning("photo library: ", resource.originalFilename, ", a copy of another asset's file, ",
+                                  "still carries that asset's record: ", tagged.error().message);
+        records.push_back(libraryindex::recordOf(asset));
+        recorded.push_back(std::move(asset));
+    }
+    return !found.renamed.empty() || !found.assets.empty();
+}
+
+// An index made again for a damaged one: the records still readable in it, then the folder's numbered files that
+// none of those names, as recordUnlistedFiles takes them.
 plist::Array rebuiltIndex(const fs::path& folder, const plist::Array& readable)
 {
     plist::Array records;
@@ -354,13 +541,44 @@ plist::Array rebuiltIndex(const fs::path& folder, const plist::Array& readable)
             kept.push_back(std::move(*asset));
         }
     skipped.tell(folder);
-    for (const Asset& asset : assetsOfUnlistedFiles(folder, regularFileNames(folder), kept,
-                                                    "photo library index in " + folder.string() + " made again with "))
-        records.push_back(libraryindex::recordOf(asset));
-    zlog::warning("photo library index in ", folder.string(), " made again: ", kept.size(),
-                  " records kept from the damaged one, ", records.size() - kept.size(),
+    const size_t keptRecords = records.size();
+    recordUnlistedFiles(folder, records, kept, "photo library index in " + folder.string() + " made again with ");
+    zlog::warning("photo library index in ", folder.string(), " made again: ", keptRecords,
+                  " records kept from the damaged one, ", records.size() - keptRecords,
                   " made from the folder's files");
     return records;
+}
+
+// The index of sources names an asset by its first file, as the library names its files. An asset whose first file a
+// person named otherwise ("img_0099.jpg", "IMG_99.JPG") is given to it under that file's number with this extension,
+// which no file the library writes has: a question it leads to looks among the folder's files of that number.
+constexpr char kNamedOtherwise[] = "0";
+
+// The asset as the index of sources takes it (above).
+Asset asTheIndexOfSourcesNamesIt(Asset asset)
+{
+    if (asset.resources.empty())
+        return asset;
+    std::string& first = asset.resources.front().originalFilename;
+    if (const std::optional<int> number = libraryindex::numberOfFileName(first);
+        number && !libraryindex::isLibraryFileName(first))
+        first = libraryindex::fileName(*number, kNamedOtherwise);
+    return asset;
+}
+
+// The names of the folder's files that the index of sources' `name` stands for: itself, or, for an asset's first file
+// named otherwise, the folder's numbered files of its number that are not named as the library names files.
+std::vector<std::string> filesNamedBy(const fs::path& folder, const std::string& name)
+{
+    const std::optional<int> number = libraryindex::numberOfFileName(name);
+    if (!number || name != libraryindex::fileName(*number, kNamedOtherwise))
+        return {name};
+    std::vector<std::string> names{name};
+    for (const beneath::Entry& entry : beneath::list(folder).valueOr({}))
+        if (entry.isRegularFile() && entry.name != name && libraryindex::numberOfFileName(entry.name) == number
+            && !libraryindex::isLibraryFileName(entry.name))
+            names.push_back(entry.name);
+    return names;
 }
 
 Error unavailable(const std::string& what, const fs::path& path, int error)
@@ -485,11 +703,28 @@ bool LibraryFolder::holds(const sourceindex::Key& key) const
     std::optional<std::vector<std::string>> files;
     if (seenUnchanged())
         files = sourceindex::filesFor(m_folder, key);
+    // The asset asked for is among the files the table gives: its file is there and, when it carries its asset's
+    // record, it is the asset asked for (under whatever name it has).
+    auto answered = [&] {
+        return std::any_of(files->begin(), files->end(), [&](const std::string& given) {
+            for (const std::string& name : filesNamedBy(m_folder, given)) {
+                const Result<struct stat> status = beneath::status(m_folder / name);
+                if (!status || !S_ISREG(status->st_mode))
+                    continue;
+                const std::optional<Asset> tagged = assetfiletag::assetOfFile(m_folder, name);
+                if (!tagged || sourceindex::answers(key, *tagged))
+                    return true;
+            }
+            return false;
+        });
+    };
+    bool changedBeside = false;   // the table covers the records alone: the folder may have changed beside them
     if (!files) {
-        // The folder changed since the library last looked (a change under way or cut short, a file put in or taken
-        // out), or its index of sources is to be made again: what is left is dealt with as a start deals with it, and
-        // the table answers. A change under way is not waited for (whoever asks may be drawing a screen): the table
-        // answers as it covers the index before that change, whose assets are not in the library until it ends.
+        // The folder changed since the library last looked (a change under way or cut short, a file put in, taken
+        // out or renamed), or its index of sources is to be made again: what is left is dealt with as a start deals
+        // with it, and the table answers. A change under way is not waited for (whoever asks may be drawing a screen):
+        // the table answers as it covers the index before that change, whose assets are not in the library until it
+        // ends.
         FolderLock lock(m_folder / kLockFileName, FolderLock::Wait::No);
         if (!lock.error()) {
             if (seenUnchanged())
@@ -498,7 +733,15 @@ bool LibraryFolder::holds(const sourceindex::Key& key) const
                 files = sourceindex::filesFor(m_folder, key);
         } else if (lock.error() == EWOULDBLOCK) {
             files = sourceindex::filesFor(m_folder, key, sourceindex::Covering::Records);
+            changedBeside = true;
         }
+    }
+    if (files && !files->empty() && changedBeside && !answered()) {
+        // The asset's file is not where the table last saw it: a person may have renamed it while the change goes
+        // on, which the library has yet to take in. The listing, which takes in what a person renamed, answers.
+        const std::vector<Asset> listed = assets();
+        return std::any_of(listed.begin(), listed.end(),
+                           [&](const Asset& asset) { return sourceindex::answers(key, asset); });
     }
     if (!files) {
         // Read whole, as a listing is: slow in a large library, but the library's own answer. Told once: a disk
@@ -511,14 +754,7 @@ bool LibraryFolder::holds(const sourceindex::Key& key) const
         return std::any_of(listed.begin(), listed.end(),
                            [&](const Asset& asset) { return sourceindex::answers(key, asset); });
     }
-    return std::any_of(files->begin(), files->end(), [&](const std::string& name) {
-        // The asset's file is there and, when it carries its asset's record, it is the asset asked for.
-        const Result<struct stat> status = beneath::status(m_folder / name);
-        if (!status || !S_ISREG(status->st_mode))
-            return false;
-        const std::optional<Asset> tagged = assetfiletag::assetOfFile(m_folder, name);
-        return !tagged || sourceindex::answers(key, *tagged);
-    });
+    return answered();
 }
 
 std::optional<int> LibraryFolder::coverAsRecorded(const std::vector<beneath::Entry>& entries) const
@@ -554,7 +790,7 @@ std::optional<int> LibraryFolder::coverAsRecorded(const std::vector<beneath::Ent
                 for (auto [at, end] = std::equal_range(numbered.begin(), numbered.end(), file, byHash); at != end; ++at)
                     at->named = at->named || *at->name == resource.originalFilename;
             }
-            keys.add(*asset);
+            keys.add(asTheIndexOfSourcesNamesIt(std::move(*asset)));
         }
     });
     if (!whole || !*whole
@@ -569,9 +805,8 @@ std::optional<int> LibraryFolder::coverAsRecorded(const std::vector<beneath::Ent
 
 Result<int> LibraryFolder::readIndexUnderLock() const
 {
-    const std::vector<beneath::Entry> entries = beneath::list(m_folder).valueOr({});
-    removeStaleTemporaries(entries);
-    if (std::optional<int> highest = coverAsRecorded(entries))
+    removeStaleTemporaries();
+    if (std::optional<int> highest = coverAsRecorded(beneath::list(m_folder).valueOr({})))
         return *highest;
     auto contents = libraryindex::read(m_folder);
     if (!contents)
@@ -605,24 +840,20 @@ Result<int> LibraryFolder::readIndexUnderLock() const
     // recorded, so that they keep their identifiers from now on. Records this version cannot read stay as they
     // are, for a version that can.
     std::vector<Asset> recorded = assetsOfRecords(m_folder, contents->records);
-    const std::vector<Asset> unlisted = assetsOfUnlistedFiles(m_folder, regularFileNames(m_folder), recorded,
-                                                              "photo library in " + m_folder.string() + " indexes ");
-    for (const Asset& asset : unlisted) {
-        contents->records.push_back(libraryindex::recordOf(asset));
-        recorded.push_back(asset);
-    }
+    const bool recordedFiles = recordUnlistedFiles(m_folder, contents->records, recorded,
+                                                   "photo library in " + m_folder.string() + " indexes ");
     // Written whole (its additions folded in) when something was mended or added here, when the additions are to
     // be started or have outgrown their part; otherwise a start costs a read.
     const bool mended = !contents->damage.empty() || !contents->additionsDamage.empty() || contents->damagedLines > 0
-        || contents->repeatedRecords > 0 || *finished || !unlisted.empty();
+        || contents->repeatedRecords > 0 || *finished || recordedFiles;
     const int highest = highestNumber(m_folder, contents->records);
     if (mended || !contents->additionsStarted || libraryindex::additionsOutgrown(m_folder)) {
         if (auto indexed = libraryindex::write(m_folder, contents->records, highest); !indexed)
             return photosErrorOfFileFailure(indexed.error());
     }
     sourceindex::RecordedKeys keys(recorded.size());
-    for (const Asset& asset : recorded)
-        keys.add(asset);
+    for (Asset& asset : recorded)
+        keys.add(asTheIndexOfSourcesNamesIt(std::move(asset)));
     sourceindex::cover(m_folder, keys);
     markSeen(sourceindex::stampOf(m_folder));
     return highest;
@@ -813,24 +1044,22 @@ Result<void> LibraryFolder::setAsideDamaged(const std::string& name, const std::
     return {};
 }
 
-// Under the lock no write is under way, so a temporary file is what a write cut short left behind.
-void LibraryFolder::removeStaleTemporaries(const std::vector<beneath::Entry>& entries) const
+// Under the lock no write to the library is under way, so a temporary file of its own is what a write cut short left
+// behind. The folder is a person's too: only the names the library gives its files are its own.
+void LibraryFolder::removeStaleTemporaries() const
 {
-    for (const beneath::Entry& entry : entries) {
-        const std::string& name = entry.name;
+    const auto ours = [](const std::string& name) {
         // A temporary file is named after what it replaces with a dot before it: ".IMG_0001.JPG.tmp-…",
         // "..library.plist.tmp-…", "..library-additions.tmp-…", "..library-change.plist.tmp-…",
         // "..library-sources.tmp-…".
-        bool ours = name.rfind(std::string(".") + libraryindex::kFileNamePrefix, 0) == 0
+        return name.rfind(std::string(".") + libraryindex::kFileNamePrefix, 0) == 0
             || name.rfind(std::string(".") + libraryindex::kFileName, 0) == 0
             || name.rfind(std::string(".") + libraryindex::kAdditionsFileName, 0) == 0
             || name.rfind(std::string(".") + kJournalFileName, 0) == 0
             || name.rfind(std::string(".") + sourceindex::kFileName, 0) == 0;
-        if (ours && name.find(".tmp-") != std::string::npos && entry.isRegularFile()) {
-            if (beneath::remove(m_folder / name))
-                zlog::warning("photo library: removed ", name, ", left by a write cut short");
-        }
-    }
+    };
+    for (const std::string& name : interruptedwrites::clearFolder(m_folder, ours))
+        zlog::warning("photo library: removed ", name, ", left by a write cut short");
 }
 
 std::vector<Asset> LibraryFolder::assets() const
@@ -850,30 +1079,25 @@ std::vector<Asset> LibraryFolder::assets() const
     const std::set<std::string> files = regularFileNames(m_folder);
     std::vector<Asset> recorded = assetsOfRecords(m_folder, records);
     // The files a change under way is putting in place are its own until it records them.
-    std::vector<Asset> named = recorded;
+    std::vector<Asset> underWay;
     if (auto journal = plist::readFileWithoutFollowing(m_folder / kJournalFileName, libraryindex::kLargestFileBytes);
         journal && journal->arrayPtr())
-        for (Asset& asset : assetsOfRecords(m_folder, *journal->arrayPtr()))
-            named.push_back(std::move(asset));
+        underWay = assetsOfRecords(m_folder, *journal->arrayPtr());
+    UnlistedFiles unlisted =
+        unlistedFiles(m_folder, files, recorded, underWay, "photo library in " + m_folder.string() + " lists ");
+    applyRenames(recorded, unlisted.renamed);
     // An asset whose file was taken out of the folder (the library is a folder a person may tidy) is no longer in
-    // the library, though its record stays and keeps its number taken; a paired movie taken out leaves a still.
+    // the library, though its record stays and keeps its number taken; a paired movie taken out leaves a still. An
+    // asset made again from a file's own record names its files as written: those taken out go as well.
     std::vector<Asset> assets;
-    for (Asset& asset : recorded) {
-        if (!files.count(asset.resources.front().originalFilename))
-            continue;
-        std::erase_if(asset.resources,
-                      [&](const AssetResource& resource) { return !files.count(resource.originalFilename); });
-        assets.push_back(std::move(asset));
-    }
-    for (Asset& asset :
-         assetsOfUnlistedFiles(m_folder, files, named, "photo library in " + m_folder.string() + " lists ")) {
-        // An asset made again from a file's own record names its files as written: those taken out go as above.
-        if (!files.count(asset.resources.front().originalFilename))
-            continue;
-        std::erase_if(asset.resources,
-                      [&](const AssetResource& resource) { return !files.count(resource.originalFilename); });
-        assets.push_back(std::move(asset));
-    }
+    for (std::vector<Asset>* found : {&recorded, &unlisted.assets})
+        for (Asset& asset : *found) {
+            if (!files.count(asset.resources.front().originalFilename))
+                continue;
+            std::erase_if(asset.resources,
+                          [&](const AssetResource& resource) { return !files.count(resource.originalFilename); });
+            assets.push_back(std::move(asset));
+        }
     std::stable_sort(assets.begin(), assets.end(),
                      [](const Asset& a, const Asset& b) { return a.creationDate < b.creationDate; });
     return assets;

@@ -35,7 +35,10 @@ namespace photos {
 // whole in it and the folder's numbered files, each file of the library's own with the record it carries (its
 // identifier and source kept); a file that an index that reads well does not list is recorded by the next writer, so
 // that the library lists every file it holds. The folder is a person's to tidy: an asset whose file was taken out of
-// it is no longer listed, though its record stays and keeps its number taken.
+// it is no longer listed, though its record stays and keeps its number taken; a file of an asset renamed there (to
+// any numbered name, in any case) is that asset's under its new name, as the record it carries says, and the next
+// writer records it so; a copy of one with its attributes, beside the asset's own file, is a photo of its own, and
+// carries its own record once recorded.
 class LibraryFolder {
 public:
     // Tests: asked before each file (an asset's or the index) is put in place; an error fails that step.
@@ -57,13 +60,16 @@ public:
     // and the index of sources vouches for its answer (SourceIndex.h); else once that is dealt with under the lock as
     // a start deals with it (the files the index does not list recorded, the index of sources made again). A change
     // another writer has under way is not waited for: the index of sources answers as it covered the index before
-    // that change, or, when it cannot vouch for that, the library is read whole. An asset whose first file is not
+    // that change, or, when it cannot vouch for that, the library is read whole (and so when the file it gives is not
+    // there: a person may have renamed it meanwhile). An asset whose first file a person named otherwise than the
+    // library names its files is looked for among the folder's files of its number. An asset whose first file is not
     // there is not held, as assets() leaves it out.
     bool holds(const sourceindex::Key& key) const;
 
     // Every asset of the folder, by creation date (oldest first): what the index records whose file is there (a
-    // paired movie taken out is left out of its asset), and each numbered file that no readable record names (nor a
-    // change under way), taken from the file as an index made again takes it, with a log line naming those files.
+    // paired movie taken out is left out of its asset, a file renamed by hand is its asset's under its new name), and
+    // each other numbered file that no readable record names (nor a change under way), taken from the file as an index
+    // made again takes it, with a log line naming those files.
     // Records that cannot be read are told once (libraryindex::SkippedRecords) and left out.
     std::vector<Asset> assets() const;
 
@@ -82,8 +88,7 @@ private:
     // Folds the index's additions into it once they have outgrown their part (libraryindex::additionsOutgrown);
     // `highest` is the highest file number in use. A fold that fails is logged and left to the next start.
     void foldLargeAdditions(int highest) const;
-    // Of the folder's `entries`, as listed under the lock.
-    void removeStaleTemporaries(const std::vector<beneath::Entry>& entries) const;
+    void removeStaleTemporaries() const;
     // Under the lock: the index read whole once what a writer cut short left is dealt with (temporary files, a
     // damaged index set aside, a change finished), the files it does not list recorded and the index of sources
     // brought up to date with it; the highest file number in use.

@@ -564,6 +564,14 @@ bool isLibraryFileName(const std::string& name)
         && name == fileName(*number, extension);
 }
 
+bool isMovieFileName(const std::string& name)
+{
+    std::string extension = std::filesystem::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return extension == ".MOV" || extension == ".MP4";
+}
+
 std::string newLocalIdentifier() { return newUUIDString() + "/L0/001"; }
 
 plist::Value recordOf(const Asset& asset)

@@ -91,6 +91,8 @@ std::optional<int> numberOfFileName(const std::string& name);
 std::string fileName(int number, const std::string& extension);
 // A name as the library gives its files (above). Only a file so named can be one a change of the library put in place.
 bool isLibraryFileName(const std::string& name);
+// A movie's name: its extension "MOV" or "MP4", in any case.
+bool isMovieFileName(const std::string& name);
 
 // A new asset's identifier, in the platform's form: "<UUID>/L0/001".
 std::string newLocalIdentifier();

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <map>
-#include <string_view>
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/InterruptedWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/CameraRaw.h"
@@ -129,16 +129,9 @@ Result<EncodedItem> encoded(const ActivityItem& item, ImageFormat pictureFormat,
 // Bytes that are no picture, or a RAW photo that does not develop: the same again would fail the same way.
 bool isUnreadable(const Error& error) { return error.code == EINVAL; }
 
-// The temporary name a file of Save to Files has while it is written: ".Photo <n>.<ext>.tmp-" and six characters
-// (FileUtil's atomic write).
-bool isSaveCutShort(const std::string& name)
-{
-    constexpr std::string_view prefix = ".Photo ";
-    constexpr std::string_view marker = ".tmp-";
-    const size_t at = name.rfind(marker);
-    return name.starts_with(prefix) && at != std::string::npos && at > prefix.size()
-        && name.size() - at - marker.size() == 6;
-}
+// The temporary name a file of Save to Files has while it is written (".Photo 3.jpeg.tmp-Ab12Cd"): the folder is a
+// person's, and only the names the save gives its files are the application's.
+bool isSaveCutShort(const std::string& name) { return name.starts_with(".Photo ") && files::isTemporaryName(name); }
 
 bool anyItems(const std::vector<ActivityItem>& items) { return !items.empty(); }
 
@@ -346,22 +339,6 @@ std::filesystem::path systemactivities::filesFolder() { return paths::home() / "
 void systemactivities::clearInterruptedSaves()
 {
     const std::filesystem::path folder = filesFolder();
-    // Listed without following a link in the folder's place: a link there is told (once) and nothing in what it
-    // points to is removed.
-    Result<std::vector<beneath::Entry>> entries = beneath::list(folder);
-    if (!entries) {
-        if (entries.error().code != ENOENT && entries.error().code != ELOOP)   // a link is told where it is met
-            zlog::warning("save to files: ", entries.error().message);
-        return;
-    }
-    for (const beneath::Entry& entry : *entries) {
-        const std::filesystem::path file = folder / entry.name;
-        if (!isSaveCutShort(entry.name) || !entry.isRegularFile())
-            continue;
-        if (Result<void> removed = beneath::remove(file); removed)
-            zlog::warning("save to files: removed ", file.string(), ", left by a save cut short");
-        else
-            zlog::error("save to files: cannot remove ", file.string(),
-                        ", left by a save cut short: ", removed.error().message);
-    }
+    for (const std::string& name : interruptedwrites::clearFolder(folder, isSaveCutShort))
+        zlog::warning("save to files: removed ", (folder / name).string(), ", left by a save cut short");
 }

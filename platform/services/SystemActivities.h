@@ -18,9 +18,9 @@ std::vector<std::shared_ptr<Activity>> all();
 // Where Save to Files puts its files: the Files application's own folder on the device (home/Files).
 std::filesystem::path filesFolder();
 
-// At start, before any Save to Files: a save cut short (the process killed mid-write) leaves its file half written
-// under a hidden temporary name (".Photo 3.jpeg.tmp-Ab12Cd") that nothing else would ever remove; each such file is
-// removed and said. Files of any other name are left alone.
+// At start: a save cut short (the process killed mid-write) leaves its file half written under a hidden temporary
+// name (".Photo 3.jpeg.tmp-Ab12Cd") that nothing else would ever remove; each such file whose writer is gone is
+// removed and said (InterruptedWrites.h). Files of any other name are left alone: the folder is a person's too.
 void clearInterruptedSaves();
 
 }

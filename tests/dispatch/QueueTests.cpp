@@ -138,6 +138,39 @@ TEST(SerialQueue, DestroyedOnTheMainThreadWhileItsBlockWaitsOnTheMainQueue)
     EXPECT_TRUE(ranOnMain);
 }
 
+// The end of a queue: it gives up at its limit while a block is held, then does what it was given and what its blocks
+// give it, serving the main queue for a block that waits for it, and for a block that hands the main queue work which
+// gives the queue more as the queue runs dry; once ended, it takes nothing, and a sync sent then neither waits nor
+// runs.
+TEST(SerialQueue, EndsOnceItHasDoneItsWorkAndTakesNoMore)
+{
+    ErrorLog log;
+    auto queue = SerialQueue::create("ending");
+    Semaphore release;
+    std::vector<std::string> ran;   // written on the queue and on the main thread in turn, read once it has ended
+    queue->async([&] {
+        release.wait(hangLimit);
+        mainQueue().sync([&] { ran.push_back("on the main queue"); });
+        queue->async([&] {
+            ran.push_back("given by its block");
+            mainQueue().async([&] { queue->async([&] { ran.push_back("given by the main queue"); }); });
+        });
+    });
+    queue->async([&] { ran.push_back("queued"); });
+    EXPECT_FALSE(queue->shutDown(0));
+    release.signal();
+    ASSERT_TRUE(queue->shutDown(hangLimit));
+    EXPECT_EQ(
+        ran,
+        (std::vector<std::string>{"on the main queue", "queued", "given by its block", "given by the main queue"}));
+
+    queue->async([&] { ran.push_back("after the end"); });
+    queue->sync([&] { ran.push_back("after the end"); });
+    EXPECT_EQ(ran.size(), 4u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("ending"), std::string::npos);
+}
+
 TEST(MainQueue, SyncFromAnotherThreadRunsOnTheMainThreadInOrder)
 {
     EXPECT_TRUE(isMainThread());
@@ -288,6 +321,27 @@ TEST(GlobalQueue, WaitingUntilIdleOutlastsEveryBlockAndWhatItHoldsAndKeepsTheQue
     globalQueue().async([&] { ran = true; });
     ASSERT_TRUE(waitUntilGlobalQueuesIdle(hangLimit));
     EXPECT_TRUE(ran);
+}
+
+// A block is over only once what it captured is let go: a capture whose end takes long (a screen torn down, a file
+// flushed as it closes) still counts while it goes, so the wait does not return in the middle of it.
+TEST(GlobalQueue, WaitingUntilIdleOutlastsACaptureStillBeingLetGo)
+{
+    Semaphore ending, ended;
+    struct SlowToEnd {
+        Semaphore& ending;
+        Semaphore& ended;
+        ~SlowToEnd()
+        {
+            ending.signal();
+            ended.wait(hangLimit);
+        }
+    };
+    globalQueue().async([capture = std::make_shared<SlowToEnd>(ending, ended)] {});
+    ASSERT_TRUE(ending.wait(hangLimit));
+    EXPECT_FALSE(waitUntilGlobalQueuesIdle(0)) << "the queues were idle while a block's capture was still ending";
+    ended.signal();
+    EXPECT_TRUE(waitUntilGlobalQueuesIdle(hangLimit));
 }
 
 // What only the main thread may tear down goes there, also when another thread lets go of it last.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace camerarawtests {
@@ -93,6 +94,44 @@ Values numbersOf(uint16_t type, std::initializer_list<Number> values)
 Values shortsOf(std::initializer_list<uint16_t> values) { return numbersOf(3, values); }
 Values longsOf(std::initializer_list<uint32_t> values) { return numbersOf(4, values); }
 
+// The entry of `tag` with these values, those that do not fit in it written at the end of `tiff` first.
+std::array<uint8_t, 12> entryWritten(plist::Data& tiff, uint16_t tag, const Values& values)
+{
+    std::array<uint8_t, 12> entry = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(values.type), uint8_t(values.type >> 8)};
+    std::memcpy(entry.data() + 4, &values.count, 4);
+    if (values.bytes.size() <= 4) {
+        std::memcpy(entry.data() + 8, values.bytes.data(), values.bytes.size());
+        return entry;
+    }
+    tiff.resize((tiff.size() + 1) & ~size_t(1));
+    const uint32_t at = uint32_t(tiff.size());
+    tiff.insert(tiff.end(), values.bytes.begin(), values.bytes.end());
+    std::memcpy(entry.data() + 8, &at, 4);
+    return entry;
+}
+
+// A directory of `entries`, in the order of their tags, written at the end of `tiff`, followed by `next`; its offset.
+uint32_t directoryWritten(plist::Data& tiff, const std::map<uint16_t, std::array<uint8_t, 12>>& entries, uint32_t next)
+{
+    tiff.resize((tiff.size() + 1) & ~size_t(1));
+    const uint32_t at = uint32_t(tiff.size());
+    const uint16_t count = uint16_t(entries.size());
+    tiff.insert(tiff.end(), {uint8_t(count), uint8_t(count >> 8)});
+    for (const auto& [tag, entry] : entries)
+        tiff.insert(tiff.end(), entry.begin(), entry.end());
+    tiff.resize(tiff.size() + 4);
+    setNumberAt(tiff, tiff.size() - 4, next);
+    return at;
+}
+
+// Where the offset of the directory after the one at `directory` lies.
+size_t nextOf(const plist::Data& tiff, uint32_t directory)
+{
+    uint16_t count = 0;
+    std::memcpy(&count, tiff.data() + directory, 2);
+    return directory + 2 + size_t(count) * 12;
+}
+
 // A DNG of the camera's with these entries of its first directory given these values (added where it has none): the
 // directory written anew at the file's end, after the values that do not fit in their entry.
 plist::Data withEntries(plist::Data dng, const std::map<uint16_t, Values>& changed)
@@ -105,28 +144,65 @@ plist::Data withEntries(plist::Data dng, const std::map<uint16_t, Values>& chang
         const uint8_t* entry = dng.data() + directory + 2 + size_t(i) * 12;
         std::memcpy(entries[uint16_t(entry[0] | entry[1] << 8)].data(), entry, 12);
     }
-    const uint32_t next = numberAt(dng, directory + 2 + size_t(count) * 12);
-    for (const auto& [tag, values] : changed) {
-        std::array<uint8_t, 12>& entry = entries[tag];
-        entry = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(values.type), uint8_t(values.type >> 8)};
-        std::memcpy(entry.data() + 4, &values.count, 4);
-        if (values.bytes.size() <= 4) {
-            std::memcpy(entry.data() + 8, values.bytes.data(), values.bytes.size());
-            continue;
-        }
-        dng.resize((dng.size() + 1) & ~size_t(1));
-        const uint32_t at = uint32_t(dng.size());
-        dng.insert(dng.end(), values.bytes.begin(), values.bytes.end());
-        std::memcpy(entry.data() + 8, &at, 4);
+    for (const auto& [tag, values] : changed)
+        entries[tag] = entryWritten(dng, tag, values);
+    const uint32_t next = numberAt(dng, nextOf(dng, directory));
+    setNumberAt(dng, 4, directoryWritten(dng, entries, next));
+    return dng;
+}
+
+// A DNG of the camera's with a chain of directories after its first, each of these entries, written at its end.
+plist::Data withDirectoriesAfterTheFirst(plist::Data dng, const std::vector<std::map<uint16_t, Values>>& directories)
+{
+    size_t link = nextOf(dng, numberAt(dng, 4));
+    for (const std::map<uint16_t, Values>& values : directories) {
+        std::map<uint16_t, std::array<uint8_t, 12>> entries;
+        for (const auto& [tag, value] : values)
+            entries[tag] = entryWritten(dng, tag, value);
+        const uint32_t at = directoryWritten(dng, entries, numberAt(dng, link));
+        setNumberAt(dng, link, at);
+        link = nextOf(dng, at);
     }
-    dng.resize((dng.size() + 1) & ~size_t(1));
-    setNumberAt(dng, 4, uint32_t(dng.size()));
-    count = uint16_t(entries.size());
-    dng.insert(dng.end(), {uint8_t(count), uint8_t(count >> 8)});
-    for (const auto& [tag, entry] : entries)
-        dng.insert(dng.end(), entry.begin(), entry.end());
-    dng.resize(dng.size() + 4);
-    setNumberAt(dng, dng.size() - 4, next);
+    return dng;
+}
+
+// The DNG with the entries of `first` and `second` in its first directory changed places, so that the file lists them
+// out of the order of their tags.
+plist::Data withEntriesSwapped(plist::Data dng, uint16_t first, uint16_t second)
+{
+    std::array<uint8_t, 12> entry;
+    const size_t a = entryOf(dng, first), b = entryOf(dng, second);
+    std::memcpy(entry.data(), dng.data() + a, 12);
+    std::memcpy(dng.data() + a, dng.data() + b, 12);
+    std::memcpy(dng.data() + b, entry.data(), 12);
+    return dng;
+}
+
+// The camera's DNG with its preview's directory holding a Kodak CFA pattern of 36 values (which LibRaw 0.20 crashes on)
+// in place of its first entry, the directory named by a SubIFDs entry of `count` values of `type`, a type of a byte a
+// value: LibRaw reads four bytes an offset from where those values lie, in the entry when they fit, the preview's
+// first.
+plist::Data withAPatternOf36InThePreviewNamedAs(uint16_t type, uint32_t count)
+{
+    plist::Data dng = testrawphotos::dng(64, 48, 1, true);
+    const size_t subDirectories = entryOf(dng, 330);
+    const uint32_t preview = numberAt(dng, subDirectories + 8);
+    const size_t entry = entryOf(dng, 254, preview);   // NewSubfileType
+    const uint32_t pattern = uint32_t(dng.size());
+    dng.resize(dng.size() + 36, 1);
+    const uint16_t tag = 64777, bytes = 1;
+    std::memcpy(dng.data() + entry, &tag, 2);
+    std::memcpy(dng.data() + entry + 2, &bytes, 2);
+    setNumberAt(dng, entry + 4, 36);
+    setNumberAt(dng, entry + 8, pattern);
+    std::memcpy(dng.data() + subDirectories + 2, &type, 2);
+    setNumberAt(dng, subDirectories + 4, count);
+    if (count > 4) {
+        const uint32_t offsets = uint32_t(dng.size());
+        dng.resize(dng.size() + size_t(count) * 4);
+        setNumberAt(dng, offsets, preview);
+        setNumberAt(dng, subDirectories + 8, offsets);
+    }
     return dng;
 }
 
@@ -187,8 +263,9 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
 {
     const plist::Data whole = testrawphotos::dng(64, 48);
     struct Case {
-        const char* what;
+        std::string what;
         std::function<void(plist::Data&)> damage;
+        const char* says = "DNG: ";   // what the refusal names
     };
     std::vector<Case> cases = {
         {"cut short", [](plist::Data& dng) { dng.resize(dng.size() / 2); }},
@@ -242,29 +319,26 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
         {"a CFA pattern of 36 values",
          [](plist::Data& dng) {
              dng = withEntries(dng, {{33422, bytesOf(std::vector<uint8_t>(36, 1))}});
-         }},
+         },
+         "X-Trans"},
         {"a CFA pattern of 36 values in a directory listing entries past its end",
          [](plist::Data& dng) {
              dng = withEntries(dng, {{33422, bytesOf(std::vector<uint8_t>(36, 1))}});
              dng[numberAt(dng, 4)] += 100;   // the directory, written last
-         }},
-        // The preview's directory named as LibRaw reads it, though its offset is given as bytes.
-        {"a Kodak CFA pattern of 36 values in the preview's directory",
+         },
+         "X-Trans"},
+        {"a CFA pattern of 36 values in the directory after the first",
          [](plist::Data& dng) {
-             dng = testrawphotos::dng(64, 48, 1, true);
-             const uint16_t bytes = 1;
-             std::memcpy(dng.data() + entryOf(dng, 330) + 2, &bytes, 2);   // SubIFDs' type
-             const uint32_t preview = numberAt(dng, entryOf(dng, 330) + 8);
-             const size_t entry = entryOf(dng, 254, preview);   // NewSubfileType, in its place: 64777, 36 bytes
-             const uint32_t values = uint32_t(dng.size());
-             dng.resize(dng.size() + 36, 1);
-             const uint16_t tag = 64777, type = 1;
-             std::memcpy(dng.data() + entry, &tag, 2);
-             std::memcpy(dng.data() + entry + 2, &type, 2);
-             setNumberAt(dng, entry + 4, 36);
-             setNumberAt(dng, entry + 8, values);
-         }},
+             dng = withDirectoriesAfterTheFirst(dng, {{{33422, bytesOf(std::vector<uint8_t>(36, 1))}}});
+         },
+         "X-Trans"},
     };
+    // The preview's directory named as LibRaw reads it whatever the type of its offsets, a byte a value here.
+    for (const auto& [type, count] : {std::pair<uint16_t, uint32_t>{1, 1}, {1, 4}, {1, 5}, {7, 2}, {0, 3}, {0, 5}})
+        cases.push_back({"a Kodak CFA pattern of 36 values in the preview's directory, named by "
+                             + std::to_string(count) + " values of type " + std::to_string(type),
+                         [type, count](plist::Data& dng) { dng = withAPatternOf36InThePreviewNamedAs(type, count); },
+                         "X-Trans"});
     for (const testrawphotos::SampleDamage damage : testrawphotos::kSampleDamages)
         cases.push_back({testrawphotos::nameOf(damage),
                          [damage](plist::Data& dng) { dng = testrawphotos::damaged(std::move(dng), damage); }});
@@ -284,6 +358,7 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
         for (Result<DecodedImage> developed : {cameraraw::develop(fd->get()), cameraraw::develop(dng)}) {
             ASSERT_FALSE(developed);
             EXPECT_TRUE(developed.error().message.starts_with("DNG")) << developed.error().message;
+            EXPECT_NE(developed.error().message.find(c.says), std::string::npos) << developed.error().message;
         }
         EXPECT_EQ(cameraraw::readInfo(dng).ok(), directoriesRead.count(c.what) == 1);
         // The check of a photo handed on as its bytes refuses what does not develop, from the file or its bytes.
@@ -298,9 +373,12 @@ TEST_F(CameraRawTest, ADamagedDngIsAClearErrorNeverACrash)
 }
 
 // The check of a DNG's samples passes exactly the DNGs that develop into a picture, from their bytes or their files, at
-// full size and at half, at the size their directories give: a mosaic of three colours or four, linear samples of
-// three or four; never samples of one colour (a monochrome DNG, a pattern of 255 x 255 pixels of one colour) or of two,
-// nor a mosaic LibRaw takes for X-Trans, whose interpolation fails on pictures of this size.
+// full size and at half, at the size their directories give, the same picture at every open: a mosaic of three colours
+// or four, linear samples of three or four; never samples of one colour (a monochrome DNG, a pattern of 255 x 255
+// pixels of one colour) or of two, nor a mosaic LibRaw takes for X-Trans, whose interpolation fails on pictures of this
+// size. Nor a DNG whose colours LibRaw would take from memory it never set, which develops into another picture (or
+// none) at each open: a pattern naming a colour the file does not have, its planes' colours before any pattern, a
+// colour matrix short of its colours; nor one whose samples' depth it would make up. Each is refused for what it is.
 TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
 {
     const plist::Data mosaic = testrawphotos::dng(96, 48);
@@ -309,50 +387,117 @@ TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
         return withEntries(testrawphotos::dng(96 * samples, 48),
                            {{262, shortsOf({34892})}, {277, shortsOf({samples})}, {256, longsOf({96})}});
     };
+    // A colour matrix (ColorMatrix1) of `colours` rows, each of three values.
+    auto matrixOf = [](int colours) {
+        Values matrix{10, uint32_t(colours * 3), {}};
+        for (int value = 0; value < colours * 3; ++value)
+            for (const int32_t part : {value % 4 == 0 ? 1 : 0, 1})
+                for (size_t byte = 0; byte < 4; ++byte)
+                    matrix.bytes.push_back(uint8_t(uint32_t(part) >> (8 * byte)));
+        return matrix;
+    };
+    plist::Data withoutPattern = withEntries(mosaic, {{50710, bytesOf({0, 1, 2})}});
+    std::memset(withoutPattern.data() + entryOf(withoutPattern, 33422), 0xfe, 2);   // a private tag in its place
+    plist::Data withoutDepth = mosaic;
+    std::memset(withoutDepth.data() + entryOf(withoutDepth, 258), 0xfe, 2);
+    // A chain of small directories after the first, one more than any camera writes in all.
+    const std::vector<std::map<uint16_t, Values>> chain(32, {{254, longsOf({1})}});
     struct Case {
         const char* what;
         plist::Data dng;
         bool develops;
+        const char* says = "";   // what the refusal names
     };
-    // Tags: 262 Photometric, 33421 CFARepeatPatternDim, 33422 CFAPattern, 50710 CFAPlaneColor, 50718 DefaultScale.
+    // Tags: 258 BitsPerSample, 262 Photometric, 33421 CFARepeatPatternDim, 33422 CFAPattern, 50710 CFAPlaneColor,
+    // 50718 DefaultScale, 50721 ColorMatrix1, 50722 ColorMatrix2, 64777 Kodak's CFA pattern.
     const Case cases[] = {
         {"red-green over green-blue, as the camera writes it", mosaic, true},
         {"green-red over blue-green", withEntries(mosaic, {{33422, bytesOf({1, 0, 2, 1})}}), true},
         {"cyan-magenta over yellow-green",
-         withEntries(mosaic, {{33422, bytesOf({0, 1, 2, 3})}, {50710, bytesOf({3, 4, 5, 1})}}), true},
+         withEntries(mosaic, {{33422, bytesOf({3, 4, 5, 1})}, {50710, bytesOf({3, 4, 5, 1})}, {50721, matrixOf(4)}}),
+         true},
+        {"red, green, blue and cyan", withEntries(mosaic, {{33422, bytesOf({0, 1, 2, 3})}, {50721, matrixOf(4)}}),
+         true},
         {"linear samples of three colours", linear(3), true},
         {"linear samples of four colours", linear(4), true},
         {"pixels twice as wide as high", withEntries(mosaic, {{50718, numbersOf<uint32_t>(5, {2, 1, 1, 1})}}), true},
         {"a pattern of 255 x 255 pixels of one colour",
          withEntries(mosaic, {{33421, shortsOf({255, 255})}, {33422, bytesOf({1, 1, 1, 1})}}), false},
-        {"linear samples of one colour", withEntries(mosaic, {{262, shortsOf({34892})}}), false},
-        {"a mosaic of two colours", withEntries(mosaic, {{33422, bytesOf({0, 1, 1, 0})}}), false},
+        {"linear samples of one colour", withEntries(mosaic, {{262, shortsOf({34892})}}), false, "1 colour"},
+        {"a mosaic of two colours", withEntries(mosaic, {{33422, bytesOf({0, 1, 1, 0})}}), false, "2 colours"},
         {"a pattern LibRaw takes for X-Trans",
          withEntries(mosaic,
                      {{33421, shortsOf({4, 4})}, {33422, bytesOf({1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}}),
-         false},
+         false, "X-Trans"},
+        {"a pattern of colours 5 to 8", withEntries(mosaic, {{33422, bytesOf({5, 6, 7, 8})}}), false, "colour 5"},
+        {"Kodak's pattern of colours 5 to 8", withEntries(mosaic, {{64777, bytesOf({5, 6, 7, 8})}}), false, "colour 5"},
+        {"a pattern of colours 5 to 8 in the directory after the first",
+         withDirectoriesAfterTheFirst(mosaic, {{{33422, bytesOf({5, 6, 7, 8})}}}), false, "directory 2"},
+        {"a pattern of colour 255", withEntries(mosaic, {{33422, bytesOf({0, 1, 255, 2})}}), false, "colour 255"},
+        {"green, blue and cyan with no planes' colours", withEntries(mosaic, {{33422, bytesOf({1, 2, 3, 2})}}), false,
+         "colour 3"},
+        {"red, green, blue and cyan under cyan, magenta, yellow and green's planes",
+         withEntries(mosaic, {{33422, bytesOf({0, 1, 2, 3})}, {50710, bytesOf({3, 4, 5, 1})}, {50721, matrixOf(4)}}),
+         false, "colour 0"},
+        {"its planes' colours before its pattern",
+         withEntriesSwapped(withEntries(mosaic, {{50710, bytesOf({0, 1, 2})}}), 33422, 50710), false, "CFAPlaneColor"},
+        {"its planes' colours without a pattern", withoutPattern, false, "CFAPlaneColor"},
+        {"four colours with a colour matrix of three",
+         withEntries(mosaic, {{33422, bytesOf({0, 1, 2, 3})}, {50721, matrixOf(3)}}), false, "ColorMatrix1"},
+        {"a colour matrix of no values", withEntries(mosaic, {{50721, Values{10, 0, {}}}}), false, "ColorMatrix1"},
+        {"a colour matrix of ten values", withEntries(mosaic, {{50721, Values{10, 10, matrixOf(4).bytes}}}), false,
+         "ColorMatrix1"},
+        {"a second colour matrix of six values", withEntries(mosaic, {{50722, Values{10, 6, matrixOf(2).bytes}}}),
+         false, "ColorMatrix2"},
+        {"its planes' colours after a pattern of no values",
+         withEntries(mosaic, {{33422, Values{1, 0, {}}}, {50710, bytesOf({0, 1, 2})}}), false, "CFAPlaneColor"},
+        {"samples of 0 bits", withEntries(mosaic, {{258, shortsOf({0})}}), false, "BitsPerSample"},
+        {"samples of a depth not given", withoutDepth, false, "BitsPerSample"},
+        {"samples of 0 bits, their kind given as bytes",
+         withEntries(mosaic, {{258, shortsOf({0})}, {262, bytesOf({0x23, 0x80})}}), false, "BitsPerSample"},
+        {"more directories than any camera writes", withDirectoriesAfterTheFirst(mosaic, chain), false,
+         "more than 32 directories"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = home() / "photo.dng";
         Result<files::FileDescriptor> fd = openedAsFile(file, c.dng);
         ASSERT_TRUE(fd);
-        EXPECT_EQ(cameraraw::checkSamples(c.dng).ok(), c.develops);
-        EXPECT_EQ(cameraraw::checkSamples(fd->get()).ok(), c.develops);
-        const Result<cameraraw::RawInfo> info = cameraraw::readInfo(c.dng);
-        ASSERT_TRUE(info) << info.error().message;
-        for (const int minimumLongSide : {0, 1}) {
-            const Result<DecodedImage> developed = cameraraw::develop(c.dng, minimumLongSide);
-            ASSERT_EQ(developed.ok(), c.develops) << (developed ? "" : developed.error().message);
-            if (developed && minimumLongSide == 0) {
-                EXPECT_EQ(developed->bitmap.width, info->pixelWidth);
-                EXPECT_EQ(developed->bitmap.height, info->pixelHeight);
+        auto refusalSays = [&](const Error& error) {
+            EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+            EXPECT_EQ(error.message.find("X-Trans") != std::string::npos, c.says == std::string("X-Trans"))
+                << error.message;
+        };
+        // The same verdict from the check and the development, from the bytes or the file, open after open.
+        std::optional<Bitmap> picture;
+        for (int open = 0; open < 4; ++open) {
+            for (const Result<void>& checked : {cameraraw::checkSamples(c.dng), cameraraw::checkSamples(fd->get())}) {
+                ASSERT_EQ(checked.ok(), c.develops);
+                if (!checked)
+                    refusalSays(checked.error());
             }
+            for (const int minimumLongSide : {0, 1}) {
+                const Result<DecodedImage> developed = open % 2 == 0 ? cameraraw::develop(c.dng, minimumLongSide)
+                                                                     : cameraraw::develop(fd->get(), minimumLongSide);
+                ASSERT_EQ(developed.ok(), c.develops) << (developed ? "" : developed.error().message);
+                if (!developed) {
+                    refusalSays(developed.error());
+                } else if (minimumLongSide == 0 && !picture) {
+                    picture = developed->bitmap;
+                } else if (minimumLongSide == 0) {
+                    EXPECT_TRUE(developed->bitmap.pixels == picture->pixels) << "another picture at open " << open;
+                }
+            }
+        }
+        if (picture) {
+            const Result<cameraraw::RawInfo> info = cameraraw::readInfo(c.dng);
+            ASSERT_TRUE(info) << info.error().message;
+            EXPECT_EQ(picture->width, info->pixelWidth);
+            EXPECT_EQ(picture->height, info->pixelHeight);
         }
         // Its directories read now, developed when its pixels are asked for.
         const Result<Image> read = photodecoder::decodeOpenFile(fd->get(), file);
-        ASSERT_TRUE(read) << read.error().message;
-        EXPECT_EQ(read->bitmap().ok(), c.develops);
+        EXPECT_EQ(read && read->bitmap(), c.develops);
     }
 }
 

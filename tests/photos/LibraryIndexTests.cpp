@@ -653,6 +653,99 @@ TEST_F(LibraryIndex, AJournalTakesInOrRemovesOnlyFilesTheLibraryNames)
     EXPECT_FALSE(fs::exists(folder() / ".library-change.plist"));
 }
 
+// A copy of a library photo under a second name, its attributes kept (`cp -a`), is a photo of its own beside the
+// asset, never the asset a second time: the asset keeps its files, identifier and source, and is held; the copy is
+// listed once, a live photo as the original is, with an identifier of its own and no source. Recorded, the copy
+// carries its own asset's record from then on, so that it stays that photo renamed, and once the asset's files are
+// taken out (the person's to tidy: the next save gives the asset again). A second name of the same files (a hard link)
+// is listed so too, and nothing is written through it. A copy whose original went before the library looked is the
+// asset renamed.
+TEST_F(LibraryIndex, ACopyOfALibraryPhotoIsAPhotoOfItsOwnNeverTheAssetTwice)
+{
+    const auto saveLivePhoto = [] {
+        ASSERT_TRUE(library().performChangesAndWait([] {
+            auto request = AssetCreationRequest::creationRequestForAsset();
+            request->setSource("photo 1");
+            request->addResourceWithType(ResourceType::Photo, photosamples::jpeg());
+            request->addResourceWithType(ResourceType::PairedVideo, photosamples::movie());
+        }));
+    };
+    // `command` ("cp -a", "ln", "mv") on the live photo's pair of files, by their numbers.
+    const auto onPair = [](const std::string& command, int from, int to) {
+        for (const char* extension : {"JPG", "MOV"}) {
+            const fs::path source = folder() / libraryindex::fileName(from, extension);
+            const fs::path target = folder() / libraryindex::fileName(to, extension);
+            ASSERT_EQ(std::system((command + " '" + source.string() + "' '" + target.string() + "'").c_str()), 0);
+        }
+    };
+    const auto recordOf = [](int number) {
+        const std::optional<Asset> tagged = assetfiletag::assetOfFile(folder(), libraryindex::fileName(number, "JPG"));
+        return tagged ? tagged->localIdentifier : std::string();
+    };
+    struct Listing {
+        std::vector<std::string> original, copy;   // identities, none when not listed
+    };
+    const auto listing = [](const std::string& original) {
+        Listing listed;
+        for (const Asset& asset : library().fetchAssets())
+            (asset.localIdentifier == original ? listed.original : listed.copy).push_back(identities({asset}).at(0));
+        return listed;
+    };
+    struct Case {
+        const char* what;
+        const char* command;
+        bool recordOfItsOwn;   // the copy carries its own asset's record once recorded
+    };
+    for (const Case& c : {Case{"copied with its attributes", "cp -a", true}, Case{"linked", "ln", false}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        ASSERT_NO_FATAL_FAILURE(saveLivePhoto());
+        const Asset original = library().fetchAssets().at(0);
+        ASSERT_NO_FATAL_FAILURE(onPair(c.command, 1, 50));
+
+        std::string copy;
+        for (const bool recorded : {false, true}) {
+            SCOPED_TRACE(recorded ? "recorded" : "listed before the next writer records it");
+            if (recorded) {
+                ASSERT_TRUE(library().recoverInterruptedChanges());
+            }
+            const Listing listed = listing(original.localIdentifier);
+            EXPECT_EQ(listed.original, identities({original}));
+            ASSERT_EQ(listed.copy.size(), 1u);
+            EXPECT_NE(listed.copy[0].find(" from '': IMG_0050.JPG IMG_0050.MOV at "), std::string::npos)
+                << listed.copy[0];
+            EXPECT_TRUE(library().holdsAssetMadeFrom("photo 1"));
+            EXPECT_TRUE(library().holdsAsset(original.localIdentifier));
+            copy = listed.copy[0].substr(0, listed.copy[0].find(' '));
+        }
+        EXPECT_EQ(listing(original.localIdentifier).copy.at(0).substr(0, copy.size()), copy) << "kept once recorded";
+        EXPECT_EQ(recordOf(1), original.localIdentifier);
+        EXPECT_EQ(recordOf(50), c.recordOfItsOwn ? copy : original.localIdentifier);
+        if (!c.recordOfItsOwn)
+            continue;
+        ASSERT_NO_FATAL_FAILURE(onPair("mv", 50, 51));
+        EXPECT_EQ(listing(original.localIdentifier).copy.at(0).substr(0, copy.size()), copy) << "renamed";
+        ASSERT_TRUE(fs::remove(folder() / "IMG_0001.JPG") && fs::remove(folder() / "IMG_0001.MOV"));
+        EXPECT_FALSE(library().holdsAssetMadeFrom("photo 1"));
+        const Listing left = listing(original.localIdentifier);
+        EXPECT_TRUE(left.original.empty());
+        EXPECT_EQ(left.copy.size(), 1u);
+    }
+
+    SCOPED_TRACE("copied, and the original taken out before the library looked");
+    fs::remove_all(folder());
+    ASSERT_NO_FATAL_FAILURE(saveLivePhoto());
+    const Asset original = library().fetchAssets().at(0);
+    ASSERT_NO_FATAL_FAILURE(onPair("cp -a", 1, 50));
+    ASSERT_TRUE(fs::remove(folder() / "IMG_0001.JPG") && fs::remove(folder() / "IMG_0001.MOV"));
+    EXPECT_TRUE(library().holdsAssetMadeFrom("photo 1"));
+    const Listing listed = listing(original.localIdentifier);
+    ASSERT_EQ(listed.original.size(), 1u);
+    EXPECT_NE(listed.original[0].find(" from 'photo 1': IMG_0050.JPG IMG_0050.MOV at "), std::string::npos)
+        << listed.original[0];
+    EXPECT_TRUE(listed.copy.empty());
+}
+
 // The journal and the lock are the library's own files: a link in the place of either is not followed, so that a file
 // elsewhere is never read as a change of the library's (whose files it would remove) nor made as its lock.
 TEST_F(LibraryIndex, NeitherTheJournalNorTheLockIsOpenedThroughALink)
@@ -709,23 +802,50 @@ TEST_F(LibraryIndex, ALinkOrAFolderInTheLocksPlaceIsSetAsideAndTheLibraryGoesOn)
 }
 
 // A snapshot of the library made with hard links (cp -al) shares the additions: the library never appends to a file
-// with a second name, which would grow the snapshot's too. It reads the changes the file holds, sets it aside, writes
-// the index whole and goes on; the snapshot keeps what it held.
+// with a second name, which would grow the snapshot's too, whether the link was made before the save or just before its
+// append. It reads the changes the file holds, sets it aside, writes the index whole and goes on; the snapshot keeps
+// what it held, and every photo saved is listed once.
 TEST_F(LibraryIndex, AdditionsWithASecondNameNeverGrowTheOther)
 {
-    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
-    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    const fs::path additions = folder() / libraryindex::kAdditionsFileName;
     const fs::path snapshot = home() / "snapshot-additions";
-    fs::create_hard_link(folder() / libraryindex::kAdditionsFileName, snapshot);
-    const plist::Data before = contentsOf(snapshot);
+    for (const bool justBeforeTheAppend : {false, true}) {
+        SCOPED_TRACE(justBeforeTheAppend ? "linked just before the append" : "linked before the save");
+        fs::remove_all(folder());
+        fs::remove(snapshot);
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        plist::Data before;
+        const auto link = [&] {
+            fs::create_hard_link(additions, snapshot);
+            before = contentsOf(snapshot);
+        };
+        if (justBeforeTheAppend) {
+            // The index's turn comes once the change's files are in place, right before its record is appended.
+            library().setWriteCheckForTesting([&](const fs::path& destination) -> Result<void> {
+                if (destination.filename() == libraryindex::kFileName && !fs::exists(snapshot))
+                    link();
+                return {};
+            });
+        } else {
+            link();
+        }
 
-    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
-    ASSERT_TRUE(library().recoverInterruptedChanges());
-    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
-    EXPECT_EQ(contentsOf(snapshot), before);
-    EXPECT_EQ(fs::hard_link_count(folder() / libraryindex::kAdditionsFileName), 1u);
-    EXPECT_EQ(library().fetchAssets().size(), 4u);
-    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"}));
+        size_t saved = 2;
+        saved += bool(savePhoto(photosamples::jpeg()));
+        library().setWriteCheckForTesting({});
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(library().recoverInterruptedChanges());
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        ++saved;
+        EXPECT_TRUE(contentsOf(snapshot) == before) << "the snapshot's additions changed";
+        EXPECT_EQ(fs::hard_link_count(additions), 1u);
+        std::vector<std::string> listed;
+        for (const Asset& asset : library().fetchAssets())
+            listed.push_back(asset.resources.at(0).originalFilename);
+        EXPECT_EQ(listed.size(), saved);
+        EXPECT_EQ(listed, fileNames());
+    }
 }
 
 // The highest number the additions' last line notes is taken without reading the index only when a name can carry

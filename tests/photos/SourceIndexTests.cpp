@@ -37,14 +37,17 @@ using SourceIndex = PhotoLibraryFixture;
 
 namespace {
 
-// Saves one photo per source in one change ("" for a photo handed over without one); their identifiers by source.
-std::map<std::string, std::string> saveFrom(const std::vector<std::string>& sources)
+// Saves one photo per source in one change ("" for a photo handed over without one), each a live photo when `live`;
+// their identifiers by source.
+std::map<std::string, std::string> saveFrom(const std::vector<std::string>& sources, bool live = false)
 {
     std::vector<std::string> identifiers;
     const Result<void> saved = photos::PhotoLibrary::sharedPhotoLibrary().performChangesAndWait([&] {
         for (const std::string& source : sources) {
             auto request = AssetCreationRequest::creationRequestForAsset();
             request->addResourceWithType(ResourceType::Photo, photosamples::jpeg());
+            if (live)
+                request->addResourceWithType(ResourceType::PairedVideo, photosamples::movie());
             request->setSource(source);
             identifiers.push_back(request->placeholderForCreatedAsset().localIdentifier);
         }
@@ -249,9 +252,11 @@ TEST_F(SourceIndex, AfterEachSaveItsIndexOfSourcesAnswersForEveryPhoto)
 // a disk fault leaves a block, another library's of as many keys, a header that no longer covers the last change as a
 // process killed before its keys went in leaves it, two of its slots swapped, the folder put back in place from a copy
 // taken before the last change with its times kept, a folder, a link to a person's file, or a second name elsewhere),
-// the library answers as it lists: while another writer holds it by reading itself whole, then from the table made
-// again from its records, which then answers for every photo; what is none of its own is set aside, and the file a
-// link or a second name leads to stays as it was. A save of every photo saved then adds nothing, and a new photo once.
+// or of the names of the files it gives (a photo renamed by hand to a higher number or in lower case, another renamed
+// into its name, the live photo's pair renamed), the library answers as it lists, each photo listed once, the live
+// photo with its movie: while another writer holds it by reading itself whole, then from the table made again from its
+// records, which then answers for every photo; what is none of its own is set aside, and the file a link or a second
+// name leads to stays as it was. A save of every photo saved then adds nothing, and a new photo once.
 TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesItAgain)
 {
     const fs::path table = folder() / sourceindex::kFileName;
@@ -309,6 +314,22 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
              outsideHeld = contentsOf(outside);
          },
          false},
+        {"a photo renamed by hand, its number higher",
+         [&] { fs::rename(folder() / "IMG_0002.JPG", folder() / "IMG_0099.JPG"); }, false},
+        {"a photo renamed by hand in lower case",
+         [&] { fs::rename(folder() / "IMG_0003.JPG", folder() / "img_0003.jpg"); }, false},
+        {"two photos' names moved along by hand, one into the other's",
+         [&] {
+             fs::rename(folder() / "IMG_0001.JPG", folder() / "IMG_0097.JPG");
+             fs::rename(folder() / "IMG_0003.JPG", folder() / "IMG_0001.JPG");
+         },
+         false},
+        {"the live photo renamed by hand with its movie",
+         [&] {
+             fs::rename(folder() / "IMG_0004.JPG", folder() / "IMG_0098.JPG");
+             fs::rename(folder() / "IMG_0004.MOV", folder() / "IMG_0098.MOV");
+         },
+         false},
     };
     {
         const fs::path elsewhere = home() / "another library";
@@ -330,7 +351,7 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
         before = contentsOf(table);
         ASSERT_FALSE(before.empty());
         copy = copyOf(folder());
-        saved.merge(saveFrom({"photo C"}));
+        saved.merge(saveFrom({"photo C"}, true));
         ASSERT_NO_FATAL_FAILURE(c.damage());
 
         {
@@ -340,6 +361,12 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
         ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
         EXPECT_TRUE(sourceindex::covers(folder()));
         ASSERT_NO_FATAL_FAILURE(expectTheTableAnswersForEach(saved));
+        const std::vector<Asset> listed = library().fetchAssets();
+        EXPECT_EQ(listed.size(), saved.size());
+        const auto live = std::find_if(listed.begin(), listed.end(),
+                                       [&](const Asset& asset) { return asset.localIdentifier == saved["photo C"]; });
+        ASSERT_NE(live, listed.end());
+        EXPECT_EQ(live->resources.size(), 2u) << "the live photo's movie";
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(table)));
         bool keptAside = false;
         for (const std::string& name : fileNames(true))
@@ -348,11 +375,10 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
         // Made again, the table takes the changes after it.
         std::vector<std::string> again = sourcesOf(saved);
         again.push_back("photo D");
-        const size_t listed = library().fetchAssets().size();
         const std::map<std::string, std::string> added = saveWhatTheLibraryLacks(again);
         EXPECT_EQ(added.size(), 1u);
         EXPECT_TRUE(added.count("photo D"));
-        EXPECT_EQ(library().fetchAssets().size(), listed + 1);
+        EXPECT_EQ(library().fetchAssets().size(), listed.size() + 1);
         saved.merge(std::map<std::string, std::string>(added));
         ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
         if (fs::exists(outside)) {

@@ -33,9 +33,10 @@ int main(int argc, char** argv)
     // Main-queue work and timers run on the thread that runs the tests.
     dispatch::RunLoop::main().bindToCurrentThread();
     const int result = RUN_ALL_TESTS();
-    // As the application ends: the work still on the global queues ends before the exit destroys what it may use.
-    if (!dispatch::shutDownGlobalQueues(hangLimit)) {
-        std::fprintf(stderr, "work on the global queues did not end within %.0f s of the last case\n", hangLimit);
+    // As the application ends: the work still on the global queues, and on the queues that serve to the end (the GPU
+    // pipeline's), ends before the exit destroys what it may use.
+    if (!dispatch::shutDownQueues(hangLimit)) {
+        std::fprintf(stderr, "work on the queues did not end within %.0f s of the last case\n", hangLimit);
         std::fflush(stderr);
         std::_Exit(1);
     }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -33,4 +34,13 @@ inline std::map<std::string, std::string> treeSnapshot(const std::filesystem::pa
     for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error))
         record(it->path());
     return entries;
+}
+
+// The paths below a folder, from it, links not followed: which entries a tree holds, whatever they hold.
+inline std::set<std::filesystem::path> treePaths(const std::filesystem::path& root)
+{
+    std::set<std::filesystem::path> paths;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(root))
+        paths.insert(entry.path().lexically_relative(root));
+    return paths;
 }

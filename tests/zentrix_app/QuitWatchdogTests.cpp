@@ -55,8 +55,8 @@ double seconds(std::chrono::steady_clock::duration time) { return std::chrono::d
 
 }
 
-// The watchdog, on a clock of its own: once the quit begins it lets the process's allowance pass, less the end's
-// reserve but no less than the quit's own work may take, and ends the process once, with the quit's status. The
+// The process's watchdog, on a clock of its own: once the quit begins it lets the process's allowance pass, less the
+// end's reserve but no less than the quit's own work may take, and ends the process once, with the quit's status. The
 // allowance counts from the quit's beginning however late the watching thread wakes (as on a loaded machine): it
 // sleeps only what is left, and nothing once the allowance has passed.
 TEST_P(QuitWatchdogTest, EndsAQuitHeldForGoodWithinTheAllowanceFromItsBeginningWithItsStatus)
@@ -66,11 +66,12 @@ TEST_P(QuitWatchdogTest, EndsAQuitHeldForGoodWithinTheAllowanceFromItsBeginningW
         TestClock clock;
         std::vector<double> slept;
         std::vector<int> ended;
-        quitwatchdog::Watch watch(
-            quitwatchdog::allowanceSeconds, signalStatus,
+        const std::unique_ptr<quitwatchdog::Watch> made = quitwatchdog::makeProcessWatch(
+            signalStatus,
             {.now = [&] { return clock.now(); },
              .sleep = [&](std::chrono::steady_clock::duration time) { slept.push_back(seconds(time)); },
              .end = [&](int status) { ended.push_back(status); }});
+        quitwatchdog::Watch& watch = *made;
         const Time began = clock.now();
         GetParam().begin(watch, clock);
         clock.advance(wokenLate);

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace scriptdrivertests {
@@ -60,11 +61,37 @@ protected:
     }
 };
 
-// The least limit of every wait, as the test runs of the scripts set it, for one test.
+// The least limit of every wait ($ZENTRIX_WAIT_LIMIT, which the test runs of the scripts set) for a while, none when
+// `seconds` is null; what the environment held comes back afterwards.
 class LeastWaitLimit {
 public:
-    explicit LeastWaitLimit(const char* seconds) { setenv(scriptwaits::leastLimitVariable, seconds, 1); }
-    ~LeastWaitLimit() { unsetenv(scriptwaits::leastLimitVariable); }
+    explicit LeastWaitLimit(const char* seconds)
+    {
+        if (const char* held = std::getenv(scriptwaits::leastLimitVariable))
+            m_held = held;
+        set(seconds);
+    }
+    ~LeastWaitLimit() { set(m_held ? m_held->c_str() : nullptr); }
+    LeastWaitLimit(const LeastWaitLimit&) = delete;
+    LeastWaitLimit& operator=(const LeastWaitLimit&) = delete;
+
+private:
+    static void set(const char* seconds)
+    {
+        if (seconds)
+            setenv(scriptwaits::leastLimitVariable, seconds, 1);
+        else
+            unsetenv(scriptwaits::leastLimitVariable);
+    }
+
+    std::optional<std::string> m_held;
+};
+
+// For a case whose waits are meant to give up at the limits it names: a least limit the whole run sets (ten minutes in
+// the test runs) would stretch each of them to that.
+class WaitsMeantToGiveUp : public LeastWaitLimit {
+public:
+    WaitsMeantToGiveUp() : LeastWaitLimit(nullptr) {}
 };
 
 }
@@ -115,6 +142,7 @@ TEST_F(ScriptDriverTest, WaitForLetsTheManualClockRunUntilTheStateComes)
 
 TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
 {
+    const WaitsMeantToGiveUp givingUp;
     int64_t stored = 0;
     bool running = true;
     bool recordingWhole = true;
@@ -191,6 +219,7 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
 // number of seconds fails the wait with its name.
 TEST_F(ScriptDriverTest, TheEnvironmentsLeastLimitLengthensEveryWaitAndNeverShortensOne)
 {
+    const WaitsMeantToGiveUp givingUp;
     ScriptWaits waits;
     waits.storedPhotos = [] { return int64_t(3); };
     waits.viewShown = [](const std::string&) { return false; };
@@ -284,21 +313,35 @@ TEST_F(ScriptDriverTest, UrlsLifeCycleAndRotationGoThroughTheSystem)
     ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
 }
 
-// No finger reaches an application in the background: a touch there is refused, saying why, and reaches nothing; a wait
-// for a view to be touched fails at once, as nothing brings the application forward while the script waits.
+// No finger reaches an application in the background: every touch there is refused, saying why, and reaches nothing;
+// so is a wait for what a finger's reach makes (a view, the camera's shutter), as nothing brings the application
+// forward while the script waits. A wait for the application's work, which goes on there, is carried out.
 TEST_F(ScriptDriverTest, TouchesAreRefusedWhileTheApplicationIsInTheBackground)
 {
     auto delegate = std::make_shared<RecordingDelegate>();
     ui::Application::shared().setDelegate(delegate);
+    int64_t stored = 0;
+    ScriptWaits waits;
+    waits.cameraRunning = [] { return true; };
+    waits.viewShown = [](const std::string&) { return true; };
+    waits.storedPhotos = [&] { return stored; };
+    ScriptDriver waiting(nullptr, waits);
     ASSERT_TRUE(run("background").ok());
-    for (const char* line : {"tap captureButton", "longpress captureButton", "press Review", "tapat captureButton 1 1",
-                             "waitfor view captureButton 600"}) {
+    for (const char* line :
+         {"tap captureButton", "longpress captureButton", "tapat captureButton 1 1", "drag captureButton 5 5",
+          "slide captureButton 1", "switch captureButton on", "segment captureButton 0", "pick captureButton 0",
+          "scroll captureButton 10", "tapcell captureButton 0", "press Review", "type 400", "mail send",
+          "waitfor view captureButton 600", "waitfor camera 600"}) {
         SCOPED_TRACE(line);
-        const Result<void> refused = run(line);
+        const Result<void> refused = waiting.runCommand(line);
         ASSERT_FALSE(refused);
         EXPECT_NE(refused.error().message.find("in the background"), std::string::npos) << refused.error().message;
     }
     EXPECT_EQ(taps, 0);
+
+    dispatch::mainQueue().async([&] { stored = 1; });
+    const Result<void> waited = waiting.runCommand("waitfor photos 1 600");
+    EXPECT_TRUE(waited) << waited.error().message;
     ASSERT_TRUE(run("foreground\ntap captureButton").ok());
     EXPECT_EQ(taps, 1);
 }
@@ -490,6 +533,7 @@ TEST_F(ScriptDriverTest, TheCameraControlsCommandsTapDragSlideSwitchAndType)
 
 TEST_F(ScriptDriverTest, MailCommandsRefuseWhatCannotBeDone)
 {
+    const WaitsMeantToGiveUp givingUp;
     for (const char* bad : {"mail", "mail sent", "mail send", "waitfor mail soon", "waitfor mail 1e300"})
         EXPECT_FALSE(driver.runCommand(bad)) << bad;
     Result<void> waited = driver.runCommand("waitfor mail 0.1");

@@ -1,11 +1,19 @@
 #include "tools/zentrix/ZentrixLauncher.h"
 
 #include "platform/av/simulation/DeviceCatalogue.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/app/Application.h"
 #include "platform/ui/app/DeviceModel.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 
 namespace zentrixlaunchertests {
 
@@ -55,6 +63,33 @@ TEST(ZentrixLauncher, EveryDeviceOfferedHasItsOwnCameras)
             EXPECT_GT(at(av::DevicePosition::Back), 0);
         }
     }
+}
+
+namespace {
+
+class ZentrixLauncherEnd : public TempHome {};
+
+}
+
+// The application's end ends the GPU pipeline's work before the process exits, whose exit handlers destroy what
+// Mesa's renders use: a render held on the pipeline's queue (it waits for the main queue, which nothing serves before
+// the end) has been done when the end returns. The end comes once per process: in a death test's child, started afresh.
+TEST_F(ZentrixLauncherEnd, TheApplicationsEndEndsTheGPUPipelinesWork)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> rendered = false;
+            runAsynchronouslyOnVideoProcessingQueue([&] {
+                dispatch::mainQueue().sync([] {});
+                rendered = bool(makeLumio<LumioColorAdjustFilter>()->imageByFilteringImage(Image(Bitmap(2, 2))));
+            });
+            const bool ended = launcher::endApplication(ui::Application::shared());
+            if (!rendered)
+                std::_Exit(1);   // the render still held: the exit would destroy what it uses
+            std::exit(ended ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }

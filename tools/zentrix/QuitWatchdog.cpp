@@ -55,17 +55,23 @@ Watch* processWatch = nullptr;
 
 }
 
+std::unique_ptr<Watch> makeProcessWatch(int signalStatus, Watch::Ending ending)
+{
+    return std::make_unique<Watch>(allowanceSeconds, signalStatus, std::move(ending));
+}
+
 void start(int signalStatus)
 {
     processWatch =
-        new Watch(allowanceSeconds, signalStatus,
-                  {.now = [] { return std::chrono::steady_clock::now(); },
-                   .sleep = [](std::chrono::steady_clock::duration time) { std::this_thread::sleep_for(time); },
-                   .end =
-                       [](int status) {
-                           (void)!::write(STDERR_FILENO, cutShortLine, sizeof cutShortLine - 1);
-                           std::_Exit(status);
-                       }});
+        makeProcessWatch(signalStatus,
+                         {.now = [] { return std::chrono::steady_clock::now(); },
+                          .sleep = [](std::chrono::steady_clock::duration time) { std::this_thread::sleep_for(time); },
+                          .end =
+                              [](int status) {
+                                  (void)!::write(STDERR_FILENO, cutShortLine, sizeof cutShortLine - 1);
+                                  std::_Exit(status);
+                              }})
+            .release();
     std::thread([] { processWatch->watch(); }).detach();
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <semaphore.h>
 
 // Ends the process when a quit overruns its allowance, in whatever state it is: the quit's own waits keep within
@@ -60,6 +61,9 @@ private:
     static_assert(std::atomic<std::chrono::steady_clock::time_point>::is_always_lock_free);
 };
 
+// The watch the process starts (below), its clock, sleep and end given: it ends a quit held for good at the allowance
+// less the end's reserve.
+std::unique_ptr<Watch> makeProcessWatch(int signalStatus, Watch::Ending ending);
 // The process's watch: starts its watching thread, which sleeps in real time and ends the process with
 // `cutShortLine`. A quit started by a signal ends with `signalStatus` when cut short.
 void start(int signalStatus);

@@ -70,17 +70,28 @@ std::pair<std::string, std::string> split(const std::string& line)
     return {word, rest};
 }
 
-// The commands a finger carries out on the application's screen; `type` types on its keyboard.
-bool touchesTheScreen(const std::string& command)
+// The commands a finger carries out on the application's screen; `type` types on its keyboard, and `mail send`
+// presses the mail composer's Send.
+bool touchesTheScreen(const std::string& command, const std::string& argument)
 {
     static const std::set<std::string, std::less<>> touching = {"tap",     "longpress", "scroll", "tapcell",
                                                                 "segment", "pick",      "press",  "tapat",
                                                                 "drag",    "slide",     "switch", "type"};
-    return touching.count(command) > 0;
+    return touching.count(command) > 0 || (command == "mail" && argument == "send");
+}
+
+// A wait for what only a finger's reach makes: a view shown where a finger reaches it, or the camera with a finger
+// reaching its shutter.
+bool waitsForAFingersReach(const std::string& command, const std::string& argument)
+{
+    const std::string state = split(argument).first;
+    return command == "waitfor" && (state == "view" || state == "camera");
 }
 
 // No finger reaches the screen of an application in the background, nor does anything bring it forward while a script
-// waits there: a touch, or a wait for a view to be touched, is refused at once rather than carried out unseen.
+// waits there: a touch, or a wait for what a finger's reach makes, is refused at once rather than carried out unseen
+// or waited for in vain. The application's work goes on there (a run's photos stored, a save, an upload): a wait for
+// it is carried out.
 Result<void> applicationInReach(const std::string& command)
 {
     if (ui::Application::shared().applicationState() != ui::ApplicationState::Background)
@@ -418,7 +429,7 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
     if (command.empty())
         return {};
     dispatch::RunLoop::main().drain();
-    if (touchesTheScreen(command) || (command == "waitfor" && split(argument).first == "view"))
+    if (touchesTheScreen(command, argument) || waitsForAFingersReach(command, argument))
         if (Result<void> inReach = applicationInReach(command); !inReach)
             return inReach;
 

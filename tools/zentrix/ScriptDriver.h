@@ -51,7 +51,8 @@
 //   file <change> <where> [<to>]     something outside the application changes a file of its home or photo
 //                                    library (home/..., library/...), as a disk fault, a sync tool or a person
 //                                    would: cut (its last line cut in half), empty, remove, folder, link (to a
-//                                    person's file outside), copy (by hand, to <to>); tools/zentrix/ScriptFiles.h
+//                                    person's file outside), rename (by hand, to <to>), copy (by hand, to <to>);
+//                                    tools/zentrix/ScriptFiles.h
 //   set <key> <value>                a setting: a whole number, true or false, or else text; stored as Settings
 //                                    stores it (the camera's modes and resolution count from the capture screen's
 //                                    next appearance, a run's settings from the next run)
@@ -99,7 +100,8 @@
 //   type <text>                      type into the text field of the alert on top
 // The first command that cannot be carried out (unknown, malformed, a view that is not on screen) stops the
 // script with a message naming the line. A finger reaches only what it would on the phone: a touch on a covered view,
-// or any touch (and a `waitfor view`) while the application is in the background, is refused and says why.
+// or any touch (`mail send` too, and a `waitfor view` or `waitfor camera`, which need a finger's reach) while the
+// application is in the background, is refused and says why; a wait for its work (photos, a save) is carried out.
 class ScriptDriver {
 public:
     ScriptDriver() = default;

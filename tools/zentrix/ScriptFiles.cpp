@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 
@@ -49,7 +50,7 @@ Result<void> change(const std::string& argument)
     std::string how, where, to;
     words >> how >> where >> to;
     if (how.empty() || where.empty())
-        return makeError("file needs a change (cut, empty, remove, folder, link, copy) and a file");
+        return makeError("file needs a change (cut, empty, remove, folder, link, rename, copy) and a file");
     Result<fs::path> file = resolve(where);
     if (!file)
         return file.error();
@@ -87,18 +88,20 @@ Result<void> change(const std::string& argument)
         fs::remove(*file, error);
         if (!error)
             fs::create_symlink(outside, *file, error);
-    } else if (how == "copy") {
+    } else if (how == "rename" || how == "copy") {
         if (to.empty())
-            return makeError("file copy needs where the copy goes");
-        Result<fs::path> copy = resolve(to);
-        if (!copy)
-            return copy.error();
+            return makeError("file " + how + " needs where the file goes");
+        Result<fs::path> target = resolve(to);
+        if (!target)
+            return target.error();
+        if (how == "rename")
+            return beneath::rename(*file, *target, beneath::Replace::No);
         Result<std::vector<uint8_t>> bytes = files::readFile(*file, kLargestChanged);
         if (!bytes)
             return bytes.error();
-        return writeBytes(*copy, *bytes);
+        return writeBytes(*target, *bytes);
     } else {
-        return makeError("file: no change \"" + how + "\" (cut, empty, remove, folder, link, copy)");
+        return makeError("file: no change \"" + how + "\" (cut, empty, remove, folder, link, rename, copy)");
     }
     if (error)
         return makeError("cannot " + how + " " + file->string() + ": " + error.message());

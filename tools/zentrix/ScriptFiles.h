@@ -12,6 +12,8 @@
 //   remove   the file goes
 //   folder   a folder holding a file takes the file's place
 //   link     a link to a person's file outside takes the file's place
+//   rename   the file is renamed by hand to `to` (never over another), as a file manager renames it (its extended
+//            attributes go with it)
 //   copy     the file is copied by hand to `to`, as a file manager copies it (its extended attributes left behind)
 namespace scriptfiles {
 

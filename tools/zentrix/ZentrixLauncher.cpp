@@ -338,7 +338,7 @@ bool endApplication(ui::Application& application)
         zlog::warning("the quit's time is up with a photo library write under way: the next start finishes it");
         return false;
     }
-    if (!dispatch::shutDownGlobalQueues(left())) {
+    if (!dispatch::shutDownQueues(left())) {
         zlog::warning("the quit's time is up with work still running: the process ends without it");
         return false;
     }

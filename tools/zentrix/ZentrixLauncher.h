@@ -44,9 +44,10 @@ ScriptWaits applicationWaits();
 
 // Ends the application as a quit does, within ui::Application::quitAllowance of the quit's start: the screens
 // stop (a run stopped, its photos stored and auto-saved for as long as the allowance lets them) and go with the
-// delegate, then the photo library's write under way and the global pools' running blocks end, while the
-// process's shared services still exist. False when the allowance ran out first: the process must then end at
-// once, without destroying what those writes and blocks use (std::_Exit); the next start finishes the rest.
+// delegate, then the photo library's write under way, the global pools' running blocks and the GPU pipeline's
+// queued work end, while the process's shared services still exist. False when the allowance ran out first: the process
+// must then end at once, without destroying what those writes and blocks use (std::_Exit); the next start finishes the
+// rest.
 bool endApplication(ui::Application& application);
 
 }

@@ -4,6 +4,7 @@
 #include "platform/av/media/playback/AudioSession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/InterruptedWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MachineIdentifier.h"
 #include "platform/foundation/Paths.h"
@@ -117,6 +118,11 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
         zlog::error("First-run settings not saved: ", written.error().message);
 
     PhotoManager& store = PhotoManager::instance();
+    // What writes that a process ended mid-way left is cleared before anything reads: everywhere in the home by one
+    // rule, but where the folder's owner clears it by its own (the store's, Save to Files' and the photo library's
+    // folders, the last two a person's as well).
+    interruptedwrites::clearBeneath(paths::home(),
+                                    {store.photosPath(), systemactivities::filesFolder(), paths::photoLibrary()});
     store.clearInterruptedWrites();
     VideoRecorder::clearEndedExports();
     systemactivities::clearInterruptedSaves();

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/InterruptedWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -223,19 +224,13 @@ void PhotoManager::clearInterruptedWrites()
             const std::vector<FolderEntry> files = listFolder(folder, true);
             // A link the folder holds (in the photo's place, say) is none of the store's: never followed nor removed.
             std::optional<std::string> link;
-            for (const FolderEntry& file : files) {
+            for (const FolderEntry& file : files)
                 if (file.isLink)
                     link = file.name;
-                if (!file.name.starts_with('.') || file.name.find(".tmp-") == std::string::npos)
-                    continue;
-                if (file.isDirectory || file.isLink)
-                    continue;
-                if (Result<void> removed = beneath::remove(folder / file.name); !removed)
-                    zlog::error("photo store cannot remove an unfinished write ", (folder / file.name).string(), ": ",
-                                removed.error().message);
-                else
-                    zlog::warning("photo store removed an unfinished write ", (folder / file.name).string());
-            }
+            if (std::any_of(files.begin(), files.end(),
+                            [](const FolderEntry& file) { return files::isTemporaryName(file.name); }))
+                for (const std::string& name : interruptedwrites::clearFolder(folder))
+                    zlog::warning("photo store removed an unfinished write ", (folder / name).string());
             if (holdsPhotoFile(folder)) {
                 warnOfUnreadableMetadata(folder);
                 if (std::none_of(files.begin(), files.end(),

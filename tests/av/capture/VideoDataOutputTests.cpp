@@ -30,8 +30,10 @@ public:
         std::lock_guard lock(mutex);
         times.push_back(sample->presentationTime());
         last = sample;
-        if (connection.inputPorts().front())   // a connection a test made without an input names no camera
+        if (const auto& port = connection.inputPorts().front()) {   // a test's connection may have no input
             camera = connection.device();
+            format = port->formatDescription().dimensions;
+        }
         --inside;
     }
     void captureOutputDidDropSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample,
@@ -50,6 +52,7 @@ public:
     std::vector<MediaTime> times;
     std::shared_ptr<SampleBuffer> last;
     std::shared_ptr<CaptureDevice> camera;   // the last frame's, as its connection names it
+    Dimensions format;                       // the size its connection's port says its camera gives
     std::atomic<int> dropped{0};             // as late
     std::atomic<int> inside{0};
     std::atomic<int> maxInside{0};   // the most frames the delegate was handling at once
@@ -129,7 +132,7 @@ TEST_F(VideoDataOutputTest, LateFramesAreDroppedOnlyWhenAsked)
 }
 
 // A frame still on its way to the delegate when the session lets its camera's input go (a camera switched while the
-// delegate is behind) names that camera through its connection all the same.
+// delegate is behind) names that camera through its connection all the same, and its port the camera's format.
 TEST_F(VideoDataOutputTest, AFrameOnItsWayNamesItsCameraAfterTheSessionLetsItsInputGo)
 {
     auto queue = dispatch::SerialQueue::create("frames");
@@ -148,6 +151,7 @@ TEST_F(VideoDataOutputTest, AFrameOnItsWayNamesItsCameraAfterTheSessionLetsItsIn
     recorder->gate->signal();
     queue->sync([] {});
     EXPECT_EQ(recorder->camera, running.device);
+    EXPECT_EQ(recorder->format, running.device->activeFormat()->dimensions());
 }
 
 // A delegate on a concurrent queue whose thread waits for a core while a fast camera goes on (a quarter second is

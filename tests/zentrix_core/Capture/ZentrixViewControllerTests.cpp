@@ -1430,6 +1430,33 @@ TEST_F(ZentrixViewControllerTest, TheScreenGoingDuringARunLeavesOnlyWholePhotosA
     }
 }
 
+// A block on a global queue holds the screen (as the camera session's calls do, each owning the screen while it
+// calls) while the application lets it go: the block lets go last, on its thread, and the screen with all it holds
+// is torn down on the main thread all the same.
+TEST_F(ZentrixViewControllerTest, AScreenABlockLetsGoLastIsDestroyedOnTheMainThread)
+{
+    struct AppContextNotingItsEnd : RecordingAppContext {
+        explicit AppContextNotingItsEnd(std::atomic<int>& endedOn) : endedOn(endedOn) {}
+        ~AppContextNotingItsEnd() override { endedOn = dispatch::isMainThread() ? 1 : 2; }
+        std::atomic<int>& endedOn;
+    };
+    std::atomic<int> endedOn = 0;   // 1 on the main thread, 2 on another
+    appContext = std::make_shared<AppContextNotingItsEnd>(endedOn);
+    launch();
+    appContext.reset();   // the screen holds what it was handed
+    screen->stopCaptureSessionRunning();
+    dispatch::Semaphore letGo;
+    dispatch::globalQueue().async([held = std::exchange(screen, nullptr), &letGo] { letGo.wait(hangLimit); });
+    app.resetForTesting();
+    delegate.reset();
+    dispatch::RunLoop::main().advance(1);   // what the run loop holds of the screen lets go first
+    ASSERT_EQ(endedOn, 0);
+    letGo.signal();
+    ASSERT_TRUE(dispatch::waitUntilGlobalQueuesIdle(hangLimit));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return endedOn != 0; }, hangLimit));
+    EXPECT_EQ(endedOn, 1);
+}
+
 TEST_F(ZentrixViewControllerTest, BecomingActiveStartsTheCaptureAskedForAtLaunchOrFromTheLockScreen)
 {
     launch();

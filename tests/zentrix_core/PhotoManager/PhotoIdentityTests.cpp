@@ -86,7 +86,8 @@ TEST_F(PhotoIdentityTest, APhotosIdentityStaysWithItsFileAndNothingIsWrittenThro
 
 // A RAW photo's file has second names of its own, its "raw.dng" and a portrait's marker: its identity is kept with it
 // as any photo's is, and stays when its metadata is lost. Once it also has a name elsewhere (a person's hard link)
-// nothing is written to it.
+// nothing is written to it, also when its own companions are copies of it rather than its names (as a restore that
+// keeps no links leaves them), which are none of its names.
 TEST_F(PhotoIdentityTest, AnIdentityIsKeptWithAFileWhoseOtherNamesAreItsOwnCompanions)
 {
     const plist::Data dng = testdng::writeDng();
@@ -111,6 +112,18 @@ TEST_F(PhotoIdentityTest, AnIdentityIsKeptWithAFileWhoseOtherNamesAreItsOwnCompa
         fs::create_hard_link(linked->photoFullPath(), elsewhere);
         EXPECT_EQ(photoidentity::identityOf(*linked), photoidentity::placeOf(*linked) + " taken 1709644030.5");
         EXPECT_EQ(kept(elsewhere), "") << "written through the person's name";
+
+        const auto copied = stored(dng, 1709644031.5, c.companions);
+        for (const fs::path& companion : {copied->rawPhotoPath(), copied->portraitPhotoPath()})
+            if (fs::exists(companion)) {
+                ASSERT_TRUE(fs::remove(companion));
+                fs::copy_file(copied->photoFullPath(), companion);
+            }
+        const fs::path elsewhereToo = home() / "kept too.dng";
+        fs::remove(elsewhereToo);
+        fs::create_hard_link(copied->photoFullPath(), elsewhereToo);
+        EXPECT_EQ(photoidentity::identityOf(*copied), photoidentity::placeOf(*copied) + " taken 1709644031.5");
+        EXPECT_EQ(kept(elsewhereToo), "") << "written through the person's name, a copy taken for the file's own";
     }
 }
 

@@ -1011,6 +1011,22 @@ TEST_F(ReviewSavingAgainTest, ALibraryPutBackFromAnEarlierCopySavesNoPhotoTwice)
     EXPECT_EQ(libraryCount(), 10u);
 }
 
+// Photos auto-saved and then renamed by hand in the library's folder, one to a higher number and one in lower case,
+// are still the library's: the review's save after a restart adds neither a second time.
+TEST_F(ReviewSavingAgainTest, PhotosRenamedInTheLibraryFolderAreNotSavedAgain)
+{
+    namespace fs = std::filesystem;
+    ASSERT_NO_FATAL_FAILURE(autoSave(storeRun(5)));
+    fs::rename(paths::photoLibrary() / "IMG_0003.JPG", paths::photoLibrary() / "IMG_0099.JPG");
+    fs::rename(paths::photoLibrary() / "IMG_0004.JPG", paths::photoLibrary() / "img_0004.jpg");
+    EXPECT_EQ(libraryCount(), 5u);
+
+    restart();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 0u);
+    EXPECT_EQ(libraryCount(), 5u);
+}
+
 // Only the library's own word makes a photo saved: a record copied from another photo names that photo's asset,
 // and a line of the library's additions giving one photo's file another photo's asset identifier makes neither
 // photo saved that is not. Each photo ends in the library once.

@@ -45,6 +45,10 @@ T onQueue(const std::function<T()>& query)
 LumioOpenGLESContext::LumioOpenGLESContext() : m_contextQueue(dispatch::SerialQueue::create(queueLabel))
 {
     m_contextQueue->setSpecific(contextKey(), this);
+    // The queue and its context outlive everything else, so the queue's work must end before the exit destroys what
+    // it uses: Mesa's and LLVM's statics go with the process's others, and a render still running would meet them
+    // freed. The application's end (and every test binary's) ends it with the global queues.
+    dispatch::shutDownWithTheQueues(m_contextQueue);
 }
 
 LumioOpenGLESContext& LumioOpenGLESContext::sharedImageProcessingOpenGLESContext()

@@ -8,12 +8,15 @@
 void runSynchronouslyOnVideoProcessingQueue(const std::function<void()>& block);
 void runAsynchronouslyOnVideoProcessingQueue(std::function<void()> block);
 
-// What `read` gives when run on the processing queue (waiting for it): state the queue owns, read elsewhere.
+// What `read` gives when run on the processing queue (waiting for it): state the queue owns, read elsewhere. Once the
+// process's end has ended the queue, nothing runs there (the refusal is logged) and the read gives an empty value.
 template<typename Read>
 auto readOnVideoProcessingQueue(Read&& read) -> decltype(read())
 {
     std::optional<decltype(read())> value;
     runSynchronouslyOnVideoProcessingQueue([&] { value.emplace(read()); });
+    if (!value)
+        return {};
     return std::move(*value);
 }
 

@@ -14,8 +14,10 @@ namespace {
 
 std::unique_ptr<FilterManager>& sharedManager()
 {
-    static std::unique_ptr<FilterManager> manager;
-    return manager;
+    // Never destroyed by the exit: the manager's filters let go of their GL state on the GPU pipeline's queue, which
+    // has ended by then, and of targets that the queue's work reached.
+    static auto* manager = new std::unique_ptr<FilterManager>;
+    return *manager;
 }
 
 // "Clarity", "Aged" and "Toon".
