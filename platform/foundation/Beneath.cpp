@@ -552,17 +552,17 @@ Result<void> chmod(const fs::path& path, mode_t mode)
 
 Result<std::vector<Entry>> listOpen(int folder, const fs::path& path)
 {
-    Result<std::vector<std::string>> names = files::folderEntryNames(folder);
-    if (!names)
-        return systemError("cannot list", path, names.error().code);
-    std::vector<Entry> entries;
-    entries.reserve(names->size());
-    for (std::string& name : *names) {
+    Result<std::vector<Entry>> entries = files::folderEntries(folder);
+    if (!entries)
+        return systemError("cannot list", path, entries.error().code);
+    // The kind the folder notes is the one a look at the entry gives (a library of 100,000 photos is listed without
+    // as many looks); the entry is looked at where the file system notes none.
+    for (Entry& entry : *entries) {
         struct stat status;
-        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        entries.push_back({std::move(name), mode_t(status.st_mode & S_IFMT)});
+        if (entry.type == 0 && ::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+            entry.type = mode_t(status.st_mode & S_IFMT);
     }
+    std::erase_if(*entries, [](const Entry& entry) { return entry.type == 0; });   // gone meanwhile
     return entries;
 }
 

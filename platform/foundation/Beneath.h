@@ -130,8 +130,8 @@ struct Entry {
     bool isLink() const { return S_ISLNK(type); }
     bool isRegularFile() const { return S_ISREG(type); }
 };
-// The entries of the folder `path` ("." and ".." left out), in no particular order; an entry gone meanwhile is
-// left out.
+// The entries of the folder `path` ("." and ".." left out), in no particular order, each of the kind the folder notes
+// for it (looked at where the file system notes none); an entry gone meanwhile is left out.
 Result<std::vector<Entry>> list(const std::filesystem::path& path);
 // The same, of a folder already open.
 Result<std::vector<Entry>> listOpen(int folder, const std::filesystem::path& path);

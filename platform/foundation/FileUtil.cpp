@@ -385,7 +385,7 @@ Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::pa
     return makeError("cannot append to " + reached.string() + ": it keeps being replaced", EAGAIN);
 }
 
-Result<std::vector<std::string>> folderEntryNames(int folder)
+Result<std::vector<beneath::Entry>> folderEntries(int folder)
 {
     // The listing reads through a descriptor of its own (closed with it), from the folder's start.
     const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -397,17 +397,30 @@ Result<std::vector<std::string>> folderEntryNames(int folder)
         ::close(own);
         return systemError("cannot list", "a folder", error);
     }
-    std::vector<std::string> names;
+    std::vector<beneath::Entry> entries;
     errno = 0;
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
+        std::string name = entry->d_name;
         if (name != "." && name != "..")
-            names.push_back(name);
+            entries.push_back(
+                {std::move(name), entry->d_type == DT_UNKNOWN ? mode_t(0) : mode_t(DTTOIF(entry->d_type))});
     }
     const int error = errno;
     ::closedir(listing);
     if (error != 0)
         return systemError("cannot list", "a folder", error);
+    return entries;
+}
+
+Result<std::vector<std::string>> folderEntryNames(int folder)
+{
+    Result<std::vector<beneath::Entry>> entries = folderEntries(folder);
+    if (!entries)
+        return entries.error();
+    std::vector<std::string> names;
+    names.reserve(entries->size());
+    for (beneath::Entry& entry : *entries)
+        names.push_back(std::move(entry.name));
     return names;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Result.h"
 
@@ -88,7 +89,10 @@ Result<FileDescriptor> openWithoutFollowing(int folder, const std::filesystem::p
 Result<FileDescriptor> openForAppendingWithin(const std::filesystem::path& base, const std::filesystem::path& relative,
                                               int access = O_WRONLY);
 
-// The names in the folder open as `folder`, "." and ".." left out, in no particular order.
+// The entries of the folder open as `folder`, "." and ".." left out, in no particular order, each of the kind the
+// folder notes for it (type 0 where the file system notes none).
+Result<std::vector<beneath::Entry>> folderEntries(int folder);
+// Their names alone.
 Result<std::vector<std::string>> folderEntryNames(int folder);
 
 // The file open as `fd`, from its start, when it holds at most `limit` bytes; a longer one fails with EFBIG

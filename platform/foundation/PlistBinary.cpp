@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace plist::binary {
@@ -58,6 +59,68 @@ public:
 
     Result<Value> parse()
     {
+        Result<uint64_t> top = readTrailer();
+        if (!top)
+            return top.error();
+        return read(*top, 0);
+    }
+
+    // As parse, the array that the dictionary at the top holds under `key` handed over an element at a time, each
+    // read as parse reads it; the dictionary's other values are read and let go (see PlistBinary.h).
+    Result<bool> parseElementsOf(const std::string& key, const std::function<void(Value&&)>& each)
+    {
+        Result<uint64_t> top = readTrailer();
+        if (!top)
+            return top.error();
+        Result<Object> dict = open(*top, 0);
+        if (!dict)
+            return dict.error();
+        if (dict->kind != 0xD)
+            return false;
+        auto count = readCount(dict->info, 2 * uint64_t(m_refSize));
+        if (!count)
+            return count.error();
+        const std::vector<uint64_t> refs = readRefs(2 * *count);
+        bool handed = false;
+        m_onPath[*top] = true;
+        for (uint64_t i = 0; i < *count; ++i) {
+            auto name = read(refs[i], 1);
+            if (!name)
+                return name.error();
+            if (!name->isString())
+                return failure("dictionary key that is not a string");
+            if (*name->stringPtr() != key) {
+                if (auto value = read(refs[*count + i], 1); !value)
+                    return value.error();
+                continue;
+            }
+            if (handed)
+                return false;
+            Result<Object> array = open(refs[*count + i], 1);
+            if (!array)
+                return array.error();
+            if (array->kind != 0xA && array->kind != 0xC)
+                return false;
+            auto elements = readCount(array->info, m_refSize);
+            if (!elements)
+                return elements.error();
+            m_onPath[refs[*count + i]] = true;
+            for (uint64_t ref : readRefs(*elements)) {
+                auto element = read(ref, 2);
+                if (!element)
+                    return element.error();
+                each(std::move(element.value()));
+            }
+            m_onPath[refs[*count + i]] = false;
+            handed = true;
+        }
+        return handed;
+    }
+
+private:
+    // The trailer's sizes and offsets, checked; the top object's index.
+    Result<uint64_t> readTrailer()
+    {
         if (m_bytes.size() < kMagicSize + kTrailerSize + 1 || std::memcmp(m_bytes.data(), kMagic, 6) != 0)
             return failure("too short or no \"bplist\" header");
         const uint8_t* trailer = m_bytes.data() + m_bytes.size() - kTrailerSize;
@@ -73,11 +136,16 @@ public:
             || m_objectCount > (tableEnd - m_offsetTable) / m_offsetSize)
             return failure("bad offset table");
         m_onPath.assign(m_objectCount, false);
-        return read(top, 0);
+        return top;
     }
 
-private:
-    Result<Value> read(uint64_t index, int depth)
+    struct Object {
+        int kind;
+        int info;
+    };
+
+    // The object `index` met at `depth`, counted as a value made, its marker read: m_position is at what follows.
+    Result<Object> open(uint64_t index, int depth)
     {
         if (index >= m_objectCount)
             return failure("reference past the last object");
@@ -94,8 +162,15 @@ private:
             return failure("object offset out of range");
         m_position = offset;
         uint8_t marker = m_bytes[m_position++];
-        int kind = marker >> 4;
-        int info = marker & 0x0F;
+        return Object{marker >> 4, marker & 0x0F};
+    }
+
+    Result<Value> read(uint64_t index, int depth)
+    {
+        Result<Object> object = open(index, depth);
+        if (!object)
+            return object.error();
+        const int kind = object->kind, info = object->info;
 
         switch (kind) {
         case 0x0:
@@ -446,6 +521,12 @@ bool looksBinary(std::span<const uint8_t> bytes)
 }
 
 Result<Value> parse(std::span<const uint8_t> bytes) { return Reader(bytes).parse(); }
+
+Result<bool> parseElementsOf(std::span<const uint8_t> bytes, const std::string& key,
+                             const std::function<void(Value&&)>& each)
+{
+    return Reader(bytes).parseElementsOf(key, each);
+}
 
 Result<Data> serialize(const Value& value) { return Writer().serialize(value); }
 

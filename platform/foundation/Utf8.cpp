@@ -1,5 +1,7 @@
 #include "platform/foundation/Utf8.h"
 
+#include <algorithm>
+
 namespace utf8 {
 
 namespace {
@@ -107,6 +109,9 @@ std::u16string toUtf16(std::string_view text)
 
 std::string fromLatin1(std::string_view text)
 {
+    // ASCII, as most text is, reads the same in UTF-8: taken as it is, not a character at a time.
+    if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; }))
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text)

@@ -108,17 +108,32 @@ private:
     int m_error = 0;
 };
 
-// The highest number among the folder's files and the names the index records (a file the user removed
-// still holds its number, so that no later asset takes the name of an earlier one).
-int highestNumber(const fs::path& folder, const plist::Array& records)
+// The highest number among the folder's files.
+int highestNumberInFolder(const fs::path& folder)
 {
     int highest = 0;
     for (const beneath::Entry& entry : beneath::list(folder).valueOr({}))
         highest = std::max(highest, libraryindex::numberOfFileName(entry.name).value_or(0));
+    return highest;
+}
+
+// The highest number among the names a record of the index gives its files, readable or not.
+int highestNumberOf(const plist::Value& record)
+{
+    int highest = 0;
+    if (auto resources = record["resources"].arrayPtr())
+        for (const auto& resource : *resources)
+            highest = std::max(highest, libraryindex::numberOfFileName(resource["file"].stringOr("")).value_or(0));
+    return highest;
+}
+
+// The highest number among the folder's files and the names the index records (a file the user removed
+// still holds its number, so that no later asset takes the name of an earlier one).
+int highestNumber(const fs::path& folder, const plist::Array& records)
+{
+    int highest = highestNumberInFolder(folder);
     for (const auto& record : records)
-        if (auto resources = record["resources"].arrayPtr())
-            for (const auto& resource : *resources)
-                highest = std::max(highest, libraryindex::numberOfFileName(resource["file"].stringOr("")).value_or(0));
+        highest = std::max(highest, highestNumberOf(record));
     return highest;
 }
 
@@ -208,6 +223,7 @@ std::vector<Asset> assetsOfFiles(std::vector<fs::path> files)
 std::vector<Asset> assetsOfRecords(const fs::path& folder, const plist::Array& records)
 {
     std::vector<Asset> assets;
+    assets.reserve(records.size());
     libraryindex::SkippedRecords skipped;
     for (const plist::Value& record : records)
         if (auto asset = libraryindex::assetOf(record, folder, &skipped))
@@ -227,10 +243,14 @@ bool writtenFor(const Asset& asset, const AssetResource& resource)
 // The names of the folder's regular files.
 std::set<std::string> regularFileNames(const fs::path& folder)
 {
+    std::vector<beneath::Entry> entries = beneath::list(folder).valueOr({});
+    // In order, each name goes in at the end: a folder of 100,000 photos costs no search for each.
+    std::sort(entries.begin(), entries.end(),
+              [](const beneath::Entry& a, const beneath::Entry& b) { return a.name < b.name; });
     std::set<std::string> names;
-    for (const beneath::Entry& entry : beneath::list(folder).valueOr({})) {
+    for (beneath::Entry& entry : entries) {
         if (entry.isRegularFile())
-            names.insert(entry.name);
+            names.insert(names.end(), std::move(entry.name));
         else if (entry.isLink() && libraryindex::isLibraryFileName(entry.name))
             (void)beneath::refuseLink(folder / entry.name);   // told once: what it points to is no asset
     }
@@ -534,21 +554,16 @@ plist::Array rebuiltIndex(const fs::path& folder, const plist::Array& readable)
 // which no file the library writes has: a question it leads to looks among the folder's files of that number.
 constexpr char kNamedOtherwise[] = "0";
 
-// The assets as the index of sources takes them (above).
-std::vector<Asset> asTheIndexOfSourcesNamesThem(const std::vector<Asset>& assets)
+// The asset as the index of sources takes it (above).
+Asset asTheIndexOfSourcesNamesIt(Asset asset)
 {
-    auto namedOtherwise = [](const Asset& asset) {
-        return !asset.resources.empty() && !libraryindex::isLibraryFileName(asset.resources.front().originalFilename)
-            && libraryindex::numberOfFileName(asset.resources.front().originalFilename);
-    };
-    if (std::none_of(assets.begin(), assets.end(), namedOtherwise))
-        return assets;
-    std::vector<Asset> named = assets;
-    for (Asset& asset : named)
-        if (namedOtherwise(asset))
-            asset.resources.front().originalFilename = libraryindex::fileName(
-                *libraryindex::numberOfFileName(asset.resources.front().originalFilename), kNamedOtherwise);
-    return named;
+    if (asset.resources.empty())
+        return asset;
+    std::string& first = asset.resources.front().originalFilename;
+    if (const std::optional<int> number = libraryindex::numberOfFileName(first);
+        number && !libraryindex::isLibraryFileName(first))
+        first = libraryindex::fileName(*number, kNamedOtherwise);
+    return asset;
 }
 
 // The names of the folder's files that the index of sources' `name` stands for: itself, or, for an asset's first file
@@ -591,12 +606,12 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
     bool tableCovered = sourceindex::covers(m_folder);
     std::optional<int> highest = tableCovered ? libraryindex::highestNumberIfUnchanged(m_folder) : std::nullopt;
     if (!highest || beneath::exists(m_folder / kJournalFileName)) {
-        auto contents = readIndexUnderLock();
-        if (!contents)
-            return contents.error();
         // From what was read, not from the additions' note: a folder dated ahead of the clock is never seen
         // unchanged, and is read whole at each change until the clock reaches it.
-        highest = highestNumber(m_folder, contents->records);
+        Result<int> read = readIndexUnderLock();
+        if (!read)
+            return read.error();
+        highest = *read;
         tableCovered = sourceindex::covers(m_folder);
     }
 
@@ -650,20 +665,28 @@ void LibraryFolder::foldLargeAdditions(int highest) const
     markSeen(before);
 }
 
-Result<void> LibraryFolder::recover()
+Result<void> LibraryFolder::recover(const std::function<void(bool holding)>& holding)
 {
     std::error_code error;
     if (!fs::is_directory(m_folder, error))
         return {};
-    FolderLock lock(m_folder / kLockFileName);
-    if (lock.error())
-        return unavailable("cannot lock", m_folder / kLockFileName, lock.error());
+    std::optional<FolderLock> lock;
+    lock.emplace(m_folder / kLockFileName, FolderLock::Wait::No);
+    if (lock->error() == EWOULDBLOCK) {
+        if (holding)
+            holding(false);
+        lock.emplace(m_folder / kLockFileName);
+    }
+    if (lock->error())
+        return unavailable("cannot lock", m_folder / kLockFileName, lock->error());
+    if (holding)
+        holding(true);
     // Nothing was left to finish when nothing but the library's writers changed the folder since it last looked:
     // a start then costs a few looks, whatever the library holds.
     if (seenUnchanged() && sourceindex::covers(m_folder))
         return {};
-    if (auto contents = readIndexUnderLock(); !contents)
-        return contents.error();
+    if (Result<int> read = readIndexUnderLock(); !read)
+        return read.error();
     return {};
 }
 
@@ -734,9 +757,57 @@ bool LibraryFolder::holds(const sourceindex::Key& key) const
     return answered();
 }
 
-Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
+std::optional<int> LibraryFolder::coverAsRecorded(const std::vector<beneath::Entry>& entries) const
+{
+    if (beneath::status(m_folder / kJournalFileName))
+        return std::nullopt;
+    // The folder's numbered files, each to be named by a readable record: looked up by a hash of the name.
+    struct Numbered {
+        size_t hash;
+        const std::string* name;
+        bool named;
+    };
+    std::vector<Numbered> numbered;
+    numbered.reserve(entries.size());
+    int highest = 0;
+    for (const beneath::Entry& entry : entries) {
+        const std::optional<int> number = libraryindex::numberOfFileName(entry.name);
+        if (!number)
+            continue;
+        if (entry.isRegularFile())
+            numbered.push_back({std::hash<std::string>()(entry.name), &entry.name, false});
+        highest = std::max(highest, *number);
+    }
+    auto byHash = [](const Numbered& a, const Numbered& b) { return a.hash < b.hash; };
+    std::sort(numbered.begin(), numbered.end(), byHash);
+    sourceindex::RecordedKeys keys(numbered.size());
+    libraryindex::SkippedRecords skipped;
+    const Result<bool> whole = libraryindex::forEachRecordIfWhole(m_folder, [&](const plist::Value& record) {
+        highest = std::max(highest, highestNumberOf(record));
+        if (const std::optional<Asset> asset = libraryindex::assetOf(record, m_folder, &skipped)) {
+            for (const AssetResource& resource : asset->resources) {
+                const Numbered file{std::hash<std::string>()(resource.originalFilename), nullptr, false};
+                for (auto [at, end] = std::equal_range(numbered.begin(), numbered.end(), file, byHash); at != end; ++at)
+                    at->named = at->named || *at->name == resource.originalFilename;
+            }
+            keys.add(asTheIndexOfSourcesNamesIt(std::move(*asset)));
+        }
+    });
+    if (!whole || !*whole
+        || std::any_of(numbered.begin(), numbered.end(), [](const Numbered& file) { return !file.named; }))
+        return std::nullopt;
+    skipped.tell(m_folder);
+    tellUnlistedOnce(m_folder, {});
+    sourceindex::cover(m_folder, keys);
+    markSeen(sourceindex::stampOf(m_folder));
+    return highest;
+}
+
+Result<int> LibraryFolder::readIndexUnderLock() const
 {
     removeStaleTemporaries();
+    if (std::optional<int> highest = coverAsRecorded(beneath::list(m_folder).valueOr({})))
+        return *highest;
     auto contents = libraryindex::read(m_folder);
     if (!contents)
         return photosError(DataUnavailable, "the photo library's index cannot be read: " + contents.error().message);
@@ -775,15 +846,17 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
     // be started or have outgrown their part; otherwise a start costs a read.
     const bool mended = !contents->damage.empty() || !contents->additionsDamage.empty() || contents->damagedLines > 0
         || contents->repeatedRecords > 0 || *finished || recordedFiles;
+    const int highest = highestNumber(m_folder, contents->records);
     if (mended || !contents->additionsStarted || libraryindex::additionsOutgrown(m_folder)) {
-        if (auto indexed = libraryindex::write(m_folder, contents->records, highestNumber(m_folder, contents->records));
-            !indexed)
+        if (auto indexed = libraryindex::write(m_folder, contents->records, highest); !indexed)
             return photosErrorOfFileFailure(indexed.error());
-        contents->additionsStarted = true;
     }
-    sourceindex::cover(m_folder, asTheIndexOfSourcesNamesThem(recorded));
+    sourceindex::RecordedKeys keys(recorded.size());
+    for (Asset& asset : recorded)
+        keys.add(asTheIndexOfSourcesNamesIt(std::move(asset)));
+    sourceindex::cover(m_folder, keys);
     markSeen(sourceindex::stampOf(m_folder));
-    return contents;
+    return highest;
 }
 
 Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const

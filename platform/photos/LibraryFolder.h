@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/foundation/Beneath.h"
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/Result.h"
 #include "platform/photos/Asset.h"
@@ -50,7 +51,9 @@ public:
     Result<std::vector<Asset>> add(std::vector<PreparedAsset> assets, const WriteCheck& check = {});
     // What a writer killed mid-change left behind: temporary files go, and its assets are finished as above. A
     // folder nothing but the library's writers changed since it last looked has nothing left behind: a few looks.
-    Result<void> recover();
+    // `holding`, when given, is told as the library's lock comes: false when another writer holds it and the
+    // recovery waits for it, true once the recovery holds it.
+    Result<void> recover(const std::function<void(bool holding)>& holding = {});
 
     // Whether the folder holds an asset that `key` asks for, as assets() lists it: asked of its index of sources, a few
     // small reads whatever it holds while nothing but the library's writers changed the folder since it last looked
@@ -86,9 +89,16 @@ private:
     // `highest` is the highest file number in use. A fold that fails is logged and left to the next start.
     void foldLargeAdditions(int highest) const;
     void removeStaleTemporaries() const;
-    // Under the lock: the index once what a writer cut short left is dealt with (temporary files, a damaged
-    // index set aside, a change finished).
-    Result<libraryindex::Contents> readIndexUnderLock() const;
+    // Under the lock: the index read whole once what a writer cut short left is dealt with (temporary files, a
+    // damaged index set aside, a change finished), the files it does not list recorded and the index of sources
+    // brought up to date with it; the highest file number in use.
+    Result<int> readIndexUnderLock() const;
+    // Under the lock, for a read whole that finds nothing to deal with (no change cut short, nothing damaged, every
+    // numbered file of the folder's `entries` recorded), as after the index of sources was lost or made by an earlier
+    // version: the index of sources made again from the records as they are read, a record at a time
+    // (libraryindex::forEachRecordIfWhole), and the highest file number in use; none when something is left to deal
+    // with, which readIndexUnderLock does.
+    std::optional<int> coverAsRecorded(const std::vector<beneath::Entry>& entries) const;
     // Under the lock, with the index's records: adds the assets of a change cut short (see above) to them, true
     // when it did; the caller writes the index, then removes the journal.
     Result<bool> finishCutShortChange(plist::Array& records) const;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PlistBinary.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UUID.h"
 
@@ -157,13 +159,16 @@ Result<Contents> readIndexFile(const std::filesystem::path& folder)
         contents.readable = readableRecords(*bytes);
         return contents;
     }
-    const plist::Array* records = (*value)["assets"].arrayPtr();
+    plist::Dict* index = value->dictPtr();
+    const auto assets = index ? index->find("assets") : plist::Dict::iterator();
+    plist::Array* records = index && assets != index->end() ? assets->second.arrayPtr() : nullptr;
     if (!records) {
         contents.damage = "it has no list of assets";
         contents.readable = readableRecords(*bytes);
         return contents;
     }
-    contents.records = *records;
+    // Taken, not copied: a large library's records are some hundred thousand dictionaries.
+    contents.records = std::move(*records);
     return contents;
 }
 
@@ -256,40 +261,65 @@ Result<Additions> readAdditions(const std::filesystem::path& folder)
     return additions;
 }
 
-// Appends to `records` each record of the additions that none of them names already, by identifier or by file.
-size_t mergeAdditions(plist::Array& records, const Additions& additions)
-{
-    std::unordered_set<std::string> identifiers, files;
-    auto filesOf = [](const plist::Value& record) {
+// The identifiers and files records name, so that a record of the additions that one before it names already (a fold
+// cut short) is told.
+class NamedByRecords {
+public:
+    void reserve(size_t records)
+    {
+        m_identifiers.reserve(records);
+        m_files.reserve(records);
+    }
+    void note(const plist::Value& record)
+    {
+        if (auto identifier = record["localIdentifier"].stringOr(""); !identifier.empty())
+            m_identifiers.insert(std::move(identifier));
+        for (auto& name : filesOf(record))
+            m_files.insert(std::move(name));
+    }
+    // By its identifier or by one of its files.
+    bool named(const plist::Value& record) const
+    {
+        const std::vector<std::string> names = filesOf(record);
+        return m_identifiers.count(record["localIdentifier"].stringOr(""))
+            || std::any_of(names.begin(), names.end(), [&](const std::string& name) { return m_files.count(name); });
+    }
+
+private:
+    static std::vector<std::string> filesOf(const plist::Value& record)
+    {
         std::vector<std::string> names;
         if (auto resources = record["resources"].arrayPtr())
             for (const auto& resource : *resources)
                 if (auto name = resource["file"].stringOr(""); !name.empty())
                     names.push_back(name);
         return names;
-    };
-    auto note = [&](const plist::Value& record) {
-        if (auto identifier = record["localIdentifier"].stringOr(""); !identifier.empty())
-            identifiers.insert(identifier);
-        for (auto& name : filesOf(record))
-            files.insert(std::move(name));
-    };
-    bool noted = false;
+    }
+
+    std::unordered_set<std::string> m_identifiers, m_files;
+};
+
+bool holdsRecords(const Additions& additions)
+{
+    return std::any_of(additions.changes.begin(), additions.changes.end(),
+                       [](const plist::Value& change) { return !change["assets"].arrayPtr()->empty(); });
+}
+
+// Appends to `records` each record of the additions that none of them names already, by identifier or by file.
+size_t mergeAdditions(plist::Array& records, const Additions& additions)
+{
+    if (!holdsRecords(additions))
+        return 0;
+    NamedByRecords named;
+    named.reserve(records.size());
+    for (const plist::Value& held : records)
+        named.note(held);
     size_t merged = 0;
     for (const plist::Value& change : additions.changes)
         for (const plist::Value& record : *change["assets"].arrayPtr()) {
-            if (!noted) {
-                identifiers.reserve(records.size());
-                files.reserve(records.size());
-                for (const plist::Value& held : records)
-                    note(held);
-                noted = true;
-            }
-            const std::vector<std::string> names = filesOf(record);
-            if (identifiers.count(record["localIdentifier"].stringOr(""))
-                || std::any_of(names.begin(), names.end(), [&](const std::string& name) { return files.count(name); }))
+            if (named.named(record))
                 continue;
-            note(record);
+            named.note(record);
             records.push_back(record);
             ++merged;
         }
@@ -315,6 +345,44 @@ Result<Contents> read(const std::filesystem::path& folder)
     contents->repeatedRecords = added - merged;
     contents->additionsStarted = additions->present && additions->damage.empty() && !additions->changes.empty();
     return contents;
+}
+
+Result<bool> forEachRecordIfWhole(const std::filesystem::path& folder,
+                                  const std::function<void(const plist::Value& record)>& each)
+{
+    auto additions = readAdditions(folder);
+    if (!additions)
+        return additions.error();
+    if (!additions->present || !additions->damage.empty() || additions->damagedLines > 0 || additions->changes.empty()
+        || additionsOutgrown(folder))
+        return false;
+    auto bytes = files::readFile(folder / kFileName, kLargestFileBytes);
+    if (!bytes) {
+        // Absent, or none this library wrote: read() tells.
+        const int code = bytes.error().code;
+        if (code == ENOENT || code == EFBIG || code == files::kNotARegularFile || code == ELOOP)
+            return false;
+        return bytes.error();
+    }
+    if (!plist::binary::looksBinary(*bytes))
+        return false;
+    const bool added = holdsRecords(*additions);
+    NamedByRecords named;
+    Result<bool> whole = plist::binary::parseElementsOf(*bytes, "assets", [&](plist::Value&& record) {
+        if (added)
+            named.note(record);
+        each(record);
+    });
+    if (!whole || !*whole)
+        return false;
+    for (const plist::Value& change : additions->changes)
+        for (const plist::Value& record : *change["assets"].arrayPtr()) {
+            if (named.named(record))
+                return false;   // a fold cut short: read() folds again
+            named.note(record);
+            each(record);
+        }
+    return true;
 }
 
 Result<void> write(const std::filesystem::path& folder, const plist::Array& records, std::optional<int> highestNumber)

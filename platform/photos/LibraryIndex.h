@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,6 +50,14 @@ struct Contents {
 
 // The index with its additions; an absent index is an empty one; a file that cannot be read at all is an error.
 Result<Contents> read(const std::filesystem::path& folder);
+// For a read whole that finds nothing to mend (its index of sources lost, or made by an earlier version): the records
+// read() gives, each handed to `each` as it is read, in read()'s order; an index in the binary form is read a record
+// at a time, so that a large library costs the memory of one record, not of all (some 150 MB at 100,000 photos).
+// False when read() would find something to mend, or more than this can do: an index absent or not in the binary
+// form, additions not started, damaged, with a line that does not read or a record named before it, or outgrown;
+// records may have been handed before. An error for a file that cannot be read at all.
+Result<bool> forEachRecordIfWhole(const std::filesystem::path& folder,
+                                  const std::function<void(const plist::Value& record)>& each);
 // Replaces the index atomically with `records` (its additions' included), then starts the additions afresh
 // noting `highestNumber` (none: they are removed, and the next writer reads the index whole).
 Result<void> write(const std::filesystem::path& folder, const plist::Array& records,

@@ -82,6 +82,12 @@ void PhotoLibrary::setWriteCheckForTesting(LibraryFolder::WriteCheck check)
     m_writeCheck = std::move(check);
 }
 
+void PhotoLibrary::setStartPassHoldsForTesting(std::function<void()> holds)
+{
+    std::lock_guard lock(m_mutex);
+    m_startPassHolds = std::move(holds);
+}
+
 void PhotoLibrary::performChanges(std::function<void()> changes, Completion completion)
 {
     m_queue->async([this, changes = std::move(changes), completion = std::move(completion)] {
@@ -139,25 +145,84 @@ Result<void> PhotoLibrary::applyChanges(const std::function<void()>& changes)
     return {};
 }
 
-std::vector<Asset> PhotoLibrary::fetchAssets() const { return LibraryFolder(paths::photoLibrary()).assets(); }
+std::vector<Asset> PhotoLibrary::fetchAssets() const
+{
+    waitForRecovery();
+    return LibraryFolder(paths::photoLibrary()).assets();
+}
 
 bool PhotoLibrary::holdsAssetMadeFrom(const std::string& source) const
 {
+    waitForRecovery();
     return LibraryFolder(paths::photoLibrary()).holds({sourceindex::Key::Kind::Source, source});
 }
 
 bool PhotoLibrary::holdsAsset(const std::string& localIdentifier) const
 {
+    waitForRecovery();
     return LibraryFolder(paths::photoLibrary()).holds({sourceindex::Key::Kind::Identifier, localIdentifier});
 }
 
 bool PhotoLibrary::holdsAssetWithoutSource(const std::string& localIdentifier) const
 {
+    waitForRecovery();
     return LibraryFolder(paths::photoLibrary())
         .holds({sourceindex::Key::Kind::IdentifierWithoutSource, localIdentifier});
 }
 
-Result<void> PhotoLibrary::recoverInterruptedChanges() { return LibraryFolder(paths::photoLibrary()).recover(); }
+void PhotoLibrary::recoverInterruptedChangesInBackground()
+{
+    // At work from now until it ends, but for the time it waits for another writer.
+    auto atWork = std::make_shared<bool>(true);   // guarded by m_mutex
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_recoveriesAtWork;
+    }
+    auto setAtWork = [this, atWork](bool now) {
+        std::lock_guard lock(m_mutex);
+        if (*atWork == now)
+            return;
+        *atWork = now;
+        m_recoveriesAtWork += now ? 1 : -1;
+        if (m_recoveriesAtWork == 0)
+            m_recoveryRested.notify_all();
+    };
+    m_queue->async(dispatch::whenDropped(
+        [this, setAtWork] {
+            const Result<void> recovered = LibraryFolder(paths::photoLibrary()).recover([&](bool holding) {
+                setAtWork(holding);
+                std::function<void()> holds;
+                {
+                    std::lock_guard lock(m_mutex);
+                    holds = m_startPassHolds;
+                }
+                if (holding && holds)
+                    holds();
+            });
+            if (!recovered)
+                zlog::error("The photo library could not finish an interrupted save: ", recovered.error().message);
+            setAtWork(false);
+        },
+        [setAtWork] { setAtWork(false); }));
+}
+
+Result<void> PhotoLibrary::recoverInterruptedChanges()
+{
+    Result<void> recovered;
+    m_queue->syncOrRunHere([&] { recovered = LibraryFolder(paths::photoLibrary()).recover(); });
+    return recovered;
+}
+
+void PhotoLibrary::waitForRecovery() const
+{
+    if (m_queue->isCurrent())
+        return;
+    std::unique_lock lock(m_mutex);
+    if (m_recoveriesAtWork == 0)
+        return;
+    zlog::info("photo library: an answer waits for the start's pass over the library");
+    m_recoveryRested.wait(lock, [this] { return m_recoveriesAtWork == 0; });
+}
 
 bool PhotoLibrary::waitForChangesUnderWay(double timeoutSeconds)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -51,7 +52,14 @@ public:
     bool holdsAsset(const std::string& localIdentifier) const;
     bool holdsAssetWithoutSource(const std::string& localIdentifier) const;
     // At start, as the phone's photo service does when it starts: finishes what a writer killed mid-change left
-    // behind (see LibraryFolder::recover). Waits for the changes under way.
+    // behind and brings the index of sources up to date (see LibraryFolder::recover), on the library's queue, so that
+    // the start does not wait for it: a large library read whole (its index of sources lost, or made by a version
+    // before it) takes seconds. Changes asked for meanwhile follow it. The library's answers asked for meanwhile
+    // (fetchAssets, holds...) wait for its own work, as the start's answers did: a change cut short is finished
+    // before any answer, and an answer of the library read whole would cost as much again. While it waits for
+    // another writer that holds the library, they answer as they do while any writer's change is under way.
+    void recoverInterruptedChangesInBackground();
+    // The same, waiting for its outcome and for the changes under way.
     Result<void> recoverInterruptedChanges();
     // Returns once every change asked for so far is written and its completion has run: for the end of the
     // process, so that nothing is left to write while it exits. With `timeoutSeconds` >= 0 (real time), false
@@ -65,10 +73,15 @@ public:
 
     // Tests: see LibraryFolder::WriteCheck; an empty check removes it.
     void setWriteCheckForTesting(LibraryFolder::WriteCheck check);
+    // Tests: called on the library's queue once the start's pass (recoverInterruptedChangesInBackground) holds the
+    // library, before it looks at it; an empty one removes it.
+    void setStartPassHoldsForTesting(std::function<void()> holds);
 
 private:
     PhotoLibrary();
     Result<void> applyChanges(const std::function<void()>& changes);
+    // Returns once no start's pass is at work (at once on the library's queue, where each has ended).
+    void waitForRecovery() const;
     Result<void> checkAccess();
     AuthorizationStatus askIfNotDetermined();
 
@@ -77,6 +90,9 @@ private:
     AuthorizationStatus m_status = AuthorizationStatus::Authorized;
     AuthorizationStatus m_answer = AuthorizationStatus::Authorized;
     LibraryFolder::WriteCheck m_writeCheck;
+    std::function<void()> m_startPassHolds;
+    int m_recoveriesAtWork = 0;   // start's passes asked for and not ended, less those waiting for another writer
+    mutable std::condition_variable m_recoveryRested;   // with m_mutex: m_recoveriesAtWork fell to 0
 };
 
 }

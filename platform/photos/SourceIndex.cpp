@@ -16,6 +16,15 @@ namespace fs = std::filesystem;
 
 namespace photos::sourceindex {
 
+// One key of an asset: its hash (0 for an empty slot) and the asset's first file, "IMG_<number>.<extension>".
+struct Slot {
+    uint64_t key = 0;
+    uint32_t number = 0;
+    char extension[4] = {};   // padded with zeros
+    uint64_t check = 0;       // of the above and the slot's place (checkOf), never 0: sealed as it is written
+};
+static_assert(sizeof(Slot) == 24);
+
 namespace {
 
 constexpr char kMagic[8] = {'Z', 'T', 'S', 'O', 'U', 'R', 'C', 'E'};
@@ -28,15 +37,6 @@ constexpr uint32_t kSmallestCapacityLog2 = 6;
 constexpr uint32_t kLargestCapacityLog2 = 23;
 constexpr uint64_t kMostKeys = (uint64_t(1) << kLargestCapacityLog2) / 4 * 3;
 constexpr size_t kSlotsPerRead = 64;
-
-// One key of an asset: its hash (0 for an empty slot) and the asset's first file, "IMG_<number>.<extension>".
-struct Slot {
-    uint64_t key = 0;
-    uint32_t number = 0;
-    char extension[4] = {};   // padded with zeros
-    uint64_t check = 0;       // of the above and the slot's place (checkOf), never 0: sealed as it is written
-};
-static_assert(sizeof(Slot) == 24);
 
 struct Header {
     char magic[8];
@@ -67,11 +67,30 @@ uint64_t hashOf(const void* bytes, size_t size, uint64_t hash = 0xcbf29ce4842223
     return hash;
 }
 
-uint64_t hashOf(const Key& key)
+uint64_t hashOf(Key::Kind kind, const std::string& text)
 {
-    const uint8_t kind = uint8_t(key.kind);
-    const uint64_t hash = mixed(hashOf(key.text.data(), key.text.size(), hashOf(&kind, 1)));
+    const uint8_t kindByte = uint8_t(kind);
+    const uint64_t hash = mixed(hashOf(text.data(), text.size(), hashOf(&kindByte, 1)));
     return hash == 0 ? 1 : hash;
+}
+
+uint64_t hashOf(const Key& key) { return hashOf(key.kind, key.text); }
+
+// The asset has keys: its first file is named as the library names its files.
+bool keyed(const Asset& asset)
+{
+    return !asset.resources.empty() && libraryindex::isLibraryFileName(asset.resources.front().originalFilename);
+}
+
+// Calls `each` with the kind and text of each key of a keyed asset.
+template<typename Each>
+void eachKeyOf(const Asset& asset, Each each)
+{
+    each(Key::Kind::Identifier, asset.localIdentifier);
+    if (asset.source.empty())
+        each(Key::Kind::IdentifierWithoutSource, asset.localIdentifier);
+    else
+        each(Key::Kind::Source, asset.source);
 }
 
 uint64_t valueOf(const Slot& slot)
@@ -103,17 +122,19 @@ Slot sealed(Slot slot, size_t place)
 // The slot read at `place` is one the library wrote there: taken or empty, it is whole.
 bool whole(const Slot& slot, size_t place) { return slot.check == checkOf(slot, place); }
 
-// The slot of `key` for an asset whose first file is `name`; none when the library names no file so.
-std::optional<Slot> slotOf(const Key& key, const std::string& name)
+// Calls `each` with the slot of each key of a keyed asset, which names its first file.
+template<typename Each>
+void eachSlotOf(const Asset& asset, Each each)
 {
-    if (!libraryindex::isLibraryFileName(name))
-        return std::nullopt;
+    const std::string& name = asset.resources.front().originalFilename;
     Slot slot;
-    slot.key = hashOf(key);
     slot.number = uint32_t(*libraryindex::numberOfFileName(name));
-    const std::string extension = name.substr(name.find('.') + 1);
-    std::memcpy(slot.extension, extension.data(), extension.size());   // at most 4: isLibraryFileName
-    return slot;
+    const size_t dot = name.find('.');
+    std::memcpy(slot.extension, name.data() + dot + 1, name.size() - dot - 1);   // at most 4: isLibraryFileName
+    eachKeyOf(asset, [&](Key::Kind kind, const std::string& text) {
+        slot.key = hashOf(kind, text);
+        each(slot);
+    });
 }
 
 // The name of the file a slot gives; none for a slot that names no file the library names (damage).
@@ -162,10 +183,17 @@ bool coveredAs(Stamp covered, const Stamp& now, Covering covering)
 // More than three quarters full, a table is grown: its probes stay short, and it always has empty slots.
 bool pastThreeQuarters(uint64_t count, size_t capacity) { return count * 4 > uint64_t(capacity) * 3; }
 
-// Slots in memory, placed as the table places them: at the hash's place, or the next empty one after it.
+}
+
+// A table made in memory, its slots placed as the table places them: at the hash's place, or the next empty one after
+// it. It is kept as the bytes it is written as, so that a large library's table (some 12 MB at 100,000 photos) is in
+// memory once.
 class Slots {
 public:
-    explicit Slots(uint32_t capacityLog2) : m_slots(size_t(1) << capacityLog2), m_log2(capacityLog2) {}
+    explicit Slots(uint32_t capacityLog2)
+        : m_bytes(size_t(kSlotsStart) + (size_t(1) << capacityLog2) * sizeof(Slot), 0), m_log2(capacityLog2)
+    {
+    }
 
     // The capacity for `count` keys and room for as many again.
     static uint32_t capacityLog2For(uint64_t count)
@@ -178,21 +206,31 @@ public:
 
     void insert(const Slot& slot)
     {
-        const size_t mask = m_slots.size() - 1;
+        const size_t mask = (size_t(1) << m_log2) - 1;
         size_t at = slot.key & mask;
-        while (m_slots[at].key != 0)
+        while (slotAt(at).key != 0)
             at = (at + 1) & mask;
-        m_slots[at] = slot;
+        std::memcpy(placeOf(at), &slot, sizeof slot);
         ++m_count;
         m_sum += valueOf(slot);
     }
     uint64_t count() const { return m_count; }
     uint64_t sum() const { return m_sum; }
+    uint32_t capacityLog2() const { return m_log2; }
 
-    // The whole table, covering `covered`, each slot sealed at its place.
-    std::vector<uint8_t> bytes(const Stamp& covered) const
+    // The same slots in a table of 2^`capacityLog2` places.
+    Slots movedTo(uint32_t capacityLog2) const
     {
-        std::vector<uint8_t> bytes(size_t(kSlotsStart) + m_slots.size() * sizeof(Slot), 0);
+        Slots moved(capacityLog2);
+        for (size_t at = 0; at < (size_t(1) << m_log2); ++at)
+            if (const Slot slot = slotAt(at); slot.key != 0)
+                moved.insert(slot);
+        return moved;
+    }
+
+    // The whole table, covering `covered`, each slot sealed at its place: done once, when it is written.
+    std::span<const uint8_t> bytes(const Stamp& covered)
+    {
         Header header{};
         std::memcpy(header.magic, kMagic, sizeof kMagic);
         header.version = kVersion;
@@ -201,20 +239,30 @@ public:
         header.sum = m_sum;
         header.covered = covered;
         header.check = checkOf(header);
-        std::memcpy(bytes.data(), &header, sizeof header);
-        for (size_t at = 0; at < m_slots.size(); ++at) {
-            const Slot slot = sealed(m_slots[at], at);
-            std::memcpy(bytes.data() + kSlotsStart + at * sizeof(Slot), &slot, sizeof slot);
+        std::memcpy(m_bytes.data(), &header, sizeof header);
+        for (size_t at = 0; at < (size_t(1) << m_log2); ++at) {
+            const Slot slot = sealed(slotAt(at), at);
+            std::memcpy(placeOf(at), &slot, sizeof slot);
         }
-        return bytes;
+        return m_bytes;
     }
 
 private:
-    std::vector<Slot> m_slots;
+    uint8_t* placeOf(size_t at) { return m_bytes.data() + kSlotsStart + at * sizeof(Slot); }
+    Slot slotAt(size_t at) const
+    {
+        Slot slot;
+        std::memcpy(&slot, m_bytes.data() + kSlotsStart + at * sizeof(Slot), sizeof slot);
+        return slot;
+    }
+
+    std::vector<uint8_t> m_bytes;
     uint32_t m_log2;
     uint64_t m_count = 0;
     uint64_t m_sum = 0;
 };
+
+namespace {
 
 // A table whose header is whole and this library's.
 struct Table {
@@ -316,7 +364,7 @@ std::optional<size_t> probe(const Table& table, uint64_t key, Each each)
 
 // Writes the table made of `slots` in place of whatever is there, setting aside what is none of the library's;
 // `why`, when it was made again, is told.
-void writeTable(const fs::path& folder, const Slots& slots, const std::string& why)
+void writeTable(const fs::path& folder, Slots& slots, const std::string& why)
 {
     const fs::path path = folder / kFileName;
     if (Result<Table> existing = openTable(folder, O_RDONLY); !existing && existing.error().code == kNotATable) {
@@ -328,8 +376,7 @@ void writeTable(const fs::path& folder, const Slots& slots, const std::string& w
         zlog::warning("photo library: ", existing.error().message, "; kept as ", aside->string());
     }
     const Stamp before = stampOfFiles(folder);
-    const std::vector<uint8_t> bytes = slots.bytes(before);
-    if (Result<void> written = files::writeAtomically(path, bytes); !written) {
+    if (Result<void> written = files::writeAtomically(path, slots.bytes(before)); !written) {
         zlog::warning("photo library: cannot write its index of sources (", written.error().message,
                       "); it is made again when the library is next read whole");
         return;
@@ -355,11 +402,10 @@ bool writeHeader(Table& table, const fs::path& folder, uint64_t count, uint64_t 
 
 std::vector<Key> keysOf(const Asset& asset)
 {
-    if (asset.resources.empty() || !libraryindex::isLibraryFileName(asset.resources.front().originalFilename))
-        return {};
-    return {{Key::Kind::Identifier, asset.localIdentifier},
-            asset.source.empty() ? Key{Key::Kind::IdentifierWithoutSource, asset.localIdentifier}
-                                 : Key{Key::Kind::Source, asset.source}};
+    std::vector<Key> keys;
+    if (keyed(asset))
+        eachKeyOf(asset, [&](Key::Kind kind, const std::string& text) { keys.push_back({kind, text}); });
+    return keys;
 }
 
 bool answers(const Key& key, const Asset& asset)
@@ -401,9 +447,8 @@ void add(const fs::path& folder, const std::vector<Asset>& added)
 {
     std::vector<Slot> slots;
     for (const Asset& asset : added)
-        for (const Key& key : keysOf(asset))
-            if (std::optional<Slot> slot = slotOf(key, asset.resources.front().originalFilename))
-                slots.push_back(*slot);
+        if (keyed(asset))
+            eachSlotOf(asset, [&](const Slot& slot) { slots.push_back(slot); });
     Result<Table> table = openTable(folder, O_RDWR);
     if (!table) {
         zlog::warning("photo library: its index of sources cannot take a change (", table.error().message,
@@ -452,21 +497,36 @@ void add(const fs::path& folder, const std::vector<Asset>& added)
         zlog::warning("photo library: cannot note a change in its index of sources; it is made again later");
 }
 
-void cover(const fs::path& folder, const std::vector<Asset>& recorded)
+RecordedKeys::RecordedKeys(size_t expectedAssets)
+    : m_slots(std::make_unique<Slots>(Slots::capacityLog2For(2 * uint64_t(expectedAssets))))
+{
+}
+
+RecordedKeys::~RecordedKeys() = default;
+
+void RecordedKeys::add(const Asset& asset)
+{
+    if (!keyed(asset))
+        return;
+    eachSlotOf(asset, [&](const Slot& slot) {
+        // Past the most keys a table takes none is made (cover): they are only counted.
+        if (++m_keys > kMostKeys)
+            return;
+        if (const uint32_t log2 = Slots::capacityLog2For(m_keys); log2 > m_slots->capacityLog2())
+            m_slots = std::make_unique<Slots>(m_slots->movedTo(log2));
+        m_slots->insert(slot);
+    });
+}
+
+void cover(const fs::path& folder, RecordedKeys& recorded)
 {
     Result<Table> table = openTable(folder, O_RDWR);
-    uint64_t keys = 0;
-    for (const Asset& asset : recorded)
-        keys += keysOf(asset).size();
+    const uint64_t keys = recorded.m_keys;
     if (keys > kMostKeys) {
         zlog::warning("photo library: its index of sources has no room for ", keys, " keys; the library is read whole");
         return;
     }
-    Slots slots(Slots::capacityLog2For(keys));
-    for (const Asset& asset : recorded)
-        for (const Key& key : keysOf(asset))
-            if (std::optional<Slot> slot = slotOf(key, asset.resources.front().originalFilename))
-                slots.insert(*slot);
+    Slots& slots = *recorded.m_slots;
     // The same keys, every slot whole, room for more: the table stands, and notes what it covers now. Read whole, it
     // costs less than the index just read.
     const bool same = table && table->header.count == slots.count() && table->header.sum == slots.sum();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,9 +83,31 @@ std::optional<std::vector<std::string>> filesFor(const std::filesystem::path& fo
 // them is left as it is, to be made again.
 void add(const std::filesystem::path& folder, const std::vector<Asset>& added);
 
-// Under the lock, with the assets the index's records (its additions' included) describe, as read whole: from now on
-// the table covers them, made again from them unless it holds their keys already, each slot whole, with room for more.
-void cover(const std::filesystem::path& folder, const std::vector<Asset>& recorded);
+class Slots;
+
+// The keys of the assets the index's records describe, each with its asset's first file, gathered an asset at a time
+// as the records are read: the table they make, in memory.
+class RecordedKeys {
+public:
+    // With room for the keys of `expectedAssets` made at once (more are taken all the same).
+    explicit RecordedKeys(size_t expectedAssets);
+    ~RecordedKeys();
+    RecordedKeys(const RecordedKeys&) = delete;
+    RecordedKeys& operator=(const RecordedKeys&) = delete;
+
+    // Its keys (keysOf): none for an asset whose first file is not named as the library names its files.
+    void add(const Asset& asset);
+
+private:
+    friend void cover(const std::filesystem::path& folder, RecordedKeys& recorded);
+    std::unique_ptr<Slots> m_slots;
+    uint64_t m_keys = 0;   // added, those past the most a table takes included
+};
+
+// Under the lock, with the keys of the assets the index's records (its additions' included) describe, as read whole:
+// from now on the table covers them, made again from them unless it holds them already, each slot whole, with room
+// for more.
+void cover(const std::filesystem::path& folder, RecordedKeys& recorded);
 
 // Under the lock, once the library's own steps that leave its records as they were at `before` are done (the index
 // written again with its additions folded in, the journal removed, the folder marked seen): a table that covered

@@ -1,3 +1,4 @@
+#include "platform/foundation/PlistBinary.h"
 #include "platform/foundation/PropertyList.h"
 
 #include "tests/support/TempHome.h"
@@ -232,6 +233,57 @@ TEST(PropertyList, HostileBinaryIsAnError)
             (void)parse(bad);
         }
     }
+}
+
+// An array read an element at a time agrees with the whole read: the elements handed are the ones parse gives, in its
+// order, and a file parse refuses (cut short, or any byte of it changed) is never read through; a top that is no
+// dictionary, or holds no array under the key, or holds the key twice, is told apart.
+TEST(PropertyList, AnArrayReadAnElementAtATimeAgreesWithTheWholeRead)
+{
+    const std::string key = "assets";
+    auto elements = [&](std::span<const uint8_t> file, Array& handed) {
+        handed.clear();
+        return binary::parseElementsOf(file, key, [&](Value&& element) { handed.push_back(std::move(element)); });
+    };
+    const Value index = Dict{{"version", 1}, {key, Array{Dict{{"file", "IMG_0001.JPG"}}, "two", Array{3, Dict{}}}}};
+    const Data good = *serialize(index, Format::Binary);
+    Array handed;
+    Result<bool> whole = elements(good, handed);
+    ASSERT_TRUE(whole && *whole);
+    EXPECT_EQ(Value(handed), index[key]);
+
+    struct Case {
+        const char* name;
+        Data file;
+    };
+    const Data keyText{0x56, 'a', 's', 's', 'e', 't', 's'};
+    for (const auto& [name, file] : std::initializer_list<Case>{
+             {"no dictionary at the top", *serialize(Array{Array{}}, Format::Binary)},
+             {"no array under the key", *serialize(Dict{{"other", Array{1}}}, Format::Binary)},
+             {"a number under the key", *serialize(Dict{{key, 3}}, Format::Binary)},
+             {"the key twice", binaryFile({{0xD2, 0, 1, 0, 1, 0, 2, 0, 3}, keyText, arrayOf({}), arrayOf({})})}}) {
+        whole = elements(file, handed);
+        EXPECT_TRUE(whole && !*whole) << name;
+    }
+
+    // Every truncation and every single-byte change: true with parse's elements where parse reads the array whole,
+    // never true where it does not.
+    auto agrees = [&](std::span<const uint8_t> file) {
+        const Result<Value> parsed = parse(file);
+        const Value* array = parsed && parsed->dictPtr() && parsed->dictPtr()->count(key) ? &(*parsed)[key] : nullptr;
+        const Result<bool> read = elements(file, handed);
+        if (!array || !array->arrayPtr())
+            return !read || !*read;
+        return read && *read && Value(handed) == *array;
+    };
+    for (size_t size = 0; size < good.size(); ++size)
+        EXPECT_TRUE(agrees(std::span(good.data(), size))) << "cut to " << size;
+    for (size_t i = 0; i < good.size(); ++i)
+        for (uint8_t change : {uint8_t(0x00), uint8_t(0xFF), uint8_t(good[i] ^ 0x0F)}) {
+            Data bad = good;
+            bad[i] = change;
+            EXPECT_TRUE(agrees(bad)) << "byte " << i << " made " << int(change);
+        }
 }
 
 // Each array refers twice to the next and the last to one long string: a few kilobytes of file that would

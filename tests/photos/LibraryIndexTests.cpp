@@ -292,6 +292,52 @@ TEST_F(LibraryIndex, AnAddAppendsItsRecordAndAdditionsThatOutgrowTheirPartAreFol
     EXPECT_TRUE(sourceindex::covers(folder()));
     // The records appended by hand have no files: only the seven photos saved are in the library.
     EXPECT_EQ(library().fetchAssets().size(), 7u);
+
+    // Additions another writer took past their part, folding nothing, are folded by the next start.
+    ++number;   // the photo saved last
+    while (!libraryindex::additionsOutgrown(folder())) {
+        plist::Array many;
+        for (int i = 0; i < 2000; ++i)
+            many.push_back(
+                libraryindex::recordOf({"N/" + std::to_string(++number),
+                                        MediaType::Image,
+                                        2.0e9,
+                                        std::nullopt,
+                                        {{ResourceType::Photo, libraryindex::fileName(number, "JPG"), {}}}}));
+        ASSERT_TRUE(libraryindex::append(folder(), many, number));
+    }
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    EXPECT_FALSE(libraryindex::additionsOutgrown(folder()));
+    EXPECT_TRUE(sourceindex::covers(folder()));
+}
+
+// A fold killed after it wrote the index but before it started the additions afresh leaves the records in both: the
+// next start folds them again, each asset listed once.
+TEST_F(LibraryIndex, AFoldCutShortIsFinishedByTheNextStart)
+{
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    const fs::path additions = folder() / libraryindex::kAdditionsFileName;
+    const plist::Data unfolded = contentsOf(additions);
+    const Result<libraryindex::Contents> contents = libraryindex::read(folder());
+    ASSERT_TRUE(contents);
+    ASSERT_TRUE(libraryindex::write(folder(), contents->records));
+    writeFile(additions, unfolded);
+
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    EXPECT_LT(fs::file_size(additions), unfolded.size());
+    EXPECT_EQ(library().fetchAssets().size(), 2u);
+}
+
+// A photo taken out of the folder keeps its number, also when the library is read whole: the next photo takes the
+// number after it, never its name.
+TEST_F(LibraryIndex, APhotoTakenOutKeepsItsNumber)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(fs::remove(folder() / "IMG_0003.JPG"));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0004.JPG"}));
 }
 
 // Wherever a write is cut, what was added before stays listed once: a change killed as it appended its line (a
@@ -354,7 +400,9 @@ TEST_F(LibraryIndex, NothingAddedIsLostOrListedTwiceWhereverAWriteIsCut)
     }
     EXPECT_EQ(identifiers.size(), 7u);
     EXPECT_EQ(files.size(), 7u);
+    // The next start folds them again.
     ASSERT_TRUE(library().recoverInterruptedChanges());
+    EXPECT_LT(fs::file_size(additions), unfolded.size());
     ASSERT_TRUE(savePhoto(photo));
     EXPECT_EQ(library().fetchAssets().size(), 8u);
     EXPECT_EQ(fileNames().back(), "IMG_0008.JPG");

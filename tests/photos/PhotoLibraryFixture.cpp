@@ -26,6 +26,7 @@ void PhotoLibraryFixture::SetUp()
 void PhotoLibraryFixture::TearDown()
 {
     library().setWriteCheckForTesting({});
+    library().setStartPassHoldsForTesting({});
     TempHome::TearDown();
 }
 

@@ -1,4 +1,7 @@
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
@@ -14,11 +17,13 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +158,53 @@ void expectTheLibraryAnswersAsItLists(const std::map<std::string, std::string>& 
     EXPECT_FALSE(photos::PhotoLibrary::sharedPhotoLibrary().holdsAsset("0000/L0/001"));
 }
 
+// The index of sources answers for each photo saved by its identifier and by its source (or as one without a source),
+// giving the photo's file: every slot of it whole and at its place.
+void expectTheTableAnswersForEach(const std::map<std::string, std::string>& saved)
+{
+    for (const auto& [source, identifier] : saved) {
+        SCOPED_TRACE(source);
+        const bool sourced = source.rfind("(none) ", 0) != 0;
+        for (const sourceindex::Key& key :
+             {sourceindex::Key{sourceindex::Key::Kind::Identifier, identifier},
+              sourced ? sourceindex::Key{sourceindex::Key::Kind::Source, source}
+                      : sourceindex::Key{sourceindex::Key::Kind::IdentifierWithoutSource, identifier}}) {
+            const std::optional<std::vector<std::string>> files = sourceindex::filesFor(paths::photoLibrary(), key);
+            EXPECT_TRUE(files && files->size() == 1) << key.text;
+        }
+    }
+}
+
+// The table's slots as it lays them out: a header of 128 bytes, then slots of 24, each its key's hash first (0 for
+// an empty one), at the hash's place or the next free one after it.
+constexpr size_t kHeaderBytes = 128, kSlotBytes = 24;
+
+uint64_t hashInSlot(const plist::Data& table, size_t slot)
+{
+    uint64_t hash = 0;
+    std::memcpy(&hash, table.data() + kHeaderBytes + slot * kSlotBytes, sizeof hash);
+    return hash;
+}
+
+// The table with two taken slots swapped, each of them at its hash's place with an empty one after it: their count and
+// the sum of what they hold are kept, but a question for either meets the other at its place.
+plist::Data withTwoTakenSlotsSwapped(plist::Data table)
+{
+    const size_t capacity = (table.size() - kHeaderBytes) / kSlotBytes;
+    std::vector<size_t> alone;
+    for (size_t slot = 0; slot < capacity && alone.size() < 2; ++slot) {
+        const uint64_t hash = hashInSlot(table, slot);
+        if (hash != 0 && (hash & (capacity - 1)) == slot && hashInSlot(table, (slot + 1) % capacity) == 0)
+            alone.push_back(slot);
+    }
+    EXPECT_EQ(alone.size(), 2u) << "too few slots alone in the table";
+    if (alone.size() == 2)
+        std::swap_ranges(table.begin() + std::ptrdiff_t(kHeaderBytes + alone[0] * kSlotBytes),
+                         table.begin() + std::ptrdiff_t(kHeaderBytes + (alone[0] + 1) * kSlotBytes),
+                         table.begin() + std::ptrdiff_t(kHeaderBytes + alone[1] * kSlotBytes));
+    return table;
+}
+
 }
 
 // The library answers by source and by identifier as its listing does: an asset handed over without a source is held
@@ -198,13 +250,13 @@ TEST_F(SourceIndex, AfterEachSaveItsIndexOfSourcesAnswersForEveryPhoto)
 
 // Whatever became of the index of sources (lost, emptied, noise in its place, its slots zeroed under a whole header as
 // a disk fault leaves a block, another library's of as many keys, a header that no longer covers the last change as a
-// process killed before its keys went in leaves it, the folder put back in place from a copy taken before the last
-// change with its times kept, a folder, a link to a person's file, or a second name elsewhere), or of the names of the
-// files it gives (a photo renamed by hand to a higher number or in lower case, another renamed into its name, the live
-// photo's pair renamed), the library answers as it lists, each photo listed once, the live photo with its movie: while
-// another writer holds it by reading itself whole, then from the table made again from its records; what is none of
-// its own is set aside, and the file a link or a second name leads to stays as it was. A save of every photo saved
-// then adds nothing, and a new photo once.
+// process killed before its keys went in leaves it, two of its slots swapped, the folder put back in place from a copy
+// taken before the last change with its times kept, a folder, a link to a person's file, or a second name elsewhere),
+// or of the names of the files it gives (a photo renamed by hand to a higher number or in lower case, another renamed
+// into its name, the live photo's pair renamed), the library answers as it lists, each photo listed once, the live
+// photo with its movie: while another writer holds it by reading itself whole, then from the table made again from its
+// records, which then answers for every photo; what is none of its own is set aside, and the file a link or a second
+// name leads to stays as it was. A save of every photo saved then adds nothing, and a new photo once.
 TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesItAgain)
 {
     const fs::path table = folder() / sourceindex::kFileName;
@@ -240,6 +292,9 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
         {"put back with the folder from a copy taken before the last change", [&] { putBack(copy, folder()); }, false},
         // Only the header tells.
         {"as it was before the last change", [&] { overwrite(before, 0); }, false},
+        // Only each slot's check of its place tells.
+        {"two taken slots swapped, their count and sum kept",
+         [&] { overwrite(withTwoTakenSlotsSwapped(contentsOf(table)), 0); }, false},
         {"a folder",
          [&] {
              ASSERT_TRUE(fs::remove(table));
@@ -305,7 +360,7 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
         }
         ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
         EXPECT_TRUE(sourceindex::covers(folder()));
-        EXPECT_TRUE(sourceindex::filesFor(folder(), {sourceindex::Key::Kind::Source, "photo A"}));
+        ASSERT_NO_FATAL_FAILURE(expectTheTableAnswersForEach(saved));
         const std::vector<Asset> listed = library().fetchAssets();
         EXPECT_EQ(listed.size(), saved.size());
         const auto live = std::find_if(listed.begin(), listed.end(),
@@ -330,6 +385,178 @@ TEST_F(SourceIndex, WhateverBecameOfItsIndexOfSourcesTheLibraryAnswersAndMakesIt
             EXPECT_EQ(contentsOf(outside), outsideHeld);
         }
     }
+}
+
+// Another library's slots, as many keys, under this library's header (its count and sum, covering the folder), as a
+// restore of the wrong library's blocks leaves them: the save that takes the table past its room reads it whole to grow
+// it, finds keys that are not its records', and leaves it to be made again. Every photo stays held, and a save of them
+// all adds nothing.
+TEST_F(SourceIndex, AnotherLibrarysSlotsUnderItsHeaderAreNotGrownIntoItsTable)
+{
+    // 24 photos, 48 keys: the table's first room is full.
+    std::vector<std::string> sources, others;
+    for (int i = 0; i < 24; ++i) {
+        sources.push_back("photo " + std::to_string(i));
+        others.push_back("another photo " + std::to_string(i));
+    }
+    std::map<std::string, std::string> saved = saveFrom(sources);
+    const fs::path table = folder() / sourceindex::kFileName;
+    const fs::path elsewhere = home() / "another library";
+    std::vector<PreparedAsset> theirs(others.size());
+    for (size_t i = 0; i < theirs.size(); ++i) {
+        theirs[i].localIdentifier = "O/" + std::to_string(i);
+        theirs[i].source = others[i];
+        theirs[i].files.push_back({ResourceType::Photo, "JPG", photosamples::jpeg()});
+    }
+    ASSERT_TRUE(LibraryFolder(elsewhere).add(std::move(theirs)));
+    plist::Data mixed = contentsOf(table);
+    const plist::Data other = contentsOf(elsewhere / sourceindex::kFileName);
+    ASSERT_EQ(mixed.size(), other.size());
+    std::copy(other.begin() + std::ptrdiff_t(kHeaderBytes), other.end(), mixed.begin() + std::ptrdiff_t(kHeaderBytes));
+    {
+        const int fd = ::open(table.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::pwrite(fd, mixed.data(), mixed.size(), 0), ssize_t(mixed.size()));
+        ::close(fd);
+    }
+
+    saved.merge(saveFrom({"photo 24"}));
+    ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
+    for (const std::string& source : others)
+        EXPECT_FALSE(library().holdsAssetMadeFrom(source)) << source;
+    EXPECT_TRUE(saveWhatTheLibraryLacks(sourcesOf(saved)).empty());
+    EXPECT_EQ(library().fetchAssets().size(), saved.size());
+}
+
+// The index or its additions rewritten in place at their size with their times put back (an edit by hand, a sync
+// tool's restore), or a photo put in by hand with the folder's time put back: only their times of last change tell,
+// and the library answers as it lists at the next question: a source the records no longer give is not held, and the
+// photo put in is recorded and held by the identifier it is listed with.
+TEST_F(SourceIndex, ChangesWithTheirTimesPutBackAreToldByTheirTimesOfLastChange)
+{
+    // The file's bytes changed in place by `edit`, its size and times kept.
+    auto rewrittenInPlace = [](const fs::path& file, const std::function<void(plist::Data&)>& edit) {
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        plist::Data bytes = contentsOf(file);
+        const size_t size = bytes.size();
+        edit(bytes);
+        ASSERT_EQ(bytes.size(), size);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+        const timespec times[2] = {status.st_atim, status.st_mtim};
+        EXPECT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+    };
+    // "photo <letter>" made "photo Z", as often as it is there; the text is as long as before.
+    auto renamed = [](plist::Data& bytes, char letter) {
+        const std::string from = std::string("photo ") + letter;
+        size_t found = 0;
+        for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), from.begin(), from.end())) != bytes.end();
+             ++found)
+            *(at + std::ptrdiff_t(from.size() - 1)) = 'Z';
+        EXPECT_GT(found, 0u) << from;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the index, its photo A made photo Z",
+         [&] {
+             rewrittenInPlace(folder() / libraryindex::kFileName, [&](plist::Data& bytes) { renamed(bytes, 'A'); });
+         }},
+        {"its additions, their photo C made photo Z",
+         [&] {
+             rewrittenInPlace(folder() / libraryindex::kAdditionsFileName, [&](plist::Data& bytes) {
+                 std::string text(bytes.begin(), bytes.end()), edited;
+                 for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+                     std::optional<std::vector<uint8_t>> line = base64::decode(text.substr(at, end - at));
+                     ASSERT_TRUE(line);
+                     if (std::string(line->begin(), line->end()).find("photo C") != std::string::npos)
+                         renamed(*line, 'C');
+                     edited += base64::encode(*line) + "\n";
+                 }
+                 bytes.assign(edited.begin(), edited.end());
+             });
+         }},
+        {"a photo put in by hand, the folder's times put back",
+         [&] {
+             struct stat status {};
+             ASSERT_EQ(::stat(folder().c_str(), &status), 0);
+             writeFile(folder() / "IMG_0100.JPG", photosamples::jpeg());
+             const timespec times[2] = {status.st_atim, status.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), times, 0), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        saveFrom({"photo A", "photo B"});
+        // The index written whole with its records, as a read whole that takes a file put in by hand writes it; then a
+        // change in its additions.
+        writeFile(folder() / "IMG_0050.JPG", photosamples::jpeg());
+        ASSERT_TRUE(library().holdsAssetMadeFrom("photo A"));
+        saveFrom({"photo C"});
+        ASSERT_TRUE(sourceindex::covers(folder()));
+        ASSERT_NO_FATAL_FAILURE(c.change());
+
+        EXPECT_TRUE(library().holdsAssetMadeFrom("photo B"));
+        const std::vector<Asset> listed = library().fetchAssets();
+        for (const Asset& asset : listed)
+            EXPECT_TRUE(library().holdsAsset(asset.localIdentifier)) << asset.resources.front().originalFilename;
+        for (const std::string source : {"photo A", "photo B", "photo C"})
+            EXPECT_EQ(
+                library().holdsAssetMadeFrom(source),
+                std::any_of(listed.begin(), listed.end(), [&](const Asset& asset) { return asset.source == source; }))
+                << source;
+    }
+}
+
+// The start's pass over the library runs on the library's queue, so that the camera does not wait for it; an answer
+// asked while it works waits for it. Here a change cut short by a kill is still to be finished: an answer that did not
+// wait would come from the index of sources as it was before that change ("not held"), and a save would then hand
+// the photo over again.
+TEST_F(SourceIndex, AnAnswerAskedWhileTheStartsPassWorksWaitsForIt)
+{
+    std::map<std::string, std::string> saved = saveFrom({"photo A"});
+    std::vector<PreparedAsset> change(1);
+    change[0].localIdentifier = "K/0";
+    change[0].source = "killed 0";
+    change[0].files.push_back({ResourceType::Photo, "JPG", photosamples::jpeg()});
+    saved["killed 0"] = "K/0";
+    ASSERT_TRUE(killedBeforeItsRecord(std::move(change)));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, released = false;
+    library().setStartPassHoldsForTesting([&] {
+        std::unique_lock lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait_for(lock, hangLimitDuration, [&] { return released; });
+    });
+    const LogCapture log;
+    std::future<bool> held;
+    auto answered = [&] { return held.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    library().recoverInterruptedChangesInBackground();
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, hangLimitDuration, [&] { return holding; }));
+    }
+    held = std::async(std::launch::async, [] { return library().holdsAssetMadeFrom("killed 0"); });
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+        [&] { return log.containsPart("waits for the start's pass") || answered(); }));
+    EXPECT_FALSE(answered()) << "answered while the start's pass worked";
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(held.get());
+    ASSERT_NO_FATAL_FAILURE(expectTheLibraryAnswersAsItLists(saved));
+    EXPECT_EQ(library().fetchAssets().size(), 2u);
 }
 
 // A folder put back in place from a copy taken many photos ago, its times kept, is read whole by the next save as by

@@ -9,6 +9,7 @@
 // itself on a loaded machine. Every other wait here is for a state (a report, a file), with only the hang limit.
 
 #include "platform/photos/LibraryFolder.h"
+#include "platform/photos/SourceIndex.h"
 #include "platform/ui/app/Application.h"
 #include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
@@ -204,6 +205,41 @@ TEST_F(QuitTest, AQuitDuringAHeldTurboSaveEndsInTimeSayingWhatItGaveUp)
     expectEndedInTime(application.terminate(), application);
     EXPECT_NE(application.errors().find("Turbo: the process ends before the batch of "), std::string::npos)
         << application.errors();
+}
+
+// The start's pass over a photo library whose index of sources went is held up by another writer: the camera shows
+// all the same (before, the start waited for the library), and a quit ends in time, leaving the pass to the next
+// start, which makes the index of sources again, nothing half-written left behind.
+TEST_F(QuitTest, AQuitDuringTheStartsHeldPassOverTheLibraryEndsInTime)
+{
+    std::vector<photos::PreparedAsset> photo(1);
+    photo[0].localIdentifier = "P/1";
+    photo[0].source = "photo 1";
+    photo[0].files.push_back({photos::ResourceType::Photo, "JPG", {0xff, 0xd8, 0xff, 0xd9}});
+    ASSERT_TRUE(photos::LibraryFolder(library()).add(std::move(photo)));
+    ASSERT_TRUE(fs::remove(library() / photos::sourceindex::kFileName));
+    std::optional<LibraryHold> hold;
+    hold.emplace(library());
+    ASSERT_TRUE(hold->held());
+    {
+        ApplicationProcess application(home());
+        ASSERT_TRUE(application.started());
+        ASSERT_TRUE(application.act("waitfor camera\n")) << application.errors();
+        expectEndedInTime(application.terminate(), application);
+    }
+    hold.reset();
+    EXPECT_FALSE(photos::sourceindex::covers(library()));
+
+    ApplicationProcess next(home());
+    const std::optional<std::string> report = next.act("waitfor camera\nwaitfor library 1 600\n");
+    ASSERT_TRUE(report) << next.errors();
+    next.endScript();
+    const std::optional<ApplicationProcess::Ended> ended = next.waitForEnd();
+    ASSERT_TRUE(ended) << next.errors();
+    EXPECT_EQ(ended->status, 0) << next.errors();
+    EXPECT_TRUE(photos::sourceindex::covers(library()));
+    EXPECT_TRUE(photos::LibraryFolder(library()).holds({photos::sourceindex::Key::Kind::Source, "photo 1"}));
+    EXPECT_EQ(unfinishedFiles(home()), std::vector<fs::path>{});
 }
 
 // The test harness drives the application through its input, a line at a time: a signal while the application

@@ -127,8 +127,7 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
     VideoRecorder::clearEndedExports();
     systemactivities::clearInterruptedSaves();
     store.reloadData();
-    if (Result<void> recovered = photos::PhotoLibrary::sharedPhotoLibrary().recoverInterruptedChanges(); !recovered)
-        zlog::error("The photo library could not finish an interrupted save: ", recovered.error().message);
+    photos::PhotoLibrary::sharedPhotoLibrary().recoverInterruptedChangesInBackground();
     const Size bounds = screen.bounds().size;
     store.setScreenDim(float(std::max(bounds.width, bounds.height) * screen.scale()));
     store.setThumbDim(float((device.isPad() ? tabletThumbnailPoints : phoneThumbnailPoints) * screen.scale()));
