@@ -175,7 +175,10 @@ protected:
         ASSERT_FALSE(movie.frames.empty());
         EXPECT_EQ(int64_t(movie.frames.size()), waits().turboFrames());
         const RecordedMovie::Frame& first = movie.frames.front();
-        EXPECT_NEAR(movie.usualFrameGap(), 1.0 / double(phone().fps), 0.1 / double(phone().fps));
+        // A movie the lock screen's camera ended after its first frame has no gap to measure.
+        if (movie.frames.size() > 1) {
+            EXPECT_NEAR(movie.usualFrameGap(), 1.0 / double(phone().fps), 0.1 / double(phone().fps));
+        }
         EXPECT_EQ(movie.cameras(), std::string(movie.frames.size(), 'B'));
         size_t squeezed = 0;
         std::ostringstream rows;
