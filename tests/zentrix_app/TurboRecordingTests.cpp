@@ -384,20 +384,27 @@ class TurboLockScreenCamera : public TurboRecording {};
 
 TEST_P(TurboLockScreenCamera, NeverChangesTheRecordingsFrames)
 {
-    ASSERT_TRUE(launch({"TIMERKEY " + std::string(moment() == Moment::DuringItsCountDown ? "2" : "0")}));
+    // The lock screen starts no run by itself, handed that by Settings' Done: its shots are asked for, where a burst
+    // left to run while the clock goes on takes thousands of 12 MP photos on a slow machine.
+    ASSERT_TRUE(launch({"TIMERKEY " + std::string(moment() == Moment::DuringItsCountDown ? "2" : "0"),
+                        "isAutoOnFromControlCenter false"}));
+    ASSERT_TRUE(act({"tap settingsButton", "view settings-done"}));
+    ASSERT_TRUE(act({"tap settings-done", "camera"}));
     ASSERT_TRUE(act({"tap captureButton", ""}));
     if (moment() == Moment::DuringIt) {
         ASSERT_TRUE(framesRecorded(20));
     }
     ASSERT_TRUE(act({"lockscreen open", ""}));
     ASSERT_TRUE(act({"lockscreen waitfor camera", ""}));
-    // Its run started by itself, the lock screen shoots beside the recording, or its count-down, until the one has
-    // ended or plainly goes on.
+    // Opened during the recording, its camera's format ends it; during the count-down, the recording begins beside it.
     ASSERT_TRUE(runClockUntil([] {
-        return !capture().shooting().run().isCountingDown() && (waits().runEnded() || waits().turboFrames() >= 300);
+        return !capture().shooting().run().isCountingDown() && (waits().runEnded() || waits().turboFrames() >= 1);
     }));
-    EXPECT_TRUE(waits().runEnded()) << "the recording goes on beside the lock screen's camera";
+    ASSERT_TRUE(act({"lockscreen shutter", ""}));
     ASSERT_TRUE(act({"lockscreen waitfor shots 3", ""}));
+    // Its shots take the camera back: the recording has ended, or plainly goes on beside them.
+    ASSERT_TRUE(runClockUntil([] { return waits().runEnded() || waits().turboFrames() >= 300; }));
+    EXPECT_TRUE(waits().runEnded()) << "the recording goes on beside the lock screen's camera";
     ASSERT_TRUE(act({"lockscreen shutter", ""}));
     ASSERT_TRUE(act({"lockscreen waitfor run-ended", ""}));
     settle(1);
