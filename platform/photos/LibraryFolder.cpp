@@ -10,9 +10,11 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
@@ -761,40 +763,29 @@ std::optional<int> LibraryFolder::coverAsRecorded(const std::vector<beneath::Ent
 {
     if (beneath::status(m_folder / kJournalFileName))
         return std::nullopt;
-    // The folder's numbered files, each to be named by a readable record: looked up by a hash of the name.
-    struct Numbered {
-        size_t hash;
-        const std::string* name;
-        bool named;
-    };
-    std::vector<Numbered> numbered;
-    numbered.reserve(entries.size());
+    // The folder's numbered files that no readable record has named yet.
+    std::unordered_set<std::string_view> unnamed;
+    unnamed.reserve(entries.size());
     int highest = 0;
     for (const beneath::Entry& entry : entries) {
         const std::optional<int> number = libraryindex::numberOfFileName(entry.name);
         if (!number)
             continue;
         if (entry.isRegularFile())
-            numbered.push_back({std::hash<std::string>()(entry.name), &entry.name, false});
+            unnamed.insert(entry.name);
         highest = std::max(highest, *number);
     }
-    auto byHash = [](const Numbered& a, const Numbered& b) { return a.hash < b.hash; };
-    std::sort(numbered.begin(), numbered.end(), byHash);
-    sourceindex::RecordedKeys keys(numbered.size());
+    sourceindex::RecordedKeys keys(unnamed.size());
     libraryindex::SkippedRecords skipped;
     const Result<bool> whole = libraryindex::forEachRecordIfWhole(m_folder, [&](const plist::Value& record) {
         highest = std::max(highest, highestNumberOf(record));
-        if (const std::optional<Asset> asset = libraryindex::assetOf(record, m_folder, &skipped)) {
-            for (const AssetResource& resource : asset->resources) {
-                const Numbered file{std::hash<std::string>()(resource.originalFilename), nullptr, false};
-                for (auto [at, end] = std::equal_range(numbered.begin(), numbered.end(), file, byHash); at != end; ++at)
-                    at->named = at->named || *at->name == resource.originalFilename;
-            }
+        if (std::optional<Asset> asset = libraryindex::assetOf(record, m_folder, &skipped)) {
+            for (const AssetResource& resource : asset->resources)
+                unnamed.erase(resource.originalFilename);
             keys.add(asTheIndexOfSourcesNamesIt(std::move(*asset)));
         }
     });
-    if (!whole || !*whole
-        || std::any_of(numbered.begin(), numbered.end(), [](const Numbered& file) { return !file.named; }))
+    if (!whole || !*whole || !unnamed.empty())
         return std::nullopt;
     skipped.tell(m_folder);
     tellUnlistedOnce(m_folder, {});
