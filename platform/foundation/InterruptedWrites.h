@@ -26,7 +26,8 @@ std::vector<std::string> clearFolder(const std::filesystem::path& folder,
 
 // At start: clears every folder beneath `root` (the application's home) as clearFolder does, each removal logged,
 // following no link, but for the folders in `leftAlone` and what they hold: those whose owners clear them at start
-// themselves (the photo store, under its own rules) and those that hold a person's files.
+// themselves (the photo store, under its own rules) and those that hold a person's files. Each is known by what it is
+// (its device and inode, a link given as its name followed), however its path is spelt.
 void clearBeneath(const std::filesystem::path& root, const std::vector<std::filesystem::path>& leftAlone);
 
 }
