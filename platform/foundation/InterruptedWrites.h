@@ -10,8 +10,8 @@
 // a file under the writer's temporary name (files::isTemporaryName) beside the file it was to replace, which nothing
 // else would ever remove. The writer holds a lock on that file from its making until it is in place, and the system
 // lets go of the lock however the process ends: a temporary file nobody holds is one whose writer is gone, and one
-// held is a write still under way, in this process or another sharing the folder (a second copy of the application,
-// the widget extension), which keeps it.
+// held is a write still under way, in this process or another sharing the folder (the widget extension, or a second
+// copy of the application on a home whose lock cannot be had, HomeLock.h), which keeps it.
 namespace interruptedwrites {
 
 // Removes the entry `name` of the folder open as `folder` when it is such a file: a regular file under a temporary

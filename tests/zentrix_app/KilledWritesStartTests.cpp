@@ -48,8 +48,8 @@ protected:
 }
 
 // A kill during the lock-screen import left the import's records and the settings half written under their writers'
-// temporary names. The next start removes both and nothing else: not the file of a write that another copy of the
-// application sharing the home has under way, nor a person's files of such names in Files and in the photo library.
+// temporary names. The next start removes both and nothing else: not the file of a write that another process sharing
+// the home (the widget extension) has under way, nor a person's files of such names in Files and in the photo library.
 TEST_F(KilledWritesStartTest, TheNextStartRemovesWhatTheKilledWritesLeftAndNothingElse)
 {
     killDuring([] {

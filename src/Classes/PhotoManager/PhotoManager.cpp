@@ -230,8 +230,9 @@ void PhotoManager::clearInterruptedWrites()
             const auto temporaries = std::count_if(files.begin(), files.end(), [](const FolderEntry& file) {
                 return !file.isDirectory && !file.isLink && files::isTemporaryName(file.name);
             });
-            // A temporary file left once those of ended writers are gone is one a live writer holds (another copy of
-            // the application sharing the home, say): the photo is being written, and its folder is the writer's.
+            // A temporary file left once those of ended writers are gone is one a live writer holds (a second copy of
+            // the application on a home whose lock cannot be had, say): the photo is being written, and its folder is
+            // the writer's.
             bool writeUnderWay = false;
             if (temporaries > 0) {
                 const std::vector<std::string> removed = interruptedwrites::clearFolder(folder);

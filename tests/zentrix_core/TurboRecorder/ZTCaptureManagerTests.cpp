@@ -655,8 +655,8 @@ TEST_F(ZTCaptureManagerTest, AnEmptyMovieLeftByATakeCutShortIsRemovedAndSaidOnce
     EXPECT_FALSE(std::filesystem::exists(files.savedToLibrary));
 }
 
-// A take being recorded holds no frame until its first fragment reaches the disk: a start meanwhile (another copy of
-// the application sharing the home) leaves the movie to its writer, whose take ends whole.
+// A take being recorded holds no frame until its first fragment reaches the disk: a start meanwhile (a second copy of
+// the application on a home whose lock cannot be had) leaves the movie to its writer, whose take ends whole.
 TEST_F(ZTCaptureManagerTest, AMovieBeingRecordedIsLeftToItsWriterByAStartMeanwhile)
 {
     const TurboRecordingFiles files = TurboRecordingFiles::inHome();
