@@ -17,9 +17,9 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <vector>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace killedwritesstarttests {
 
@@ -87,7 +87,6 @@ TEST_F(KilledWritesStartTest, TheNextStartRemovesWhatTheKilledWritesLeftAndNothi
         EXPECT_EQ(after.count(entry), wasLeft ? 0u : 1u) << entry;
     }
 }
-
 
 // The photo library inside the home, named with a trailing slash, through a link or beside a home given as a relative
 // path, is the person's folder all the same: a start keeps their files there that are named as temporary files are,
