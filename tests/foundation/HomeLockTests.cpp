@@ -1,17 +1,14 @@
 #include "platform/foundation/HomeLock.h"
 
+#include "tests/support/OtherHomeHolder.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace homelocktests {
@@ -26,69 +23,6 @@ std::string contentsOf(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Another process holding the home's lock as another copy of the application does, its number written in the lock
-// file, until the test lets it go or kills it.
-class OtherHolder {
-public:
-    explicit OtherHolder(const fs::path& home)
-    {
-        const std::string file = (home / HomeLock::fileName).string();
-        int ready[2], release[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            // Only async-signal-safe calls between fork and exit: this process has other threads.
-            ::close(ready[0]);
-            ::close(release[1]);
-            const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-            if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-                ::_exit(1);
-            char text[24];
-            int length = 0;
-            for (pid_t left = ::getpid(); left > 0; left /= 10)
-                text[length++] = char('0' + left % 10);
-            for (int i = 0; i < length / 2; ++i)
-                std::swap(text[i], text[length - 1 - i]);
-            text[length++] = '\n';
-            if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text, size_t(length), 0) != length)
-                ::_exit(1);
-            char held = 1;
-            (void)!::write(ready[1], &held, 1);
-            (void)!::read(release[0], &held, 1);   // returns once the test closes its end
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        char held = 0;
-        m_holds = m_pid > 0 && ::read(ready[0], &held, 1) == 1;
-        ::close(ready[0]);
-        m_release = release[1];
-    }
-    ~OtherHolder() { end(SIGKILL); }
-
-    bool holds() const { return m_holds; }
-    pid_t pid() const { return m_pid; }
-    // Lets go as a process ending in order does (0), or is killed by the signal.
-    void end(int signal)
-    {
-        if (m_release >= 0)
-            ::close(m_release);
-        m_release = -1;
-        if (m_pid <= 0)
-            return;
-        if (signal != 0)
-            ::kill(m_pid, signal);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_release = -1;
-    bool m_holds = false;
-};
-
 using HomeLockTest = TempHome;
 
 }
@@ -100,7 +34,7 @@ TEST_F(HomeLockTest, AHomeAnotherProcessHoldsIsRefusedUntilItHasEndedHoweverItEn
     const fs::path lockFile = home() / HomeLock::fileName;
     for (const int signal : {0, SIGKILL}) {
         SCOPED_TRACE(signal == 0 ? "let go" : "killed");
-        OtherHolder other(home());
+        OtherHomeHolder other(home());
         ASSERT_TRUE(other.holds());
         const std::string held = contentsOf(lockFile);
 
@@ -136,11 +70,11 @@ TEST_F(HomeLockTest, OneProcessHoldsItsHomeOnceHoweverItIsNamedUntilItsHoldersLe
         EXPECT_EQ(*again, first);
         EXPECT_EQ(HomeLock::heldOn(named), first);
     }
-    EXPECT_FALSE(OtherHolder(home()).holds());
+    EXPECT_FALSE(OtherHomeHolder(home()).holds());
 
     first.reset();
     EXPECT_EQ(HomeLock::heldOn(home()), nullptr);
-    EXPECT_TRUE(OtherHolder(home()).holds());
+    EXPECT_TRUE(OtherHomeHolder(home()).holds());
     fs::remove(link);
 }
 
