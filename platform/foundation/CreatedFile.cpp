@@ -3,6 +3,7 @@
 #include "platform/foundation/FileUtil.h"
 
 #include <cerrno>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -29,6 +30,8 @@ Result<CreatedFile> CreatedFile::create(const fs::path& path, int access, mode_t
                                       access | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
     if (fd.get() < 0)
         return systemError("cannot create", path);
+    // A file system without these locks leaves it unheld.
+    (void)::flock(fd.get(), LOCK_EX | LOCK_NB);
     return CreatedFile(std::move(*place), std::move(fd));
 }
 

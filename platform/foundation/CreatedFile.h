@@ -10,7 +10,9 @@
 // A file the application makes where nothing had the name, open for writing (a movie being recorded or exported).
 // It is made in the folder the rooted helper reaches (no link followed on the way, nor in the file's place), and it
 // keeps that folder open: what is done to it later, written, cut or removed, is done to this file in that folder,
-// whatever a name on the way has been made to point to since.
+// whatever a name on the way has been made to point to since. While it is open its maker holds a lock (flock) on it,
+// which the system lets go of however the process ends: a start that clears what ended writers left behind knows a
+// file still being written, by this process or another sharing the folder, by that lock, and leaves it alone.
 class CreatedFile {
 public:
     // Makes `path`, which must not exist (EEXIST when something, a link included, has the name), opened with `access`

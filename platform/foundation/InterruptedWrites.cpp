@@ -36,8 +36,25 @@ bool removedIfLeft(int folder, const std::string& name, const fs::path& path)
     return removed && *removed;
 }
 
-void clearOpenFolder(int folder, const fs::path& path, int depth, const std::vector<fs::path>& leftAlone)
+// A folder as it is, whatever names lead to it.
+struct FolderIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+bool isLeftAlone(int folder, const std::vector<FolderIdentity>& leftAlone)
 {
+    struct stat status;
+    return ::fstat(folder, &status) == 0
+        && std::find(leftAlone.begin(), leftAlone.end(), FolderIdentity{status.st_dev, status.st_ino})
+        != leftAlone.end();
+}
+
+void clearOpenFolder(int folder, const fs::path& path, int depth, const std::vector<FolderIdentity>& leftAlone)
+{
+    if (isLeftAlone(folder, leftAlone))
+        return;
     Result<std::vector<beneath::Entry>> entries = beneath::listOpen(folder, path);
     if (!entries) {
         zlog::warning("writes cut short are not looked for in ", path.string(), ": ", entries.error().message);
@@ -50,8 +67,7 @@ void clearOpenFolder(int folder, const fs::path& path, int depth, const std::vec
                 zlog::warning("removed ", entryPath.string(), ", left by a write its process did not finish");
             continue;
         }
-        if (!entry.isFolder() || depth >= deepestFolder
-            || std::find(leftAlone.begin(), leftAlone.end(), entryPath.lexically_normal()) != leftAlone.end())
+        if (!entry.isFolder() || depth >= deepestFolder)
             continue;
         const files::FileDescriptor below(
             ::openat(folder, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -119,10 +135,13 @@ void clearBeneath(const fs::path& root, const std::vector<fs::path>& leftAlone)
             zlog::warning("writes cut short are not looked for in ", root.string(), ": ", opened.error().message);
         return;
     }
-    std::vector<fs::path> normal;
+    // Known by what they are, the links given as their names followed: a path spelt otherwise (a trailing slash, a
+    // link, from another folder) names the same folder.
+    std::vector<FolderIdentity> identities;
     for (const fs::path& folder : leftAlone)
-        normal.push_back(folder.lexically_normal());
-    clearOpenFolder(opened->get(), root.lexically_normal(), 0, normal);
+        if (struct stat status; ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            identities.push_back({status.st_dev, status.st_ino});
+    clearOpenFolder(opened->get(), root, 0, identities);
 }
 
 }

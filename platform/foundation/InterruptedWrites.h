@@ -10,8 +10,8 @@
 // a file under the writer's temporary name (files::isTemporaryName) beside the file it was to replace, which nothing
 // else would ever remove. The writer holds a lock on that file from its making until it is in place, and the system
 // lets go of the lock however the process ends: a temporary file nobody holds is one whose writer is gone, and one
-// held is a write still under way, in this process or another sharing the folder (a second copy of the application,
-// the widget extension), which keeps it.
+// held is a write still under way, in this process or another sharing the folder (the widget extension, or a second
+// copy of the application on a home whose lock cannot be had, HomeLock.h), which keeps it.
 namespace interruptedwrites {
 
 // Removes the entry `name` of the folder open as `folder` when it is such a file: a regular file under a temporary
@@ -26,7 +26,8 @@ std::vector<std::string> clearFolder(const std::filesystem::path& folder,
 
 // At start: clears every folder beneath `root` (the application's home) as clearFolder does, each removal logged,
 // following no link, but for the folders in `leftAlone` and what they hold: those whose owners clear them at start
-// themselves (the photo store, under its own rules) and those that hold a person's files.
+// themselves (the photo store, under its own rules) and those that hold a person's files. Each is known by what it is
+// (its device and inode, a link given as its name followed), however its path is spelt.
 void clearBeneath(const std::filesystem::path& root, const std::vector<std::filesystem::path>& leftAlone);
 
 }

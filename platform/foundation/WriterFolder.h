@@ -8,8 +8,8 @@
 // A folder in which one process writes files until it hands each on (a movie being recorded or exported). The
 // process holds a lock on a file in it for as long as the folder object lives, and the system lets go of that
 // lock however the process ends, a kill included: a folder whose lock nobody holds is what a process that ended
-// left, files it never finished, and the next start removes it. The folders of processes still running (another
-// copy of the application sharing the home) are theirs, and stay.
+// left, files it never finished, and the next start removes it. The folders of processes still running are theirs,
+// and stay (a home keeps a second copy of the application out, HomeLock.h, but not where its lock cannot be had).
 class WriterFolder {
 public:
     // A new folder in `parent` (made when missing) named `prefix` and a random suffix, made and locked; none (the

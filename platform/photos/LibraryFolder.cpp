@@ -19,6 +19,7 @@
 #include "platform/foundation/Beneath.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/InterruptedWrites.h"
+#include "platform/foundation/LockFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/LargestPhoto.h"
@@ -66,44 +67,15 @@ public:
     int error() const { return m_error; }
 
 private:
-    // The lock file, never through a link in its place (wherever the library is kept, beneath a root or not):
-    // errno tells why there is none. A link, a folder or anything but a regular file there is none of the library's
-    // and would leave it locked out start after start: it is set aside, as a damaged index is, and a lock file made.
+    // errno tells why there is none.
     static int openLockFile(const fs::path& file)
     {
-        Result<beneath::Place> place = beneath::placeOf(file);
-        if (!place) {
-            errno = place.error().code;
+        Result<files::FileDescriptor> opened = lockfile::open(file);
+        if (!opened) {
+            errno = opened.error().code;
             return -1;
         }
-        const int folder = place->folder.get();
-        const char* name = place->name.c_str();
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            files::FileDescriptor fd(
-                ::openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
-            const int error = errno;
-            struct stat status;
-            if (fd.get() >= 0 ? ::fstat(fd.get(), &status) != 0
-                              : ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                errno = fd.get() >= 0 ? errno : error;
-                return -1;
-            }
-            if (fd.get() >= 0 && S_ISREG(status.st_mode))
-                return fd.release();
-            if (fd.get() < 0 && error != ELOOP && error != EISDIR && error != ENXIO) {
-                errno = error;
-                return -1;
-            }
-            const char* what = S_ISLNK(status.st_mode) ? "a symbolic link"
-                : S_ISDIR(status.st_mode)              ? "a folder"
-                                                       : "no regular file";
-            if (Result<void> aside = beneath::setAsideEntry(folder, place->name, file, what); !aside) {
-                errno = aside.error().code;
-                return -1;
-            }
-        }
-        errno = EAGAIN;
-        return -1;
+        return opened->release();
     }
 
     int m_fd;

@@ -171,6 +171,34 @@ TEST(SerialQueue, EndsOnceItHasDoneItsWorkAndTakesNoMore)
     EXPECT_NE(log.lines()[0].find("ending"), std::string::npos);
 }
 
+// The same end asked for from a thread other than the main one: it gives up at its limit while a block is held (for
+// two seconds at most, released by the test as soon as the end has answered), then does what it was given and what
+// its blocks give it.
+TEST(SerialQueue, EndedFromAnotherThreadItDoesItsWorkFirstAndGivesUpAtItsLimit)
+{
+    auto queue = SerialQueue::create("ending-elsewhere");
+    Semaphore release;
+    std::vector<std::string> ran;   // written on the queue, read once it has ended
+    queue->async([&] {
+        release.wait(2);
+        queue->async([&] { ran.push_back("given by its block"); });
+    });
+    queue->async([&] { ran.push_back("queued"); });
+    bool endedHeld = true, ended = false;
+    std::chrono::duration<double> waited{};
+    std::thread([&] {
+        const auto began = std::chrono::steady_clock::now();
+        endedHeld = queue->shutDown(0.2);
+        waited = std::chrono::steady_clock::now() - began;
+        release.signal();
+        ended = queue->shutDown(hangLimit);
+    }).join();
+    EXPECT_FALSE(endedHeld);
+    EXPECT_GE(waited.count(), 0.2);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(ran, (std::vector<std::string>{"queued", "given by its block"}));
+}
+
 TEST(MainQueue, SyncFromAnotherThreadRunsOnTheMainThreadInOrder)
 {
     EXPECT_TRUE(isMainThread());

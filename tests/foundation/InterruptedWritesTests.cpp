@@ -92,4 +92,41 @@ TEST_F(InterruptedWritesTest, AStartRemovesWhatKilledWritersLeftAndNothingElse)
     EXPECT_EQ(treePaths(outside), std::set<fs::path>{".notes.tmp-Ab12Cd"});
 }
 
+// The folders left alone are known by what they are, however their paths are spelt: the photo library inside the home,
+// named with a trailing slash, through a link, or beside a home given as a relative path, keeps a person's files that
+// are named as temporary files are, while the home's own leftovers go.
+TEST_F(InterruptedWritesTest, AFolderLeftAloneIsKnownHoweverItsPathIsSpelt)
+{
+    const fs::path library = home() / "Pictures";
+    const fs::path link = outside / "library-link";
+    struct Case {
+        const char* what;
+        fs::path root;
+        fs::path library;
+    };
+    const fs::path relativeHome = home().filename();
+    for (const Case& c : {Case{"with a trailing slash", home(), library / ""}, Case{"through a link", home(), link},
+                          Case{"beside a relative home", relativeHome, library}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove(link);
+        fs::create_directory_symlink(library, link);
+        const std::set<std::string> personal{".notes.txt.tmp-abc123", ".holiday.jpg.tmp-Zz9Zz9"};
+        for (const std::string& name : personal)
+            testfiles::write(library / name, "a person's");
+        const fs::path leftover = home() / "Library/.ledger.plist.tmp-Ab12Cd";
+        testfiles::write(leftover, "cut short");
+
+        const fs::path workingFolder = fs::current_path();
+        fs::current_path(home().parent_path());
+        interruptedwrites::clearBeneath(c.root, {c.library, home() / "Files"});
+        fs::current_path(workingFolder);
+
+        EXPECT_FALSE(fs::exists(leftover));
+        std::set<std::string> kept;
+        for (const fs::directory_entry& entry : fs::directory_iterator(library))
+            kept.insert(entry.path().filename().string());
+        EXPECT_EQ(kept, personal);
+    }
+}
+
 }

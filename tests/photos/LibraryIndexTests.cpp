@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <sys/socket.h>
@@ -651,6 +652,64 @@ TEST_F(LibraryIndex, AJournalTakesInOrRemovesOnlyFilesTheLibraryNames)
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"IMG_0001.JPG", "IMG_0030.JPG", "IMG_0031.JPG"}));
     EXPECT_FALSE(fs::exists(folder() / ".library-change.plist"));
+}
+
+// A photo renamed by hand in the library's folder (to a higher number, in lower case, into the name another photo had
+// before it too was renamed) is learnt at the next start: the index names its new file, so that the photo stays itself
+// once its file has lost its own record, as a copy made without attributes loses it.
+TEST_F(LibraryIndex, APhotoRenamedByHandIsTheFileTheIndexNamesAfterTheNextStart)
+{
+    using Renames = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        Renames renames;
+    };
+    const Case cases[] = {
+        {"to a higher number", {{"IMG_0002.JPG", "IMG_0099.JPG"}}},
+        {"in lower case", {{"IMG_0002.JPG", "img_0002.jpg"}}},
+        {"into the name of another renamed photo",
+         {{"IMG_0001.JPG", "IMG_0097.JPG"}, {"IMG_0003.JPG", "IMG_0001.JPG"}}},
+    };
+    // Each asset's identifier with the name of its file, as listed, and as the index records it.
+    const auto listed = [] {
+        std::map<std::string, std::string> files;
+        for (const Asset& asset : library().fetchAssets())
+            files[asset.localIdentifier] = asset.resources.at(0).originalFilename;
+        return files;
+    };
+    const auto indexed = [] {
+        std::map<std::string, std::string> files;
+        const Result<libraryindex::Contents> contents = libraryindex::read(folder());
+        EXPECT_TRUE(contents.ok());
+        const plist::Array records = contents ? contents->records : plist::Array{};
+        for (const plist::Value& record : records) {
+            const plist::Array* resources = record["resources"].arrayPtr();
+            files[record["localIdentifier"].stringOr("")] =
+                resources && !resources->empty() ? resources->front()["file"].stringOr("") : "";
+        }
+        return files;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        for (int day = 1; day <= 3; ++day)
+            ASSERT_TRUE(savePhoto(photosamples::jpeg("2024:01:0" + std::to_string(day) + " 10:00:00")));
+        std::map<std::string, std::string> expected = listed();
+        ASSERT_EQ(expected.size(), 3u);
+        for (const auto& [from, to] : c.renames) {
+            fs::rename(folder() / from, folder() / to);
+            for (auto& [identifier, file] : expected)
+                if (file == from) {
+                    file = to;
+                    break;
+                }
+        }
+
+        ASSERT_TRUE(library().recoverInterruptedChanges());
+        EXPECT_EQ(indexed(), expected);
+        forgetTheFilesOwnRecords(folder());
+        EXPECT_EQ(listed(), expected);
+    }
 }
 
 // A copy of a library photo under a second name, its attributes kept (`cp -a`), is a photo of its own beside the

@@ -2,6 +2,8 @@
 
 #include "tests/support/HangLimit.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <regex>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -30,22 +33,39 @@ fs::path applicationPath()
         / "zentrix";
 }
 
-// This process's environment with the application's folders and the least limit of its waits set, as the script
-// runner sets them.
-std::vector<std::string> environmentFor(const fs::path& folder)
+// The name of a variable given as "NAME=value", with its "=".
+std::string nameOf(const std::string& variable) { return variable.substr(0, variable.find('=') + 1); }
+
+bool names(const std::vector<std::string>& variables, const std::string& name)
 {
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) {
-        const std::string entry = *variable;
-        if (!entry.starts_with("HOME=") && !entry.starts_with("ZENTRIX_HOME=")
-            && !entry.starts_with("ZENTRIX_PHOTO_LIBRARY=") && !entry.starts_with("ZENTRIX_WAIT_LIMIT="))
-            variables.push_back(entry);
-    }
-    variables.push_back("HOME=" + (folder / "user").string());
-    variables.push_back("ZENTRIX_HOME=" + (folder / "home").string());
-    variables.push_back("ZENTRIX_PHOTO_LIBRARY=" + (folder / "library").string());
-    variables.push_back("ZENTRIX_WAIT_LIMIT=" + std::to_string(int64_t(std::ceil(applicationWaitLimitHere()))));
+    return std::any_of(variables.begin(), variables.end(),
+                       [&](const std::string& variable) { return nameOf(variable) == name; });
+}
+
+// This process's environment with the application's folders and the least limit of its waits set, as the script
+// runner sets them, and `more` in place of any of the same name.
+std::vector<std::string> environmentFor(const fs::path& folder, const std::vector<std::string>& more)
+{
+    std::vector<std::string> variables{
+        "HOME=" + (folder / "user").string(),
+        "ZENTRIX_HOME=" + (folder / "home").string(),
+        "ZENTRIX_PHOTO_LIBRARY=" + (folder / "library").string(),
+        "ZENTRIX_WAIT_LIMIT=" + std::to_string(int64_t(std::ceil(applicationWaitLimitHere()))),
+    };
+    std::erase_if(variables, [&](const std::string& variable) { return names(more, nameOf(variable)); });
+    variables.insert(variables.end(), more.begin(), more.end());
+    for (char** variable = environ; *variable; ++variable)
+        if (!names(variables, nameOf(*variable)))
+            variables.push_back(*variable);
     return variables;
+}
+
+// A file of its own for each process's standard error, several of them sharing a folder.
+fs::path errorsFileIn(const fs::path& folder)
+{
+    static std::atomic<int> made = 0;
+    const int number = ++made;
+    return folder / (number == 1 ? std::string("errors.log") : "errors-" + std::to_string(number) + ".log");
 }
 
 std::vector<char*> pointersTo(std::vector<std::string>& strings)
@@ -61,19 +81,19 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings)
 
 ApplicationProcess::ApplicationProcess(const fs::path& folder, const std::string& device,
                                        const std::vector<std::string>& more)
-    : m_folder(folder)
+    : m_errors(errorsFileIn(folder))
 {
     for (const char* name : {"home", "library", "user"})
         fs::create_directories(folder / name);
-    std::vector<std::string> arguments{applicationPath().string(), "--home", (folder / "home").string(), "--script",
-                                       "-"};
+    std::vector<std::string> arguments{applicationPath().string(), "--script", "-"};
+    if (!names(more, "ZENTRIX_HOME="))
+        arguments.insert(arguments.begin() + 1, {"--home", (folder / "home").string()});
     if (!device.empty())
         arguments.insert(arguments.begin() + 1, {"--device", device});
-    std::vector<std::string> environment = environmentFor(folder);
-    environment.insert(environment.end(), more.begin(), more.end());
+    std::vector<std::string> environment = environmentFor(folder, more);
     std::vector<char*> argv = pointersTo(arguments);
     std::vector<char*> envp = pointersTo(environment);
-    const std::string errorsPath = (folder / "errors.log").string();
+    const std::string errorsPath = m_errors.string();
 
     int input[2], output[2];
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
@@ -189,7 +209,7 @@ std::optional<ApplicationProcess::Ended> ApplicationProcess::reap(double started
 std::string ApplicationProcess::errors() const
 {
     std::string text;
-    if (FILE* file = std::fopen((m_folder / "errors.log").c_str(), "r")) {
+    if (FILE* file = std::fopen(m_errors.c_str(), "r")) {
         constexpr size_t mostRead = size_t(4) << 20;   // far more than a quit logs
         char buffer[4096];
         for (size_t count; text.size() < mostRead && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
@@ -197,6 +217,14 @@ std::string ApplicationProcess::errors() const
         std::fclose(file);
     }
     return text;
+}
+
+int64_t numberAfter(const std::string& text, const std::string& before)
+{
+    std::smatch found;
+    if (!std::regex_search(text, found, std::regex(before + "([0-9]+)")))
+        return -1;
+    return std::stoll(found[1]);
 }
 
 bool waitForFiles(const std::function<bool()>& holds)

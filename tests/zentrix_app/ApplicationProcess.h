@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,7 +14,8 @@
 // it, which tells that every command before it has been acted out.
 class ApplicationProcess {
 public:
-    // `environment` holds more variables for it, as "NAME=value".
+    // `environment` holds more variables for it, as "NAME=value", in place of those of the same name set here (with
+    // ZENTRIX_HOME among them, its home is that one, as given, rather than the folder's).
     ApplicationProcess(const std::filesystem::path& folder, const std::string& device = {},
                        const std::vector<std::string>& environment = {});
     // A process still running is killed: a test that failed half-way leaves nothing behind.
@@ -22,6 +24,7 @@ public:
     ApplicationProcess& operator=(const ApplicationProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
     // Sends `commands` (lines), then `report`, and returns the report once it comes; none when the process ended or
     // gave no report within the hang limit.
     std::optional<std::string> act(const std::string& commands);
@@ -45,7 +48,7 @@ public:
 private:
     std::optional<Ended> reap(double startedAt);
 
-    std::filesystem::path m_folder;
+    std::filesystem::path m_errors;   // its standard error, a file of its own in the folder
     pid_t m_pid = -1;
     int m_input = -1;     // the script's input
     int m_output = -1;    // the process's standard output
@@ -61,6 +64,9 @@ inline constexpr char recordTurboAndOpenThePreview[] = "set Key_IsTurboModeOn tr
                                                        "waitfor turbo-recorded 600\n"
                                                        "tap libraryButton\n"
                                                        "waitfor turbo-preview 600\n";
+
+// The first whole number a report gives after `before` (a regular expression); -1 when there is none.
+int64_t numberAfter(const std::string& text, const std::string& before);
 
 // Polls a state that shows only in the files (a movie being written, a record), with only the hang limit.
 bool waitForFiles(const std::function<bool()>& holds);

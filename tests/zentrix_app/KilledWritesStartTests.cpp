@@ -15,8 +15,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <set>
+#include <string>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace killedwritesstarttests {
 
@@ -45,8 +48,8 @@ protected:
 }
 
 // A kill during the lock-screen import left the import's records and the settings half written under their writers'
-// temporary names. The next start removes both and nothing else: not the file of a write that another copy of the
-// application sharing the home has under way, nor a person's files of such names in Files and in the photo library.
+// temporary names. The next start removes both and nothing else: not the file of a write that another process sharing
+// the home (the widget extension) has under way, nor a person's files of such names in Files and in the photo library.
 TEST_F(KilledWritesStartTest, TheNextStartRemovesWhatTheKilledWritesLeftAndNothingElse)
 {
     killDuring([] {
@@ -82,6 +85,42 @@ TEST_F(KilledWritesStartTest, TheNextStartRemovesWhatTheKilledWritesLeftAndNothi
     for (const fs::path& entry : before) {
         const bool wasLeft = left.count(entry.lexically_relative("home")) > 0;
         EXPECT_EQ(after.count(entry), wasLeft ? 0u : 1u) << entry;
+    }
+}
+
+// The photo library inside the home, named with a trailing slash, through a link or beside a home given as a relative
+// path, is the person's folder all the same: a start keeps their files there that are named as temporary files are,
+// and clears the home's own leftovers.
+TEST_F(KilledWritesStartTest, APersonsFilesInTheLibraryStayHoweverItsPathIsSpelt)
+{
+    const fs::path library = applicationHome() / "Pictures";
+    const fs::path link = home() / "user" / "library-link";
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+    };
+    const Case cases[] = {
+        {"with a trailing slash", {"ZENTRIX_PHOTO_LIBRARY=" + (library / "").string()}},
+        {"through a link", {"ZENTRIX_PHOTO_LIBRARY=" + link.string()}},
+        // The application starts in `home()`, which holds its home.
+        {"beside a relative home", {"ZENTRIX_HOME=home", "ZENTRIX_PHOTO_LIBRARY=" + library.string()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::set<std::string> personal{".notes.txt.tmp-abc123", ".holiday.jpg.tmp-Zz9Zz9"};
+        for (const std::string& name : personal)
+            testfiles::write(library / name, "a person's");
+        fs::create_directories(link.parent_path());
+        fs::remove(link);
+        fs::create_directory_symlink(library, link);
+        const fs::path leftover = applicationHome() / "Library/.ledger.plist.tmp-Ab12Cd";
+        testfiles::write(leftover, "cut short");
+
+        ApplicationProcess application(home(), {}, c.environment);
+        ASSERT_TRUE(application.act("waitfor camera\n")) << application.errors();
+        EXPECT_FALSE(fs::exists(leftover));
+        for (const std::string& name : personal)
+            EXPECT_TRUE(fs::exists(library / name)) << name;
     }
 }
 

@@ -83,7 +83,7 @@ TEST_F(ScreenReportTest, AlertsAreEveryAlertShownAndNoneAnswered)
 }
 
 // `controls` names each control a finger reaches as the commands take it, with what it is; what is hidden, covered or
-// takes no touches is left out.
+// takes no touches is left out, and in the background, where no finger reaches the screen, every control is.
 TEST_F(ScreenReportTest, ControlsAreThoseAFingerReachesWithWhatEachIs)
 {
     button("captureButton", "", {100, 700, 70, 70});
@@ -108,6 +108,11 @@ TEST_F(ScreenReportTest, ControlsAreThoseAFingerReachesWithWhatEachIs)
               "control: \"Save to Camera Roll\" (button)\n"
               "control: tapLockSwitch (switch, on)\n"
               "control: isoSlider (slider at 400)\n");
+
+    ui::Application::shared().sendToBackground();
+    EXPECT_EQ(screenreport::controlLines(), std::string(screenreport::noControlsInTheBackground) + "\n");
+    ui::Application::shared().returnToForeground();
+    EXPECT_NE(screenreport::controlLines().find("control: captureButton (button)\n"), std::string::npos);
 }
 
 }

@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sys/file.h>
 #include <unistd.h>
@@ -26,15 +25,6 @@ class TurboRestartTest : public TempHome {
 protected:
     fs::path library() const { return home() / "library"; }
     std::vector<photos::Asset> assets() const { return photos::LibraryFolder(library()).assets(); }
-
-    // The first whole number the text gives after `before`; -1 when there is none.
-    static int64_t numberAfter(const std::string& text, const std::string& before)
-    {
-        std::smatch found;
-        if (!std::regex_search(text, found, std::regex(before + "([0-9]+)")))
-            return -1;
-        return std::stoll(found[1]);
-    }
 };
 
 }

@@ -106,6 +106,8 @@ std::string alertLines()
 
 std::string controlLines()
 {
+    if (ui::Application::shared().applicationState() == ui::ApplicationState::Background)
+        return std::string(noControlsInTheBackground) + "\n";
     std::string lines;
     forEachShownView([&](ui::View& view) {
         const std::string identifier = view.accessibilityIdentifier();

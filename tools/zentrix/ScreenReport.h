@@ -20,7 +20,9 @@ std::string alertLines();
 
 // `controls`: a line for each control a finger reaches now, from the back of the screen to its front, naming it as
 // a script does (its accessibility identifier, or for a button without one its title in quotes, as `press` takes
-// it) and saying what it is: "control: <name> (<what>)".
+// it) and saying what it is: "control: <name> (<what>)". In the background no finger reaches any: one line says so.
 std::string controlLines();
+inline constexpr char noControlsInTheBackground[] =
+    "controls: none, the application is in the background (foreground, open or a shortcut brings it forward)";
 
 }

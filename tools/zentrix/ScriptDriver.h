@@ -90,7 +90,8 @@
 //                                    photo library are and how many photos each holds
 //   controls                         print the controls a finger reaches now, back to front, as the commands name
 //                                    them and what each is, a line each: control: <identifier> (<what>); a button
-//                                    without an identifier by its title in quotes, as `press` takes it
+//                                    without an identifier by its title in quotes, as `press` takes it; in the
+//                                    background, where no finger reaches any, one line saying so
 //   mail send                        press Send in the open mail composer (`waitfor mail` waits for one)
 // What a person does with the camera controls:
 //   tapat <identifier> <x> <y> [taps]  tap (once, twice or three times) at a point of the view's own coordinates

@@ -2,6 +2,7 @@
 
 #include "platform/av/media/asset/MovieFrameCount.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/HomeLock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SecretStore.h"
@@ -330,6 +331,8 @@ constexpr double exitSeconds = 2.5;
 
 bool endApplication(ui::Application& application)
 {
+    // The home stays this process's until the writes the application started have ended, after its delegate.
+    const std::shared_ptr<HomeLock> home = HomeLock::heldOn(paths::home());
     application.terminate();
     application.setDelegate(nullptr);
     dispatch::RunLoop::main().drain();

@@ -1,6 +1,7 @@
 // The application: zentrix [--device <machine identifier>] [--home <folder>] [--script <file>|-]
 // Starts Zentrix headless on the simulated phone; with a script, acts it out and ends (non-zero when a command
-// fails, 143 when SIGINT or SIGTERM ended it first); without one, runs until interrupted.
+// fails, 143 when SIGINT or SIGTERM ended it first); without one, runs until interrupted. On a home another copy runs
+// on it ends at once with status 1, saying which process holds the home.
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/SimulatedSocialNetwork.h"

@@ -24,6 +24,9 @@ bool Application::launch(const plist::Dict& options)
 {
     m_state = ApplicationState::Inactive;
     bool answer = m_delegate ? m_delegate->applicationDidFinishLaunchingWithOptions(*this, options) : true;
+    // A launch its delegate refused goes no further: the process ends without it.
+    if (!answer)
+        return false;
     post(ApplicationDidFinishLaunchingNotification);
     becomeActive();
     return answer;

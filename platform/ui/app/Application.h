@@ -80,8 +80,8 @@ public:
     ApplicationDelegate* delegate() const { return m_delegate.get(); }
     ApplicationState applicationState() const { return m_state; }
 
-    // The system's side: launch (finish launching, then become active), the life-cycle steps, a URL or a
-    // user activity handed to the application.
+    // The system's side: launch (finish launching, then become active, unless the delegate refused to finish), the
+    // life-cycle steps, a URL or a user activity handed to the application.
     bool launch(const plist::Dict& options = {});
     void resignActive();
     void enterBackground();

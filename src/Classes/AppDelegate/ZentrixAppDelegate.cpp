@@ -4,6 +4,7 @@
 #include "platform/av/media/playback/AudioSession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/HomeLock.h"
 #include "platform/foundation/InterruptedWrites.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MachineIdentifier.h"
@@ -90,6 +91,13 @@ int ZentrixAppDelegate::systemMajorVersion() const { return ui::Device::current(
 bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& application,
                                                                   const plist::Dict& options)
 {
+    // One application on a home: a copy started on a home that another holds ends here, having touched nothing.
+    Result<std::shared_ptr<HomeLock>> home = HomeLock::take(paths::home());
+    if (!home) {
+        zlog::error(home.error().message, ": this copy ends without touching it");
+        return false;
+    }
+    m_homeLock = std::move(*home);
     // A language chosen in Settings at an earlier start is this start's, before any screen reads a text.
     Bundle::main().readPreferredLanguages(defaults());
     ui::Device& device = ui::Device::current();

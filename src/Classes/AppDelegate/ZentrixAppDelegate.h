@@ -13,6 +13,7 @@
 #include <string>
 
 class CaptureScreen;
+class HomeLock;
 class LockScreenContentImporter;
 class OtherAppsUpdater;
 class ScreenPopup;
@@ -137,6 +138,8 @@ private:
     void importLockScreenContent();
     bool openCaptureAtLaunch();
 
+    // The process's hold on the home, from the launch on: declared first, so that it goes last, after the screens.
+    std::shared_ptr<HomeLock> m_homeLock;
     Neighbours m_neighbours;
     std::shared_ptr<ui::Window> m_window;
     std::shared_ptr<ui::Window> m_window2;

@@ -227,10 +227,23 @@ void PhotoManager::clearInterruptedWrites()
             for (const FolderEntry& file : files)
                 if (file.isLink)
                     link = file.name;
-            if (std::any_of(files.begin(), files.end(),
-                            [](const FolderEntry& file) { return files::isTemporaryName(file.name); }))
-                for (const std::string& name : interruptedwrites::clearFolder(folder))
+            const auto temporaries = std::count_if(files.begin(), files.end(), [](const FolderEntry& file) {
+                return !file.isDirectory && !file.isLink && files::isTemporaryName(file.name);
+            });
+            // A temporary file left once those of ended writers are gone is one a live writer holds (a second copy of
+            // the application on a home whose lock cannot be had, say): the photo is being written, and its folder is
+            // the writer's.
+            bool writeUnderWay = false;
+            if (temporaries > 0) {
+                const std::vector<std::string> removed = interruptedwrites::clearFolder(folder);
+                for (const std::string& name : removed)
                     zlog::warning("photo store removed an unfinished write ", (folder / name).string());
+                writeUnderWay = size_t(temporaries) > removed.size();
+            }
+            if (writeUnderWay) {
+                zlog::warning("photo store leaves ", folder.string(), " as it is: its photo is being written");
+                continue;
+            }
             if (holdsPhotoFile(folder)) {
                 warnOfUnreadableMetadata(folder);
                 if (std::none_of(files.begin(), files.end(),

@@ -7,7 +7,10 @@
 #include "src/Classes/AppDelegate/StandardDefaults.h"
 #include "src/Classes/Keys.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <numeric>
+#include <sys/file.h>
 
 namespace {
 
@@ -38,13 +41,26 @@ void recoverUnrecordedFrames(const TurboRecordingFiles& files, turborecord::Kept
     turborecord::save(files, kept.framesCount, kept.subSessionInfos);
 }
 
+// Whether a writer holds the movie (CreatedFile's lock): a take being recorded now, in this process or in another
+// sharing the home, whose first fragment may not have reached the disk yet.
+bool heldByAWriter(const std::filesystem::path& movie)
+{
+    const Result<files::FileDescriptor> opened = beneath::open(movie, O_RDONLY | O_NONBLOCK);
+    return opened && ::flock(opened->get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 // A take cut short before its first fragment reached the disk (the process ended in its first second) leaves its
-// movie empty: it holds no frame to keep, and left in place it would stand for the recording at every start.
+// movie empty: it holds no frame to keep, and left in place it would stand for the recording at every start. A take
+// still being recorded is its writer's.
 void removeMovieWithoutFrames(const std::filesystem::path& movie)
 {
     const Result<struct stat> status = beneath::status(movie);
     if (!status || !S_ISREG(status->st_mode))
         return;
+    if (heldByAWriter(movie)) {
+        zlog::warning("Turbo: leaves ", movie.string(), " as it is: its take is being recorded");
+        return;
+    }
     const uintmax_t size = uintmax_t(status->st_size);
     if (size > 0) {
         const Result<int64_t> frames = av::countVideoFrames(movie);

@@ -18,10 +18,11 @@ namespace {
 
 struct RecordingDelegate : ApplicationDelegate {
     std::vector<std::string> calls;
+    bool finishesLaunching = true;
     bool applicationDidFinishLaunchingWithOptions(Application&, const plist::Dict&) override
     {
         calls.push_back("launch");
-        return true;
+        return finishesLaunching;
     }
     void applicationWillResignActive(Application&) override { calls.push_back("resign"); }
     void applicationDidEnterBackground(Application&) override { calls.push_back("background"); }
@@ -36,6 +37,18 @@ struct RecordingDelegate : ApplicationDelegate {
 
 using ApplicationLife = UiTest;
 
+}
+
+// A launch the delegate refuses (another copy holds the home) goes no further: the application never becomes active.
+TEST_F(ApplicationLife, ALaunchTheDelegateRefusesGoesNoFurther)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    delegate->finishesLaunching = false;
+    auto& app = Application::shared();
+    app.setDelegate(delegate);
+    EXPECT_FALSE(app.launch());
+    EXPECT_NE(app.applicationState(), ApplicationState::Active);
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"launch"});
 }
 
 TEST_F(ApplicationLife, TheLifeCycleRunsInOrderWithItsNotifications)

@@ -2,6 +2,7 @@
 
 #include "platform/av/media/playback/AudioSession.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/HomeLock.h"
 #include "platform/net/URLCache.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LockedCameraCapture.h"
@@ -17,6 +18,8 @@
 #include "src/Classes/Keys.h"
 #include "src/ZTAppShortcuts.h"
 #include "tests/support/HangLimit.h"
+#include "tests/support/OtherHomeHolder.h"
+#include "tests/support/TreeSnapshot.h"
 #include "tests/zentrix_core/AppDelegate/ShellTestFixture.h"
 
 #include <arpa/inet.h>
@@ -138,6 +141,36 @@ TEST_F(ShellTest, LockScreenPhotosAreImportedFromSystem18OnAtLaunchAndAtLaterAct
         const Calls calls = log->calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "retrieveCapturedContent"), c.imports) << c.device;
     }
+}
+
+// One home, one application: the application holds its home from its launch until it goes, launched again in the same
+// process too; started on a home another process holds, it goes no further, having written nothing there.
+TEST_F(ShellTest, TheApplicationHoldsItsHomeFromItsLaunchUntilItGoesAndStartsOnNoHomeInUse)
+{
+    {
+        const OtherHomeHolder other(home());
+        ASSERT_TRUE(other.holds());
+        const std::set<std::filesystem::path> before = treePaths(home());
+        EXPECT_FALSE(app.launch());
+        EXPECT_TRUE(loggedPart("is in use by another copy of the application, process " + std::to_string(other.pid())
+                               + ": this copy ends without touching it"));
+        EXPECT_EQ(treePaths(home()), before);
+        EXPECT_EQ(capture, nullptr);
+    }
+    makeDelegate();
+    launch();
+    EXPECT_NE(HomeLock::heldOn(home()), nullptr);
+    makeDelegate();
+    launch();
+    EXPECT_NE(HomeLock::heldOn(home()), nullptr);
+    EXPECT_FALSE(OtherHomeHolder(home()).holds());
+
+    app.resetForTesting();
+    delegate.reset();
+    capture.reset();
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(HomeLock::heldOn(home()), nullptr);
+    EXPECT_TRUE(OtherHomeHolder(home()).holds());
 }
 
 TEST_F(ShellTest, TheFirstLaunchWritesTheFirstRunValuesOnce)

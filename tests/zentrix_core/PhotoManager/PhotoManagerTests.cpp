@@ -15,11 +15,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <utility>
@@ -302,14 +304,20 @@ TEST_F(PhotoManagerTest, LoadSkipsAPhotoCutShortAndKeepsTheRest)
 }
 
 // What a writer or an eraser killed mid-way left goes, and whole photos stay: a RAW one that lost its second name
-// "raw.dng" (an earlier version made it after the photo) gets it back, as the same file. What a person keeps under a
-// name that ends as an erased one does, with no dot before it, is theirs and stays.
+// "raw.dng" (an earlier version made it after the photo) gets it back, as the same file. A photo still being written
+// (its temporary file held by its writer, in another process sharing the home say) is its writer's and stays. What a
+// person keeps under a name that ends as an erased one does, with no dot before it, is theirs and stays.
 TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
 {
     leavePhoto("0001", "0001", "whole");
     writeText(root() / "0001" / "0001" / ".t.im.tmp-123456", "thumbnail cut short");
     writeText(root() / "0001" / "0002" / photofiles::kMetadata, "<plist");
     writeText(root() / "0001" / "0002" / ".p.im.tmp-abcdef", "part");
+    const fs::path beingWritten = root() / "0001" / "0005" / ".p.im.tmp-Wr1t1n";
+    writeText(beingWritten.parent_path() / photofiles::kMetadata, "<plist");
+    writeText(beingWritten, "a photo being written");
+    const files::FileDescriptor writer(::open(beingWritten.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(writer.get(), LOCK_EX | LOCK_NB), 0);
     leavePhoto("0002", "0001", "another run");
     const plist::Data dng = testdng::writeDng();
     leavePhoto("0002", "0002", std::string(dng.begin(), dng.end()));
@@ -327,6 +335,8 @@ TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
     EXPECT_EQ(readText(root() / "0002.erased" / "notes.txt"), "a person's folder");
     EXPECT_EQ(readText(root() / "0001" / "0004.erased"), "a person's file in a run");
     EXPECT_FALSE(fs::exists(root() / "0001" / "0002"));
+    EXPECT_EQ(readText(beingWritten), "a photo being written");
+    EXPECT_TRUE(fs::exists(beingWritten.parent_path() / photofiles::kMetadata));
     EXPECT_FALSE(fs::exists(root() / "0001" / "0001" / ".t.im.tmp-123456"));
     EXPECT_FALSE(fs::exists(root() / "0001" / ".0003.erased"));
     EXPECT_FALSE(fs::exists(root() / ".0004.erased-2"));

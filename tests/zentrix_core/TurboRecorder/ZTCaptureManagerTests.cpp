@@ -655,6 +655,27 @@ TEST_F(ZTCaptureManagerTest, AnEmptyMovieLeftByATakeCutShortIsRemovedAndSaidOnce
     EXPECT_FALSE(std::filesystem::exists(files.savedToLibrary));
 }
 
+// A take being recorded holds no frame until its first fragment reaches the disk: a start meanwhile (a second copy of
+// the application on a home whose lock cannot be had) leaves the movie to its writer, whose take ends whole.
+TEST_F(ZTCaptureManagerTest, AMovieBeingRecordedIsLeftToItsWriterByAStartMeanwhile)
+{
+    const TurboRecordingFiles files = TurboRecordingFiles::inHome();
+    start();
+    deliver(2);
+    settle();
+    ASSERT_TRUE(std::filesystem::exists(files.current));
+    ASSERT_LE(framesIn(files.current), 0);
+    {
+        LogCapture log;
+        const std::shared_ptr<ZTCaptureManager> another = ZTCaptureManager::create();
+        EXPECT_FALSE(log.containsPart("which holds no frame"));
+        EXPECT_TRUE(std::filesystem::exists(files.current));
+    }
+    deliver(3);
+    stop();
+    EXPECT_EQ(framesIn(files.current), 5);
+}
+
 // What the photo library was handed of a recording is recorded as long as the recording lives: it goes when the
 // recording is erased, and when a new recording starts; a take added to the recording keeps it.
 TEST_F(ZTCaptureManagerTest, TheRecordOfFramesSavedToTheLibraryGoesWithTheRecording)
