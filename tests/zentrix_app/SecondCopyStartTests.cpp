@@ -52,6 +52,10 @@ TEST_F(SecondCopyStartTest, ACopyStartedOnAHomeInUseSaysWhoHoldsItAndTouchesNoth
         ApplicationProcess first(home());
         ASSERT_TRUE(first.act("waitfor camera\nset PHOTOS_LIMIT 2999\n")) << first.errors();
         testfiles::write(leftover, "cut short");
+        // A link where the first copy's documents folder was: a start would set it aside.
+        fs::create_directories(applicationHome() / "Documents");
+        fs::rename(applicationHome() / "Documents", applicationHome() / "Documents elsewhere");
+        fs::create_directory_symlink("Documents elsewhere", applicationHome() / "Documents");
         const auto homeBefore = treeSnapshot(applicationHome());
         const auto libraryBefore = treeSnapshot(home() / "library");
 

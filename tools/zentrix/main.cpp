@@ -4,6 +4,8 @@
 // on it ends at once with status 1, saying which process holds the home.
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/HomeLock.h"
+#include "platform/foundation/Paths.h"
 #include "platform/services/SimulatedSocialNetwork.h"
 #include "platform/ui/app/Application.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
@@ -86,6 +88,12 @@ int main(int argc, char** argv)
     // A file that may not grow further (a file size limit) makes its write fail, which the application reports,
     // instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
+
+    // One home, one application: a copy started on a home another holds ends before anything of it is made, for
+    // the application's parts set up their folders in the home as they are made. The launch shares this hold.
+    Result<std::shared_ptr<HomeLock>> home = HomeLock::take(paths::home());
+    if (!home)
+        return fail(home.error().message + ": this copy ends without touching it");
 
     std::ifstream file;
     if (options->script && *options->script != "-") {
