@@ -2,6 +2,7 @@
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
 #include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
@@ -33,7 +34,8 @@ namespace camerainusetests {
 namespace {
 
 // The ways back to the camera a person takes, each from a camera set up by hand: a lens other than the first, the
-// torch always on and an ISO set in the manual panel.
+// torch always on and an ISO set in the manual panel. Quick presses: three presses of the lens button from the first
+// lens, each before the step of the one before is over.
 enum class Way { Review, Settings, Background, Switch, LensStep, QuickPresses };
 
 std::string wayName(Way way)
@@ -122,6 +124,14 @@ protected:
         advance(1);
     }
 
+    // The lens button until the list's first camera shoots again.
+    void roundToFirstLens()
+    {
+        const auto first = session().availableDevices().front();
+        for (size_t press = 0; press < session().availableDevices().size() && shootingCamera() != first; ++press)
+            pressLens();
+    }
+
     // Presses in quick succession, before the step of the first is over (where the blur over the preview leaves the
     // button in reach), then let to end.
     void pressLensQuickly(int presses)
@@ -194,14 +204,13 @@ protected:
             }
             break;
         case Way::LensStep: pressLens(); break;
-        case Way::QuickPresses: {
+        case Way::QuickPresses:
+            // From the first lens, where the first press zooms, and round the lenses back to it, where a digital
+            // 2x the presses left would show.
+            roundToFirstLens();
             pressLensQuickly(3);
-            // Round the lenses to the first, where the digital 2x the presses may have left would show.
-            const auto first = session().availableDevices().front();
-            for (size_t press = 0; press < session().availableDevices().size() && shootingCamera() != first; ++press)
-                pressLens();
+            roundToFirstLens();
             break;
-        }
         }
         ASSERT_TRUE(cameraShows());
     }
@@ -269,6 +278,21 @@ protected:
 
 }
 
+// The 48MP Mode shortcut taken on another lens than the main camera shoots 48 MP: the set-up it asks for takes the
+// main camera, as the lens button then says.
+TEST_F(CameraInUseTest, The48MPShortcutTakenOnAnotherLensShootsOnTheMainCamera)
+{
+    launch("iPhone16,1");
+    pressLens();
+    pressLens();
+    ASSERT_EQ(shootingCamera()->deviceType(), av::DeviceType::BuiltInTelephotoCamera);
+    ASSERT_TRUE(app.openURLFromSystem("zentrix://open48MP"));
+    ASSERT_TRUE(cameraShows());
+    EXPECT_EQ(shootingCamera(), session().availableDevices().front());
+    EXPECT_EQ(lensTitle(), "1x");
+    EXPECT_EQ(session().stillPhotoOutput()->maxPhotoDimensions(), (av::Dimensions{8064, 6048}));
+}
+
 // A phone of the catalogue and a way back.
 class CameraInUseWays : public CameraInUseTest, public testing::WithParamInterface<std::tuple<const char*, Way>> {};
 
@@ -283,8 +307,15 @@ TEST_P(CameraInUseWays, TheControlsTellAndDriveTheCameraThatShoots)
         || ((way == Way::LensStep || way == Way::QuickPresses) && !lensButtonShown()))
         GTEST_SKIP() << "the phone has no such control";
     setUpByHand();
+    const std::shared_ptr<av::CaptureDevice> chosen = shootingCamera();
+    const std::string title = lensTitle();
     goBackBy(way);
     expectControlsTellTheCameraInUse();
+    // Another screen or the background leaves the lens a person chose as it was.
+    if (way == Way::Review || way == Way::Settings || way == Way::Background) {
+        EXPECT_EQ(shootingCamera(), chosen);
+        EXPECT_EQ(lensTitle(), title);
+    }
 
     if (setsISO())
         setISO(0.3);

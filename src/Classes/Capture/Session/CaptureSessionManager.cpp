@@ -27,6 +27,7 @@
 #include "src/Classes/SettingsView/SettingsRows.h"
 
 #include <algorithm>
+#include <utility>
 
 CaptureSessionManager::CaptureSessionManager(const CaptureState& screen, std::weak_ptr<CaptureSessionDelegate> delegate,
                                              std::shared_ptr<TurboCapture> turbo)
@@ -134,7 +135,9 @@ void CaptureSessionManager::setupCaptureDeviceAndInput()
 {
     m_availableDevices = getAvailableCaptureDevicesForPosition(m_flags.isBackCamera ? av::DevicePosition::Back
                                                                                     : av::DevicePosition::Front);
-    const auto inUse = std::find(m_availableDevices.begin(), m_availableDevices.end(), m_currentCaptureDevice);
+    const auto inUse = std::exchange(m_takeFirstCamera, false)
+        ? m_availableDevices.end()
+        : std::find(m_availableDevices.begin(), m_availableDevices.end(), m_currentCaptureDevice);
     m_currentDeviceIndex = inUse == m_availableDevices.end() ? 0 : int64_t(inUse - m_availableDevices.begin());
     m_currentCaptureDevice = m_availableDevices.empty() ? nullptr : m_availableDevices[size_t(m_currentDeviceIndex)];
 }

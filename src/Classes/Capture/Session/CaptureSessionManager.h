@@ -94,6 +94,9 @@ public:
     void setupCaptureDeviceAndInput();
     // The session's camera input is of the current camera: a reconfiguration would change nothing of what shoots.
     bool shootsWithCurrentCamera() const;
+    // The next set-up of the camera list takes its first camera, whichever is in use (the 48 MP shortcut asks for the
+    // main camera, the one that shoots 48 MP).
+    void takeFirstCameraNext() { m_takeFirstCamera = true; }
     // The next camera of the list (the lens button); answers NO and changes nothing when the list is empty.
     bool selectNextDevice();
 
@@ -213,4 +216,5 @@ private:
     Completion m_tmpCompl;
     std::optional<int64_t> m_resolutionScaleOverride;
     bool m_turboRecording = false;
+    bool m_takeFirstCamera = false;
 };
