@@ -899,6 +899,7 @@ void ZentrixViewController::askFor48MP()
     // Settings, where it shows, takes the launch up at once; the camera is set up again where the person sees it.
     setLaunchIn48MP(true);
     setCaptureSessionNeedsRefresh(true);
+    m_parts->session().takeFirstCameraNext();
     m_outsideRequests->askFor48MP();
 }
 

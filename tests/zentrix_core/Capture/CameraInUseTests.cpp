@@ -96,14 +96,15 @@ protected:
         ASSERT_TRUE(cameraShows());
     }
 
-    // The camera runs on the screen the person sees, nothing changing it and no blur over it.
+    // The camera runs on the screen the person sees, nothing changing it or asked of it from outside, and no blur
+    // over it.
     bool cameraShows()
     {
         return runClockUntil([&] {
             const auto& blur = screen ? screen->cameraSwitch().blurEffectView() : nullptr;
             return screen && screen->isVisible() && screen->isCaptureSessionRunning()
                 && !screen->cameraSwitch().switchingCam() && screen->presentedViewController() == nullptr
-                && (!blur || blur->alpha() == 0);
+                && !screen->outsideRequests().anythingAsked() && (!blur || blur->alpha() == 0);
         });
     }
 
