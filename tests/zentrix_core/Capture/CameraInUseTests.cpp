@@ -149,7 +149,8 @@ protected:
         if (lensButtonShown()) {
             const auto first = session().availableDevices().front();
             pressLens();
-            for (size_t press = 0; press < session().availableDevices().size() && shootingCamera() == first; ++press)
+            const size_t cameras = session().availableDevices().size();
+            for (size_t press = 0; cameras > 1 && press < cameras && shootingCamera() == first; ++press)
                 pressLens();
         }
         for (int tap = 0; tap < 3; ++tap)
