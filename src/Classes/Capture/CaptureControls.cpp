@@ -439,7 +439,8 @@ bool CaptureControls::leaveDigital2x(av::CaptureDevice* camera)
 {
     if (!m_inDigital2x)
         return true;
-    if (camera && camera->videoZoomFactor() != 1) {
+    // A zoom still ramping towards 2x (a second press right after the first) would get there under the "1x" title.
+    if (camera && (camera->videoZoomFactor() != 1 || camera->isRampingVideoZoom())) {
         if (auto configuration = av::DeviceConfiguration::lock(*camera); !configuration) {
             zlog::error("Error configuring zoom: ", configuration.error().message);
             return false;

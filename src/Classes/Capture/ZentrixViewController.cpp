@@ -299,10 +299,16 @@ void ZentrixViewController::performViewWillAppearOps()
                                            m_parts->session().rawPhotosSetting());
     m_parts->controls().setShowsTeleWideButton(true);
     setCaptureMode();
+    // The lens in use stays, unless the mode Settings left offers it no more: then the camera the digital 2x zoomed
+    // goes back to 1x as it is left, and the session takes up the mode's first camera.
+    const std::shared_ptr<av::CaptureDevice> inUse = m_parts->session().currentCaptureDevice();
     m_parts->session().setupCaptureDeviceAndInput();
+    if (m_parts->session().currentCaptureDevice() != inUse)
+        m_parts->controls().leaveDigital2x(inUse.get());
 
     std::shared_ptr<av::CaptureSession> session = m_parts->session().captureSession();
-    if (session && m_parts->session().flags().captureSessionNeedsRefresh) {
+    if (session
+        && (m_parts->session().flags().captureSessionNeedsRefresh || !m_parts->session().shootsWithCurrentCamera())) {
         m_parts->session().configureSessionInputsAndOutputs();
         m_parts->session().setNeedsRefresh(false);
     } else if (session) {
@@ -378,7 +384,8 @@ void ZentrixViewController::viewWillAppearContinue()
         m_nib.lblStatus->setHidden(true);
     }
 
-    if (m_parts->controls().torchForcedOff() && m_parts->session().flags().isBackCamera) {
+    // The torch, or on the front camera the white screen, that the other screen put out.
+    if (m_parts->controls().torchForcedOff()) {
         m_parts->controls().setTorchForcedOff(false);
         switchTorch(true);
     }
@@ -604,6 +611,13 @@ void ZentrixViewController::setupPreviewLayer()
 void ZentrixViewController::updateLensSwitchButtonTitle()
 {
     m_parts->controls().updateLensSwitchButtonTitle(m_parts->session().currentCaptureDevice().get());
+}
+
+void ZentrixViewController::cameraInUseChanged(const std::shared_ptr<av::CaptureDevice>& left)
+{
+    m_parts->torch().cameraChanged();
+    if (m_parts->hasManualControls())
+        m_parts->manualControls().cameraChanged(left);
 }
 
 void ZentrixViewController::captureSessionDidStart()
@@ -885,6 +899,7 @@ void ZentrixViewController::askFor48MP()
     // Settings, where it shows, takes the launch up at once; the camera is set up again where the person sees it.
     setLaunchIn48MP(true);
     setCaptureSessionNeedsRefresh(true);
+    m_parts->session().takeFirstCameraNext();
     m_outsideRequests->askFor48MP();
 }
 

@@ -173,6 +173,7 @@ public:
     void setupPreviewLayer() override;
     void updateLensSwitchButtonTitle() override;
     void updateTorchButton() override;
+    void cameraInUseChanged(const std::shared_ptr<av::CaptureDevice>& left) override;
     void captureSessionDidStart() override;
 
     // CaptureScreen

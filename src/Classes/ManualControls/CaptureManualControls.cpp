@@ -117,6 +117,23 @@ void CaptureManualControls::updateManualButtonStateForlockFocusExposureWithLock(
 
 void CaptureManualControls::resetManualCameraControlstoAuto() { m_boxes->resetToAuto(); }
 
+void CaptureManualControls::cameraChanged(const std::shared_ptr<av::CaptureDevice>& left)
+{
+    if (m_controls.manualControlState() != 0) {
+        if (left)
+            m_boxes->resetToAuto(left);
+        m_boxes->setLockedFE(false);
+        m_controls.setManualControlState(0);
+        setButtonSymbol("plusminus", 36, 18);
+    }
+    if (!m_panel)
+        return;
+    m_panel->setIsFocusExposureLocked(false);
+    m_panel->setVideoDevice(m_currentCaptureDevice());
+    if (!m_panel->isHidden())
+        m_panel->refreshDataFromCurrentDevice();
+}
+
 void CaptureManualControls::showManualControls()
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();

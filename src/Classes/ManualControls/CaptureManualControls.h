@@ -33,6 +33,10 @@ public:
     void resetManualCameraControlstoAuto();
     void showManualControls();
     void hideManualControls();
+    // The session shoots with another camera. What was set by hand, or locked, was the camera's `left`: it goes
+    // back to its automatic modes, and the button says automatic, as the camera taken up shoots. An open panel
+    // reads the camera in use and drives it from then on.
+    void cameraChanged(const std::shared_ptr<av::CaptureDevice>& left);
     // Puts the panel in the middle of the screen (`lifted`: 10 points higher), narrower and lower where the screen
     // leaves too little room between the buttons along its top and the shutter, the library and More at its bottom,
     // so that those stay in reach and every title shows whole.

@@ -375,9 +375,10 @@ void CapturePointBoxes::showCrosshair(Point location)
 // Device helpers ---------------------------------------------------------------------------------------------
 
 template<typename Change>
-void CapturePointBoxes::configure(const char* what, Change&& change)
+void CapturePointBoxes::configure(const char* what, Change&& change, std::shared_ptr<av::CaptureDevice> device)
 {
-    auto device = m_host.currentCaptureDevice();
+    if (!device)
+        device = m_host.currentCaptureDevice();
     if (!device)
         return;
     auto configuration = av::DeviceConfiguration::lock(*device);
@@ -439,14 +440,17 @@ void CapturePointBoxes::setExposureModeWithPointOfInterest(Point pointOfInterest
     });
 }
 
-void CapturePointBoxes::resetToAuto()
+void CapturePointBoxes::resetToAuto(std::shared_ptr<av::CaptureDevice> camera)
 {
-    configure("automatic modes", [](av::CaptureDevice& camera) {
-        if (camera.isFocusModeSupported(av::FocusMode::ContinuousAutoFocus))
-            camera.setFocusMode(av::FocusMode::ContinuousAutoFocus);
-        if (camera.isExposureModeSupported(av::ExposureMode::ContinuousAutoExposure))
-            camera.setExposureMode(av::ExposureMode::ContinuousAutoExposure);
-        if (camera.isWhiteBalanceModeSupported(av::WhiteBalanceMode::ContinuousAutoWhiteBalance))
-            camera.setWhiteBalanceMode(av::WhiteBalanceMode::ContinuousAutoWhiteBalance);
-    });
+    configure(
+        "automatic modes",
+        [](av::CaptureDevice& camera) {
+            if (camera.isFocusModeSupported(av::FocusMode::ContinuousAutoFocus))
+                camera.setFocusMode(av::FocusMode::ContinuousAutoFocus);
+            if (camera.isExposureModeSupported(av::ExposureMode::ContinuousAutoExposure))
+                camera.setExposureMode(av::ExposureMode::ContinuousAutoExposure);
+            if (camera.isWhiteBalanceModeSupported(av::WhiteBalanceMode::ContinuousAutoWhiteBalance))
+                camera.setWhiteBalanceMode(av::WhiteBalanceMode::ContinuousAutoWhiteBalance);
+        },
+        std::move(camera));
 }

@@ -91,8 +91,8 @@ public:
     void setFocusMode(av::FocusMode mode);
     // Exposure metered at the point again, following the scene (continuous automatic exposure).
     void setExposureModeWithPointOfInterest(Point pointOfInterest);
-    // Focus, exposure and white balance back to continuous automatic.
-    void resetToAuto();
+    // Focus, exposure and white balance back to continuous automatic, on the camera in use unless another is given.
+    void resetToAuto(std::shared_ptr<av::CaptureDevice> camera = nullptr);
 
     bool lockedFE() const { return m_lockedFE; }
     void setLockedFE(bool locked) { m_lockedFE = locked; }
@@ -113,8 +113,9 @@ private:
     // The panel's answer to a tap: YES when it took it.
     bool panelTakesTap(Point location);
     void showCrosshair(Point location);
+    // On the camera in use unless another is given.
     template<typename Change>
-    void configure(const char* what, Change&& change);
+    void configure(const char* what, Change&& change, std::shared_ptr<av::CaptureDevice> device = nullptr);
 
     ui::View& m_screenView;
     ui::View& m_holder;

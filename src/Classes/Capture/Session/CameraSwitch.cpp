@@ -150,10 +150,15 @@ void CameraSwitch::performCamSwitchContinue()
 
 void CameraSwitch::teleWideButtonPressed()
 {
+    // A press while the lens changes is refused, as the lock screen's is: it would zoom or step the camera the
+    // change is leaving.
+    if (m_lensStepPending || m_switchingCam)
+        return;
     if (m_controls.zoomToDigital2x(m_session.currentCaptureDevice().get()))
         return;
     if (!m_controls.leaveDigital2x(m_session.currentCaptureDevice().get()))
         return;
+    m_lensStepPending = true;
     applyBlurEffect(true);
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     dispatch::mainQueue().after(stageDelay, [weak] {
@@ -164,15 +169,25 @@ void CameraSwitch::teleWideButtonPressed()
 
 void CameraSwitch::stepToNextCamera()
 {
-    // An empty camera list leaves the camera as it is; the blur still goes.
-    if (m_session.selectNextDevice()) {
+    // An empty camera list leaves the camera as it is, and so does a switch to the other side begun meanwhile, which
+    // takes that side's first camera; the blur still goes.
+    const bool lit = m_controls.torchState() == TorchState::Light;
+    if (!m_switchingCam && !m_session.availableDevices().empty()) {
+        // The torch always on goes with the lens: off on the one left, on for the one taken.
+        if (lit)
+            m_host.switchTorch(false);
+        m_session.selectNextDevice();
         m_session.configureSessionInputsAndOutputs();
         m_controls.updateLensSwitchButtonTitle(m_session.currentCaptureDevice().get());
+        if (lit)
+            m_host.switchTorch(true);
     }
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     dispatch::mainQueue().after(stageDelay, [weak] {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             self->applyBlurEffect(false);
+            self->m_lensStepPending = false;
+        }
     });
 }
 

@@ -78,5 +78,6 @@ private:
     bool m_switchingCamFlag = false;
     bool m_forceSessionStop = false;
     bool m_needToSwitchRawToFull = false;
+    bool m_lensStepPending = false;   // from a lens press to the end of its step's blur
     std::shared_ptr<ui::VisualEffectView> m_blurEffectView;
 };

@@ -27,6 +27,7 @@
 #include "src/Classes/SettingsView/SettingsRows.h"
 
 #include <algorithm>
+#include <utility>
 
 CaptureSessionManager::CaptureSessionManager(const CaptureState& screen, std::weak_ptr<CaptureSessionDelegate> delegate,
                                              std::shared_ptr<TurboCapture> turbo)
@@ -134,8 +135,16 @@ void CaptureSessionManager::setupCaptureDeviceAndInput()
 {
     m_availableDevices = getAvailableCaptureDevicesForPosition(m_flags.isBackCamera ? av::DevicePosition::Back
                                                                                     : av::DevicePosition::Front);
-    m_currentDeviceIndex = 0;
-    m_currentCaptureDevice = m_availableDevices.empty() ? nullptr : m_availableDevices.front();
+    const auto inUse = std::exchange(m_takeFirstCamera, false)
+        ? m_availableDevices.end()
+        : std::find(m_availableDevices.begin(), m_availableDevices.end(), m_currentCaptureDevice);
+    m_currentDeviceIndex = inUse == m_availableDevices.end() ? 0 : int64_t(inUse - m_availableDevices.begin());
+    m_currentCaptureDevice = m_availableDevices.empty() ? nullptr : m_availableDevices[size_t(m_currentDeviceIndex)];
+}
+
+bool CaptureSessionManager::shootsWithCurrentCamera() const
+{
+    return m_currentDeviceInput && m_currentDeviceInput->device() == m_currentCaptureDevice;
 }
 
 bool CaptureSessionManager::selectNextDevice()
@@ -285,6 +294,7 @@ void CaptureSessionManager::configureSessionInputsAndOutputs()
     zlog::info("Toggle session");
     session->stopRunning();
 
+    const std::shared_ptr<av::CaptureDevice> left = m_currentDeviceInput ? m_currentDeviceInput->device() : nullptr;
     m_flags.isSessionUnderConfiguration = true;
     session->beginConfiguration();
     for (auto& input : session->inputs())
@@ -322,6 +332,9 @@ void CaptureSessionManager::configureSessionInputsAndOutputs()
 
     session->commitConfiguration();
     m_flags.isSessionUnderConfiguration = false;
+    if (const auto inUse = m_currentDeviceInput ? m_currentDeviceInput->device() : nullptr; inUse != left)
+        if (auto delegate = m_delegate.lock())
+            delegate->cameraInUseChanged(left);
     startCapturSession();
 }
 

@@ -33,6 +33,9 @@ public:
     virtual void setupCameraOrientationOnVideoConnection() {}
     virtual void updateLensSwitchButtonTitle() {}
     virtual void updateTorchButton() {}
+    // The session shoots with another camera than before (`left`, null at the first build): what the screen's
+    // controls drive follows it.
+    virtual void cameraInUseChanged(const std::shared_ptr<av::CaptureDevice>& /*left*/) {}
     // Shows (YES) or removes the label that says the camera may not be used.
     virtual void aeCamNoPermLbl(bool /*shown*/) {}
     // On the main queue, once a start of the session has returned.
@@ -86,8 +89,14 @@ public:
     // wide-angle camera when the mode's own types give none (portrait without a dual camera).
     std::vector<std::shared_ptr<av::CaptureDevice>>
     getAvailableCaptureDevicesForPosition(av::DevicePosition position) const;
-    // The camera list of the current position; its first camera becomes current.
+    // The camera list of the current position and mode. The camera in use stays current while the list offers it
+    // (the screen shown again goes on with the lens it left); otherwise the list's first camera becomes current.
     void setupCaptureDeviceAndInput();
+    // The session's camera input is of the current camera: a reconfiguration would change nothing of what shoots.
+    bool shootsWithCurrentCamera() const;
+    // The next set-up of the camera list takes its first camera, whichever is in use (the 48 MP shortcut asks for the
+    // main camera, the one that shoots 48 MP).
+    void takeFirstCameraNext() { m_takeFirstCamera = true; }
     // The next camera of the list (the lens button); answers NO and changes nothing when the list is empty.
     bool selectNextDevice();
 
@@ -207,4 +216,5 @@ private:
     Completion m_tmpCompl;
     std::optional<int64_t> m_resolutionScaleOverride;
     bool m_turboRecording = false;
+    bool m_takeFirstCamera = false;
 };

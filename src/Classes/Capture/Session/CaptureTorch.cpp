@@ -79,7 +79,12 @@ void CaptureTorch::updateTorchState()
         setupFlashMode(av::FlashMode::Off);
         switchTorch(true);
         break;
-    default: break;
+    default:
+        // A Turbo choice lights nothing before Turbo runs; on the front camera, which Turbo never records with, the
+        // white screen of torch state 3 goes.
+        if (!m_session.flags().isBackCamera)
+            switchTorch(false);
+        break;
     }
     if (m_views.panel)
         m_views.panel->setHidden(true);
@@ -127,19 +132,31 @@ void CaptureTorch::switchTorch(bool on)
 
 void CaptureTorch::checkAndToggleFrontFlash(bool on)
 {
-    const TorchState state = m_controls.torchState();
-    if (m_session.flags().isBackCamera)
-        return;
-    if (on && state == TorchState::Light) {
+    if (on && frontFlashAsked()) {
         ui::Screen::main().setBrightness(1.0);
-        if (m_frontFlashView && m_views.holder) {
-            m_views.holder->addSubview(m_frontFlashView);
-        }
-    } else if (!on && (state == TorchState::Light || state == TorchState::FlashOff)) {
-        ui::Screen::main().setBrightness(m_state.actualDeviceBrightness);
-        if (m_frontFlashView)
-            m_frontFlashView->removeFromSuperview();
+        // At the back of the holder: it lights the face over the preview, and every control of the holder (More
+        // among them) and the point boxes stay in front of it, in reach.
+        if (m_frontFlashView && m_views.holder)
+            m_views.holder->insertSubview(m_frontFlashView, 0);
+        return;
     }
+    // Asked off, or no longer asked for by the torch state or the camera: it goes, and the screen gets back the
+    // brightness it had before.
+    if (m_frontFlashView && m_frontFlashView->superview()) {
+        ui::Screen::main().setBrightness(m_state.actualDeviceBrightness);
+        m_frontFlashView->removeFromSuperview();
+    }
+}
+
+bool CaptureTorch::frontFlashAsked() const
+{
+    return !m_session.flags().isBackCamera && m_controls.torchState() == TorchState::Light;
+}
+
+void CaptureTorch::cameraChanged()
+{
+    if (!frontFlashAsked())
+        checkAndToggleFrontFlash(false);
 }
 
 void CaptureTorch::setupFlashMode(av::FlashMode mode)
@@ -201,4 +218,5 @@ void CaptureTorch::initializeFrontFlashView()
     m_frontFlashView->setBackgroundColor(Color::white(1));
     m_frontFlashView->setAlpha(frontFlashAlpha);
     m_frontFlashView->setAccessibilityIdentifier("frontFlashView");
+    m_frontFlashView->setUserInteractionEnabled(false);   // a light, not a control: taps reach the preview
 }

@@ -41,9 +41,12 @@ public:
     void torchFlashViewAction(int64_t tag);
     // The torch, or on the front camera the front-flash view. A camera that cannot be locked keeps its torch.
     void switchTorch(bool on);
-    // On the front camera in torch state 3: full brightness and the white view over the preview; off again in
-    // states 0 and 3 with the brightness saved before.
+    // On the front camera in torch state 3: full brightness and the white view over the preview, behind the
+    // holder's controls. Asked off, or in any other state or on the back camera, the view goes and the brightness
+    // saved before comes back.
     void checkAndToggleFrontFlash(bool on);
+    // The camera in use changed: the white view stays only while the front camera in torch state 3 asks for it.
+    void cameraChanged();
     // The flash mode of the photos, set on the camera when it supports it.
     void setupFlashMode(av::FlashMode mode);
 
@@ -55,6 +58,8 @@ public:
     const std::shared_ptr<ui::View>& frontFlashView() const { return m_frontFlashView; }
 
 private:
+    bool frontFlashAsked() const;
+
     CaptureSessionManager& m_session;
     CaptureControls& m_controls;
     CaptureState& m_state;

@@ -255,6 +255,65 @@ TEST_F(CameraSwitchTest, TheLensButtonZoomsTheWideCameraOrStepsThroughThePhonesC
     }
 }
 
+// Presses in quick succession, each before the step of the one before is over: a press during a step is refused, so
+// the presses take one step and no more, and going round the lenses after them, the title says the zoom of the
+// camera in use, and no camera left behind keeps a zoom ("1x" over a wide camera at 2x).
+TEST_F(CameraSwitchTest, PressesDuringALensStepAreRefusedAndNoCameraLeftBehindStaysZoomed)
+{
+    struct Case {
+        const char* phone;
+        int presses;
+        std::string settled;   // the title once the presses' steps are over
+    };
+    const Case cases[] = {
+        {"iPhone15,2", 3, "3x"}, {"iPhone15,2", 5, "3x"}, {"iPhone17,1", 3, "5x"},
+        {"iPad13,8", 3, "0.5x"}, {"iPhone10,1", 2, "1x"}, {"iPhone13,3", 3, "2x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.phone) + ", " + std::to_string(c.presses) + " presses");
+        start(c.phone);
+        const auto& cameras = session->availableDevices();
+        auto titleTellsTheZoom = [&] {
+            for (const auto& camera : cameras) {
+                const bool inUse = camera == session->currentCaptureDevice();
+                const bool zoomed =
+                    inUse && lensTitle() == "2x" && cameraType() == av::DeviceType::BuiltInWideAngleCamera;
+                EXPECT_EQ(camera->videoZoomFactor(), zoomed ? 2 : 1) << camera->localizedName();
+            }
+        };
+        for (int press = 0; press < c.presses; ++press)
+            this->cameras->teleWideButtonPressed();
+        advance(2 * CameraSwitch::stageDelay);
+        EXPECT_EQ(lensTitle(), c.settled);
+        titleTellsTheZoom();
+        for (size_t press = 0; press <= cameras.size(); ++press) {
+            this->cameras->teleWideButtonPressed();
+            advance(2 * CameraSwitch::stageDelay);
+            titleTellsTheZoom();
+        }
+    }
+}
+
+// The torch always on goes with the lens: the camera a step takes is lit, as the button says, and the one it left is
+// not.
+TEST_F(CameraSwitchTest, ALensStepWithTheTorchAlwaysOnLightsTheNewLens)
+{
+    for (const char* phone : {"iPhone15,2", "iPad13,8"}) {
+        SCOPED_TRACE(phone);
+        start(phone);
+        controls->setTorchState(TorchState::FlashOn);
+        torch->torchButtonTapped();
+        for (size_t press = 0; press <= session->availableDevices().size(); ++press) {
+            cameras->teleWideButtonPressed();
+            advance(2 * CameraSwitch::stageDelay);
+            for (const auto& camera : session->availableDevices())
+                EXPECT_EQ(camera->torchMode() == av::TorchMode::On, camera == session->currentCaptureDevice())
+                    << camera->localizedName() << " after press " << press + 1;
+            EXPECT_TRUE(controls->isTorchOn());
+        }
+    }
+}
+
 TEST_F(CameraSwitchTest, TheDigitalZoomRampsTheWideCameraAndAFailedLockChangesNothing)
 {
     auto wide = session->currentCaptureDevice();
@@ -337,6 +396,54 @@ TEST_F(CameraSwitchTest, TheFrontCameraLightsTheScreenInsteadOfATorchAndRestores
     EXPECT_FALSE(controls->isTorchOn());
     EXPECT_NEAR(ui::Screen::main().brightness(), 0.4, 1e-6);
     EXPECT_EQ(torch->frontFlashView()->superview(), nullptr);
+}
+
+// The white view of torch state 3 on the front camera, then each choice of the torch and flash panel: it stays only
+// for torch state 3, and goes with the switch to the back camera whatever was chosen, where no turn of the torch button
+// brings it back. While it shows, the holder's controls (More) stand in front of it.
+TEST_F(CameraSwitchTest, TheWhiteFrontFlashViewStaysOnlyWhileTorchState3OnTheFrontCameraAsksForIt)
+{
+    struct Case {
+        const char* choice;
+        bool lit;
+    };
+    const Case cases[] = {{"torchPanelOff", false},  {"torchPanelAuto", false},       {"torchPanelOn", false},
+                          {"torchPanelTorch", true}, {"torchPanelTurboTorch", false}, {"torchPanelTurboAuto", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        start("iPhone15,2");
+        torch->buildTorchFlashPanel(*controls->torchButton());
+        window->makeKeyAndVisible();
+        state.actualDeviceBrightness = 0.4f;
+        ui::Screen::main().setBrightness(0.4);
+        switchCamera();
+        controls->setTorchState(TorchState::FlashOn);
+        torch->torchButtonTapped();   // 3: the white view at full brightness
+        const auto& white = torch->frontFlashView();
+        ASSERT_EQ(white->superview(), nib.vholder.get());
+        const auto& holder = nib.vholder->subviews();
+        const auto place = [&](const ui::View* view) {
+            return std::find_if(holder.begin(), holder.end(), [&](auto& v) { return v.get() == view; });
+        };
+        EXPECT_LT(place(white.get()), place(nib.moreButton.get()));
+        ASSERT_TRUE(waitFor([&] { return cameras->blurEffectView()->alpha() == 0; }));
+        EXPECT_TRUE(viewInReach("moreButton"));
+
+        torch->showTorchFlashPanel();
+        auto* choice = dynamic_cast<ui::Button*>(ui::EventInjector::findView(c.choice));
+        ASSERT_NE(choice, nullptr);
+        choice->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(white->superview() != nullptr, c.lit);
+        EXPECT_NEAR(ui::Screen::main().brightness(), c.lit ? 1.0 : 0.4, 1e-6);
+
+        switchCamera();
+        EXPECT_EQ(white->superview(), nullptr);
+        EXPECT_NEAR(ui::Screen::main().brightness(), 0.4, 1e-6);
+        for (int tap = 0; tap < 4; ++tap) {
+            torch->torchButtonTapped();
+            EXPECT_EQ(white->superview(), nullptr) << "torch state " << int64_t(controls->torchState());
+        }
+    }
 }
 
 TEST_F(CameraSwitchTest, TheTorchPictureFollowsTheStoredStateAfterASessionBuild)
