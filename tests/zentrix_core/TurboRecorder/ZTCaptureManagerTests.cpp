@@ -815,8 +815,9 @@ TEST_F(ZTCaptureManagerTest, ASubSessionWritesOnlyFramesOfTheFormatItsCameraWasS
     recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(camera);
     deliverThrough(connection, 2, nullptr, turbo, fast);
     EXPECT_EQ(delegate->take(), std::vector<std::string>{"camera format lost"});
-    EXPECT_EQ(recorder->droppedFrames().otherFormat, 6);
-    EXPECT_EQ(recorder->droppedFramesCount(), 0);
+    // Those before its first frame leave no hole in its movie; the others are dropped frames.
+    EXPECT_EQ(recorder->droppedFrames().otherFormat, 2);
+    EXPECT_EQ(recorder->droppedFramesCount(), 2);
     stop();
     EXPECT_EQ(recorder->framesCount(), 6);
     EXPECT_EQ(framesIn(recorder->filePath()), 6);
