@@ -19,6 +19,7 @@
 #include "src/Classes/TurboRecorder/TurboMovieJoiner.h"
 #include "src/Classes/TurboRecorder/TurboThumbnailMaker.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -123,6 +124,10 @@ void ZTCaptureManager::continueSubSessionOnCamera(const std::shared_ptr<av::Capt
         return;
     if (m_subSessionFormat && m_cameraFormat && !m_subSessionFormat->matches(*m_cameraFormat))
         zlog::info("Turbo: the recording goes on with the lens stepped to, in its own format");
+    if (m_subSessionFormat && m_cameraFormat && m_subSessionFormat->duration != m_cameraFormat->duration) {
+        m_framesBeforeRate = m_subSessionFrameCount;
+        m_droppedBeforeRate = m_subSessionDroppedFrames.total();
+    }
     m_subSessionFormat = m_cameraFormat;
     m_subSessionCameraID = m_cameraID;
 }
@@ -171,6 +176,13 @@ TurboDroppedFrames ZTCaptureManager::droppedFrames() const
 {
     std::lock_guard lock(m_mutex);
     return m_subSessionDroppedFrames;
+}
+
+ZTCaptureManager::Pace ZTCaptureManager::paceAtCurrentRate() const
+{
+    std::lock_guard lock(m_mutex);
+    return Pace{m_selectedFps, std::max<int64_t>(0, m_subSessionFrameCount - m_framesBeforeRate),
+                std::max<int64_t>(0, m_subSessionDroppedFrames.total() - m_droppedBeforeRate)};
 }
 
 int64_t ZTCaptureManager::selectedFps() const
@@ -324,6 +336,8 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation,
             m_subSessionOrientaiton = orientation;
             m_subSessionFrameCount = 0;
             m_subSessionDroppedFrames = {};
+            m_framesBeforeRate = 0;
+            m_droppedBeforeRate = 0;
             m_subSessionWriteFailed = false;
             // The camera as last set up: for this sub-session, or for a lens stepped to since it was asked for.
             m_subSessionFormat = m_cameraFormat;

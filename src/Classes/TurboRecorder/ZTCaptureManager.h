@@ -106,6 +106,14 @@ public:
     // written, or of another format. Logged, by reason, when it stops.
     int64_t droppedFramesCount() const;
     TurboDroppedFrames droppedFrames() const;
+    // The pace of the running or last sub-session at the rate its camera records at now: that rate, and the frames
+    // written and dropped since the sub-session took it (as it began, or at a step to a lens of another rate).
+    struct Pace {
+        int64_t fps = 0;
+        int64_t written = 0;
+        int64_t dropped = 0;
+    };
+    Pace paceAtCurrentRate() const;
     int64_t selectedFps() const;
     // The rate of the movie being recorded: the one the camera reaches in the format chosen for the export size.
     int64_t currentFps() const { return selectedFps(); }
@@ -197,6 +205,8 @@ private:
     std::optional<TurboFrameFormat> m_subSessionFormat;   // of every frame the running sub-session writes
     std::string m_subSessionCameraID;                     // the camera it records with, the lens stepped to included
     bool m_subSessionFormatLost = false;                  // its camera was changed under it: told
+    int64_t m_framesBeforeRate = 0;    // written by the sub-session before its camera took the rate it records at
+    int64_t m_droppedBeforeRate = 0;   // and dropped
     TurboFramesAllowed m_subSessionFramesAllowed;
     int64_t m_subSessionCount = 0;
     int64_t m_subSessionOrientaiton = 1;

@@ -845,7 +845,7 @@ TEST_F(ZTCaptureManagerTest, ASubSessionWritesOnlyFramesOfTheFormatItsCameraWasS
 // A lens stepped to while a sub-session records, whose format has another size and rate (the iPad Pro's ultra-wide
 // camera has none of 1280 x 720 at 240 a second), goes on into the same movie: its frames, at their own rate, fill
 // the movie's size, and the frames of the lens before still on their way are left out as a hole, none of them taken
-// for the camera changed under the recording.
+// for the camera changed under the recording; its pace is told at the lens's rate.
 TEST_F(ZTCaptureManagerTest, ALensSteppedToGoesOnIntoTheSameMovieInItsOwnFormat)
 {
     usePhone("iPad13,4");
@@ -864,6 +864,11 @@ TEST_F(ZTCaptureManagerTest, ALensSteppedToGoesOnIntoTheSameMovieInItsOwnFormat)
     EXPECT_EQ(delegate->take(), std::vector<std::string>{});
     EXPECT_EQ(recorder->droppedFrames().otherFormat, 2);
     EXPECT_EQ(recorder->droppedFramesCount(), 2);
+    // Its pace is the lens's, from the step on.
+    const ZTCaptureManager::Pace pace = recorder->paceAtCurrentRate();
+    EXPECT_EQ(pace.fps, 30);
+    EXPECT_EQ(pace.written, 4);
+    EXPECT_EQ(pace.dropped, 2);
     stop();
     EXPECT_EQ(recorder->framesCount(), 7);
     EXPECT_EQ(framesIn(recorder->filePath()), 7);
