@@ -4,13 +4,17 @@
 #include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/LockedCameraCapture.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "platform/ui/events/EventInjector.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/Session/CaptureSessionManager.h"
 #include "src/Classes/Capture/ZentrixViewController.h"
+#include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/TurboRecorder/TurboFormat.h"
 #include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
+#include "src/Classes/TurboRecorder/ZTCaptureManager.h"
 #include "tests/support/ClockWaits.h"
 #include "tools/zentrix/ScriptWaits.h"
 #include "tools/zentrix/ZentrixLauncher.h"
@@ -32,7 +36,7 @@ namespace {
 
 // A phone at its default settings and the rate its Turbo recording runs at there: 4032 x 3024 at 30 frames a second
 // on the iPhone 14 Pro, the photo format's own; 1280 x 720 at 240 on the two later ones, whose photo format is
-// another.
+// another, and on the wide camera of the 2021 iPad Pros, whose ultra-wide camera has no format of that size and rate.
 struct Phone {
     const char* machine;
     int64_t fps;
@@ -42,6 +46,8 @@ struct Phone {
 const Phone iPhone15_2{"iPhone15,2", 30, false};
 const Phone iPhone16_1{"iPhone16,1", 240, true};
 const Phone iPhone17_1{"iPhone17,1", 240, true};
+const Phone iPadPro11{"iPad13,4", 240, false};
+const Phone iPadPro12{"iPad13,8", 240, false};
 
 // When, against the recording, the person does what the case is about.
 enum class Moment { BeforeTheRecording, DuringIt, DuringItsCountDown };
@@ -60,18 +66,22 @@ struct Case {
     Phone phone;
     Moment moment;
     bool lockScreenOnTheFront = false;   // the lock-screen capture opens on the front camera
+    int64_t resolution = -1;             // "RESOLUTIONSCALE", -1 for the phone's default
 };
 
 void PrintTo(const Case& c, std::ostream* out)
 {
     *out << nameOf(c.moment) << (c.lockScreenOnTheFront ? ", the lock screen on the front," : "") << " on "
          << c.phone.machine;
+    if (c.resolution >= 0)
+        *out << " at resolution setting " << c.resolution;
 }
 
 std::string caseName(const testing::TestParamInfo<Case>& info)
 {
     std::string name = std::string(nameOf(info.param.moment))
-        + (info.param.lockScreenOnTheFront ? "_LockScreenOnTheFront" : "") + "_On_" + info.param.phone.machine;
+        + (info.param.lockScreenOnTheFront ? "_LockScreenOnTheFront" : "") + "_On_" + info.param.phone.machine
+        + (info.param.resolution >= 0 ? "_Resolution" + std::to_string(info.param.resolution) : "");
     std::erase(name, ',');
     return name;
 }
@@ -94,15 +104,51 @@ const ScriptWaits& waits()
     return made;
 }
 
+// The size and rate a Turbo movie asks for on this phone at its resolution setting.
+TurboExportSize exportSize()
+{
+    return turboExportSize(ZTCaptureManager::getDeviceType(),
+                           UserDefaults::standardUserDefaults().integerForKey(keys::resolutionScale));
+}
+
+// The format a lens records a Turbo movie in, and the rate it reaches there.
+TurboFormatChoice turboFormatOf(const av::CaptureDevice& lens)
+{
+    const TurboExportSize size = exportSize();
+    return chooseTurboFormat(lens.formats(), lens.activeFormat(), size.width, size.fps);
+}
+
+// The field of view a lens at `magnification` shows in the movie: its frames, turned portrait, fill the movie's
+// proportions, cut at their sides where they are wider (a lens without a format of the movie's size).
+double shownMagnification(const av::CaptureDevice& lens, double magnification)
+{
+    const TurboFormatChoice format = turboFormatOf(lens);
+    const TurboExportSize size = exportSize();
+    const av::Dimensions sensor = format.format->dimensions();
+    const double frameProportion = double(sensor.height) / sensor.width,
+                 movieProportion = double(size.height) / size.width;
+    return magnification * std::max(1.0, frameProportion / movieProportion);
+}
+
 // The fields of view the back lenses show, the wide camera's digital 2x among them.
 std::vector<double> backMagnifications()
 {
-    std::vector<double> magnifications = {2};
+    std::vector<double> magnifications;
     for (const auto& camera : av::CaptureDevice::devicesWithMediaType(av::MediaType::Video))
-        if (camera->position() == av::DevicePosition::Back)
-            magnifications.push_back(camera->description().magnification);
+        if (camera->position() == av::DevicePosition::Back) {
+            magnifications.push_back(shownMagnification(*camera, camera->description().magnification));
+            if (camera->description().type == av::DeviceType::BuiltInWideAngleCamera)
+                magnifications.push_back(shownMagnification(*camera, 2));
+        }
     return magnifications;
 }
+
+// The rate of a stretch of the movie: its first or last frames, or all.
+struct Pace {
+    size_t frames;
+    bool last;
+    int64_t fps;
+};
 
 // The lock screen's shots of its open session, as files.
 size_t lockScreenShots()
@@ -139,10 +185,13 @@ protected:
     const Phone& phone() const { return GetParam().phone; }
     Moment moment() const { return GetParam().moment; }
 
-    // Launched in Turbo mode at the phone's default settings, with these settings stored.
+    // Launched in Turbo mode at the phone's default settings (the case's resolution setting, where it has one), with
+    // these settings stored.
     bool launch(const std::vector<std::string>& settings = {})
     {
         screenroutes::ScreenRoute route{.setup = {"Key_IsTurboModeOn true"}};
+        if (GetParam().resolution >= 0)
+            route.setup.push_back("RESOLUTIONSCALE " + std::to_string(GetParam().resolution));
         route.setup.insert(route.setup.end(), settings.begin(), settings.end());
         return launchFor(route);
     }
@@ -166,22 +215,30 @@ protected:
         return waits().turboRecorded();
     }
 
-    // The recording's movie holds every frame counted, each of one size, at the recording's rate, of the back
-    // camera's scene in its own proportions (at one of the magnifications given): none squeezed from a picture of
-    // other proportions.
-    void expectWholeMovie(const std::vector<double>& magnifications)
+    // The recording's movie holds every frame counted, each of one size, at the rate of each stretch given (the
+    // phone's recording rate throughout, unless given), of the back camera's scene in its own proportions (its
+    // ground's tiles square, and its horizon where one of the magnifications given puts it): none squeezed from a
+    // picture of other proportions.
+    void expectWholeMovie(const std::vector<double>& magnifications, std::vector<Pace> paces = {})
     {
         const RecordedMovie movie = RecordedMovie::read(TurboRecordingFiles::inHome().current);
         ASSERT_FALSE(movie.frames.empty());
         EXPECT_EQ(int64_t(movie.frames.size()), waits().turboFrames());
         const RecordedMovie::Frame& first = movie.frames.front();
-        // A movie the lock screen's camera ended after its first frame has no gap to measure.
-        if (movie.frames.size() > 1) {
-            EXPECT_NEAR(movie.usualFrameGap(), 1.0 / double(phone().fps), 0.1 / double(phone().fps));
+        if (paces.empty())
+            paces.push_back({movie.frames.size(), false, phone().fps});
+        for (const Pace& pace : paces) {
+            const size_t count = std::min(pace.frames, movie.frames.size());
+            const size_t from = pace.last ? movie.frames.size() - count : 0;
+            // A movie the lock screen's camera ended after its first frame has no gap to measure.
+            if (count > 1) {
+                EXPECT_NEAR(movie.usualFrameGap(from, from + count), 1.0 / double(pace.fps), 0.1 / double(pace.fps))
+                    << "frames " << from << " to " << from + count;
+            }
         }
         EXPECT_EQ(movie.cameras(), std::string(movie.frames.size(), 'B'));
-        size_t squeezed = 0;
-        std::ostringstream rows;
+        size_t squeezed = 0, unsquare = 0, tilesMeasured = 0;
+        std::ostringstream rows, tiles;
         for (const RecordedMovie::Frame& frame : movie.frames) {
             EXPECT_EQ(frame.width, first.width);
             EXPECT_EQ(frame.height, first.height);
@@ -195,8 +252,20 @@ protected:
                 ++squeezed;
                 rows << " " << frame.horizonRow;
             }
+            // A lens that far in shows too few tiles to measure one whole both ways.
+            if (frame.tileWidth < 0 || frame.tileHeight < 0)
+                continue;
+            ++tilesMeasured;
+            if (std::abs(frame.tileWidth / frame.tileHeight - 1) > 0.08) {
+                ++unsquare;
+                tiles << " " << frame.tileWidth << "x" << frame.tileHeight;
+            }
+        }
+        if (*std::max_element(magnifications.begin(), magnifications.end()) <= 2) {
+            EXPECT_EQ(tilesMeasured, movie.frames.size());
         }
         EXPECT_EQ(squeezed, 0u) << "of " << movie.frames.size() << " frames; horizon at" << rows.str();
+        EXPECT_EQ(unsquare, 0u) << "of " << movie.frames.size() << " frames; tiles of" << tiles.str();
     }
 };
 
@@ -243,11 +312,14 @@ INSTANTIATE_TEST_SUITE_P(Phones, TurboCountedRun,
                                          Case{iPhone17_1, Moment::DuringIt}),
                          phoneName);
 
-// A back lens chosen before the recording, during it or during its count-down records at the recording's size and
-// rate: every frame of the movie is a whole picture of a back lens, none a photo-format picture squeezed into it.
+// A back lens chosen before the recording, during it or during its count-down records at the recording's size and at
+// the rate the lens reaches there: every frame of the movie is a picture of a back lens in its own proportions, none a
+// picture of other proportions squeezed into it (the iPad Pro's ultra-wide camera has no format of 1280 x 720 at 240
+// a second: its frames are cut to the movie's proportions, at its own rate). A lens stepped to during the recording
+// never ends it: it goes on with that lens, without a word, until the shutter ends it.
 class TurboLens : public TurboRecording {};
 
-TEST_P(TurboLens, EveryFrameHasTheRecordingsSizeAndRate)
+TEST_P(TurboLens, EveryFrameHasTheRecordingsSizeAndTheLenssRate)
 {
     ASSERT_TRUE(launch({"TIMERKEY " + std::string(moment() == Moment::DuringItsCountDown ? "2" : "0")}));
     // The first step zooms the wide camera to 2x, the second goes on to the next lens.
@@ -265,6 +337,8 @@ TEST_P(TurboLens, EveryFrameHasTheRecordingsSizeAndRate)
         ASSERT_TRUE(stepLens());
         ASSERT_TRUE(framesRecorded(waits().turboFrames() + 20));
         EXPECT_TRUE(capture().sessionRunning());
+        EXPECT_TRUE(capture().session().turboRecording());
+        EXPECT_TRUE(ui::AlertPanelView::visibleAlerts().empty());
         break;
     case Moment::DuringItsCountDown:
         ASSERT_TRUE(act({"tap captureButton", ""}));
@@ -276,9 +350,16 @@ TEST_P(TurboLens, EveryFrameHasTheRecordingsSizeAndRate)
     }
     const double lens = lensInUse();
     EXPECT_NE(lens, 1) << "still the wide camera";
+    const av::CaptureDevice& camera = *capture().session().currentCaptureDevice();
+    const int64_t lensFps = turboFormatOf(camera).fps;
     ASSERT_TRUE(act({"tap captureButton", ""}));
     ASSERT_TRUE(recorded());
-    expectWholeMovie(moment() == Moment::DuringIt ? backMagnifications() : std::vector<double>{lens});
+    if (moment() == Moment::DuringIt) {
+        // The wide camera's first frames, the lens stepped to for the last.
+        expectWholeMovie(backMagnifications(), {{20, false, phone().fps}, {20, true, lensFps}});
+    } else {
+        expectWholeMovie({shownMagnification(camera, lens)}, {{SIZE_MAX, false, lensFps}});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,6 +368,12 @@ INSTANTIATE_TEST_SUITE_P(
         for (const Phone& phone : {iPhone15_2, iPhone16_1, iPhone17_1})
             for (Moment moment : {Moment::BeforeTheRecording, Moment::DuringIt, Moment::DuringItsCountDown})
                 all.push_back({phone, moment});
+        // The resolution settings 0 and 3 ask the same of the iPad Pros, 1280 x 720 at 240; 1 and 2 find a format of
+        // their size and rate on either lens.
+        all.push_back({iPadPro11, Moment::BeforeTheRecording, false, 0});
+        all.push_back({iPadPro11, Moment::DuringIt, false, 3});
+        all.push_back({iPadPro12, Moment::BeforeTheRecording, false, 3});
+        all.push_back({iPadPro12, Moment::DuringIt, false, 0});
         return all;
     }()),
     caseName);

@@ -247,9 +247,12 @@ TurboRecording turboRecording()
     const int64_t kept = ZTCaptureManager::lastRecordingFramesCount();
     const TurboDroppedFrames dropped = recorder->droppedFrames();
     const int64_t written = subSessions.empty() ? counted : int64_t(subSessions.back().length);
-    const int64_t fps = recorder->selectedFps();
-    const double pace =
-        written + dropped.total() > 0 ? double(written) * double(fps) / double(written + dropped.total()) : 0;
+    // At the rate the camera records at now: a lens stepped to during the sub-session may give another.
+    const ZTCaptureManager::Pace atRate = recorder->paceAtCurrentRate();
+    const int64_t fps = atRate.fps;
+    const double pace = atRate.written + atRate.dropped > 0
+        ? double(atRate.written) * double(fps) / double(atRate.written + atRate.dropped)
+        : 0;
     char line[600];
     std::snprintf(line, sizeof line,
                   "Turbo recording: %lld frames counted, %s in its movie, %lld in its sub-sessions, %lld kept for the "

@@ -10,9 +10,9 @@ class SampleBuffer;
 }
 
 // The format of the frames a Turbo take writes: their size as the video connection delivers them (turned portrait,
-// as Turbo's connection always is) and their duration, which is the rate. The movie's writer would squeeze a frame
-// of another size into the take's, so none is written: a camera whose format changed under the take (another user
-// of it set its own), or a frame still on its way from before the take's set-up.
+// as Turbo's connection always is) and their duration, which is the rate. A frame of another format is none of the
+// take's, so none is written: a camera whose format changed under the take (another user of it set its own), a
+// frame still on its way from before the take's set-up, or one of the lens before a step the person took.
 struct TurboFrameFormat {
     av::Dimensions size;
     MediaTime duration = MediaTime::invalid();

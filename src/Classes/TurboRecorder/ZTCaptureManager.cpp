@@ -3,6 +3,7 @@
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/av/capture/device/CaptureDeviceInput.h"
+#include "platform/av/media/asset/Asset.h"
 #include "platform/av/media/asset/AssetWriter.h"
 #include "platform/av/media/asset/AssetWriterInput.h"
 #include "platform/av/media/asset/MovieFrameCount.h"
@@ -18,6 +19,7 @@
 #include "src/Classes/TurboRecorder/TurboMovieJoiner.h"
 #include "src/Classes/TurboRecorder/TurboThumbnailMaker.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -32,6 +34,18 @@ void showAlertOnMain(const std::string& title, const std::string& message)
                                         localized("OK"))
             ->show();
     });
+}
+
+// The size of a movie's frames, as its first video track stores them; none for a movie without one.
+std::optional<av::Dimensions> movieSize(const std::filesystem::path& movie)
+{
+    const auto tracks = av::Asset::create(movie)->tracksWithMediaType(av::MediaType::Video);
+    if (tracks.empty())
+        return std::nullopt;
+    const Size size = tracks.front()->naturalSize();
+    if (size.width < 1 || size.height < 1)
+        return std::nullopt;
+    return av::Dimensions{int(size.width), int(size.height)};
 }
 
 void showJoinFailedAlert()
@@ -96,6 +110,26 @@ void ZTCaptureManager::setupCaptureDeviceForHighestFpsAndHighestResolutionFormat
     std::lock_guard lock(m_mutex);
     m_selectedFps = fps;
     m_cameraFormat = format;
+    m_cameraID = device->uniqueID();
+}
+
+void ZTCaptureManager::continueSubSessionOnCamera(const std::shared_ptr<av::CaptureDevice>& device)
+{
+    if (!device)
+        return;
+    setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(device);
+    std::lock_guard lock(m_mutex);
+    // A sub-session still queued takes the camera's format as it begins.
+    if (!m_isRecording)
+        return;
+    if (m_subSessionFormat && m_cameraFormat && !m_subSessionFormat->matches(*m_cameraFormat))
+        zlog::info("Turbo: the recording goes on with the lens stepped to, in its own format");
+    if (m_subSessionFormat && m_cameraFormat && m_subSessionFormat->duration != m_cameraFormat->duration) {
+        m_framesBeforeRate = m_subSessionFrameCount;
+        m_droppedBeforeRate = m_subSessionDroppedFrames.total();
+    }
+    m_subSessionFormat = m_cameraFormat;
+    m_subSessionCameraID = m_cameraID;
 }
 
 void ZTCaptureManager::setDelegate(std::weak_ptr<ZTCaptureManagerDelegate> delegate)
@@ -142,6 +176,13 @@ TurboDroppedFrames ZTCaptureManager::droppedFrames() const
 {
     std::lock_guard lock(m_mutex);
     return m_subSessionDroppedFrames;
+}
+
+ZTCaptureManager::Pace ZTCaptureManager::paceAtCurrentRate() const
+{
+    std::lock_guard lock(m_mutex);
+    return Pace{m_selectedFps, std::max<int64_t>(0, m_subSessionFrameCount - m_framesBeforeRate),
+                std::max<int64_t>(0, m_subSessionDroppedFrames.total() - m_droppedBeforeRate)};
 }
 
 int64_t ZTCaptureManager::selectedFps() const
@@ -229,20 +270,17 @@ void ZTCaptureManager::startNewRecording(TurboFramesAllowed allowed)
     }
     const auto orientation = int64_t(ui::Application::shared().statusBarOrientation());
     uint64_t generation;
-    std::optional<TurboFrameFormat> format;
     {
         std::lock_guard lock(m_mutex);
         generation = ++m_generation;
         m_subSessionAsked = true;
-        format = m_cameraFormat;
     }
-    m_queue->async([self = shared_from_this(), orientation, generation, format, allowed] {
-        self->beginSubSession(orientation, generation, format, allowed);
+    m_queue->async([self = shared_from_this(), orientation, generation, allowed] {
+        self->beginSubSession(orientation, generation, allowed);
     });
 }
 
-void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation, std::optional<TurboFrameFormat> format,
-                                       TurboFramesAllowed allowed)
+void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation, TurboFramesAllowed allowed)
 {
     bool resume;
     {
@@ -255,6 +293,7 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation,
         // A stop that overtakes the steps below discards this sub-session, which has no frame yet.
         m_subSessionFrameCount = 0;
     }
+    std::optional<av::Dimensions> recordingSize;
     // Thumbnails still being made read the movie that this start moves aside or replaces.
     m_thumbnails->waitUntilDone();
     if (resume) {
@@ -273,6 +312,7 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation,
         }
         if (turbofiles::exists(m_files.current) && turbofiles::move(m_files.current, m_files.previous))
             zlog::info("Current File Moved to Last Path.");
+        recordingSize = movieSize(m_files.previous);
     } else {
         // A new recording: what the photo library was handed of an earlier one names none of its frames.
         turbofiles::remove(m_files.savedToLibrary);
@@ -280,7 +320,7 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation,
         m_subSessionInfos.clear();
         m_subSessionCount = 0;
     }
-    auto writer = makeAssetWriter();
+    auto writer = makeAssetWriter(recordingSize);
     if (!writer) {
         restorePreviousAsCurrent();
         showAlertOnMain("Error",
@@ -296,8 +336,12 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation,
             m_subSessionOrientaiton = orientation;
             m_subSessionFrameCount = 0;
             m_subSessionDroppedFrames = {};
+            m_framesBeforeRate = 0;
+            m_droppedBeforeRate = 0;
             m_subSessionWriteFailed = false;
-            m_subSessionFormat = format;
+            // The camera as last set up: for this sub-session, or for a lens stepped to since it was asked for.
+            m_subSessionFormat = m_cameraFormat;
+            m_subSessionCameraID = m_cameraID;
             m_subSessionFormatLost = false;
             m_subSessionFramesAllowed = allowed;
             ++m_subSessionCount;
@@ -311,17 +355,21 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation,
     discardSubSession("stopped before the first frame");
 }
 
-Result<ZTCaptureManager::Writer> ZTCaptureManager::makeAssetWriter()
+Result<ZTCaptureManager::Writer> ZTCaptureManager::makeAssetWriter(std::optional<av::Dimensions> size)
 {
     turbofiles::remove(m_files.current);
-    const TurboExportSize size = getExportSizeForCurrentDeviceAndResolutionSetting();
+    // The size alone: selectedFps stays the rate the camera was set up to reach.
+    const TurboExportSize exportSize =
+        turboExportSize(getDeviceType(), UserDefaults::standardUserDefaults().integerForKey(keys::resolutionScale));
     av::VideoSettings settings;
     settings.codec = av::VideoCodec::JPEG;
     // The connection delivers portrait frames, so the movie is the export size turned.
-    settings.width = size.height;
-    settings.height = size.width;
+    settings.width = size ? size->width : exportSize.height;
+    settings.height = size ? size->height : exportSize.width;
+    // A lens whose format has other proportions keeps them: its frames fill the movie, cut to it.
+    settings.scalingMode = av::VideoScalingMode::ResizeAspectFill;
     settings.quality = movieQuality;
-    settings.expectedSourceFrameRate = double(size.fps);
+    settings.expectedSourceFrameRate = double(selectedFps());
     auto input = av::AssetWriterInput::createVideo(settings);
     input->setExpectsMediaDataInRealTime(true);
     auto writer = av::AssetWriter::create(m_files.current, av::FileType::QuickTimeMovie);
@@ -394,11 +442,15 @@ ZTCaptureManager::FrameOutcome ZTCaptureManager::writeFrame(const av::SampleBuff
     if (!m_subSessionFormat)
         m_subSessionFormat = format;
     if (!format.matches(*m_subSessionFormat)) {
-        // A frame still on its way from before the set-up comes from a camera that gives the sub-session's format now;
-        // one from a camera that gives another, changed under the sub-session, is told once.
-        ++m_subSessionDroppedFrames.otherFormat;
+        // A hole in the movie once it has begun.
+        if (!m_startRecording)
+            ++m_subSessionDroppedFrames.otherFormat;
+        // A frame still on its way from before the set-up comes from a camera that gives the sub-session's format now,
+        // and one of the lens before a step from another camera than the sub-session's; one from its camera giving
+        // another format, changed under the sub-session, is told once.
         const std::shared_ptr<av::CaptureDevice> device = camera(connection);
-        const std::optional<TurboFrameFormat> given = device ? TurboFrameFormat::ofCamera(*device) : std::nullopt;
+        const bool itsCamera = device && (m_subSessionCameraID.empty() || device->uniqueID() == m_subSessionCameraID);
+        const std::optional<TurboFrameFormat> given = itsCamera ? TurboFrameFormat::ofCamera(*device) : std::nullopt;
         outcome.cameraFormatLost =
             given && !given->matches(*m_subSessionFormat) && !std::exchange(m_subSessionFormatLost, true);
         return outcome;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,18 +55,25 @@ public:
     static bool shouldStartBufferBasedCapture();
     // The movie's size and rate for this device and "RESOLUTIONSCALE"; sets selectedFps.
     TurboExportSize getExportSizeForCurrentDeviceAndResolutionSetting();
-    // Chooses the camera's format and frame duration for the export size. The next sub-session records frames of
-    // the format the camera then has.
+    // Chooses the camera's format and frame duration for the export size, and selectedFps: the rate the camera
+    // reaches with it. The next sub-session records frames of the format the camera then has. Its movie has the
+    // export size (turned portrait), or the recording's size when it continues one, so that the sub-sessions join
+    // into one movie: a frame of other proportions (a lens without a format of that size and rate) fills it,
+    // scaled alike both ways and cut to it, never squeezed; the frames keep the camera's rate.
     void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(const std::shared_ptr<av::CaptureDevice>& device);
+    // A lens the person stepped to while a sub-session records: set up as above, and the sub-session goes on with
+    // its frames, of whatever format it gives, into the same movie. Frames of the lens before still on their way are
+    // left out (otherFormat).
+    void continueSubSessionOnCamera(const std::shared_ptr<av::CaptureDevice>& device);
 
     void setDelegate(std::weak_ptr<ZTCaptureManagerDelegate> delegate);
     // Only frames of this output are recorded; of them, a sub-session's movie takes only those of the camera side
     // (back or front) of its first frame. The others are counted (otherCamera) and left out; the recording goes on,
     // and takes its side's frames again should they come back. Another lens of the same side is the same camera.
     // Of those, it writes only frames of its format (TurboFrameFormat: the camera's as set up for it, else its first
-    // frame's); the others are counted (otherFormat) and left out, and the first that comes from a camera giving
-    // another format now (not one still on its way from before the set-up) tells the delegate that the camera was
-    // changed under it.
+    // frame's); the others are counted (otherFormat, once it has begun) and left out, and the first that comes from
+    // its camera giving another format now (not one still on its way from before the set-up, nor one of the lens
+    // before a step) tells the delegate that the camera was changed under it.
     void setVideoDataOutput(std::shared_ptr<av::VideoDataOutput> output);
 
     // A new sub-session, writing at most the frames allowed. A sub-session still recording is stopped first, as
@@ -94,12 +102,20 @@ public:
     const std::filesystem::path& subSessionListPath() const { return m_files.subSessionList; }
     int64_t framesCount() const;
     // Frames the camera made while the running or last sub-session was writing that did not reach its movie:
-    // dropped by the output (late, out of buffers, not read out), or refused by a writer that was still busy.
-    // Logged, by reason, when it stops.
+    // dropped by the output (late, out of buffers, not read out), refused by a writer that was still busy, not
+    // written, or of another format. Logged, by reason, when it stops.
     int64_t droppedFramesCount() const;
     TurboDroppedFrames droppedFrames() const;
+    // The pace of the running or last sub-session at the rate its camera records at now: that rate, and the frames
+    // written and dropped since the sub-session took it (as it began, or at a step to a lens of another rate).
+    struct Pace {
+        int64_t fps = 0;
+        int64_t written = 0;
+        int64_t dropped = 0;
+    };
+    Pace paceAtCurrentRate() const;
     int64_t selectedFps() const;
-    // The rate of the movie being recorded, as chosen with the export size.
+    // The rate of the movie being recorded: the one the camera reaches in the format chosen for the export size.
     int64_t currentFps() const { return selectedFps(); }
     bool isRecording() const;
     bool isGeneratingThumbnails() const;
@@ -135,10 +151,10 @@ private:
     FrameOutcome writeFrame(const av::SampleBuffer& sample, const av::CaptureConnection& connection);
 
     void restoreKeptRecording();
-    void beginSubSession(int64_t orientation, uint64_t generation, std::optional<TurboFrameFormat> format,
-                         TurboFramesAllowed allowed);
+    void beginSubSession(int64_t orientation, uint64_t generation, TurboFramesAllowed allowed);
     using Writer = std::pair<std::shared_ptr<av::AssetWriter>, std::shared_ptr<av::AssetWriterInput>>;
-    Result<Writer> makeAssetWriter();
+    // A writer of a movie of `size` (the recording's, when the sub-session continues one), else of the export size.
+    Result<Writer> makeAssetWriter(std::optional<av::Dimensions> size);
     void checkAndCombineVideoWithLastRecording();
     // Runs `step` on the recorder's queue, counted as finishing until it returns.
     void finishOnQueue(std::function<void()> step);
@@ -185,8 +201,12 @@ private:
     bool m_subSessionWriteFailed = false;                 // its writer failed and the delegate was told
     std::optional<av::DevicePosition> m_subSessionSide;   // of its first frame, which started the movie
     std::optional<TurboFrameFormat> m_cameraFormat;       // as the camera was last set up for recording
+    std::string m_cameraID;                               // that camera's
     std::optional<TurboFrameFormat> m_subSessionFormat;   // of every frame the running sub-session writes
+    std::string m_subSessionCameraID;                     // the camera it records with, the lens stepped to included
     bool m_subSessionFormatLost = false;                  // its camera was changed under it: told
+    int64_t m_framesBeforeRate = 0;    // written by the sub-session before its camera took the rate it records at
+    int64_t m_droppedBeforeRate = 0;   // and dropped
     TurboFramesAllowed m_subSessionFramesAllowed;
     int64_t m_subSessionCount = 0;
     int64_t m_subSessionOrientaiton = 1;

@@ -86,6 +86,11 @@ public:
         framesAllowed = allowed;
         m_log->add("startRecording");
     }
+    void continueRecording(std::shared_ptr<av::CaptureDevice> device) override
+    {
+        recordingCamera = std::move(device);
+        m_log->add("continueRecording");
+    }
     void stopRecording() override { m_log->add("stopRecording"); }
     bool finishing = false;
     bool isFinishingRecording() const override { return finishing; }

@@ -1,8 +1,13 @@
+#include "platform/av/media/codec/FrameScaler.h"
+#include "platform/av/simulation/DeviceCatalogue.h"
 #include "src/Classes/Device/DeviceClass.h"
 #include "src/Classes/TurboRecorder/TurboFormat.h"
 #include "src/Classes/TurboRecorder/TurboThumbnails.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace turboformattests {
 
@@ -86,6 +91,53 @@ TEST(TurboFormatChoice, TakesTheFirst420vFormatWithTheSmallestRateThatReachesThe
         EXPECT_EQ(choice.format, c.chosen);
         EXPECT_EQ(choice.fps, c.chosenFps);
     }
+}
+
+// Every back lens the lens button steps to, on every phone of the catalogue and at every resolution setting, records
+// at a rate its chosen format reaches, and its frames (turned portrait, as the connection delivers them) fill the
+// movie scaled alike both ways, centred: where the lens has no format of the movie's size and rate (the iPad Pro's
+// ultra-wide camera), their overhang is cut off rather than the picture squeezed.
+TEST(TurboFormatChoice, EveryBackLensOfTheCatalogueFillsTheMovieInItsOwnProportionsAtARateItReaches)
+{
+    int lenses = 0, cut = 0;
+    bool iPadUltraWideCut = false;
+    for (const std::string& machine : av::DeviceCatalogue::knownMachineIdentifiers()) {
+        const av::PhoneModel phone = av::DeviceCatalogue::model(machine);
+        for (const av::CameraDescription& lens : phone.cameras) {
+            using av::DeviceType;
+            if (lens.position != av::DevicePosition::Back
+                || (lens.type != DeviceType::BuiltInWideAngleCamera && lens.type != DeviceType::BuiltInTelephotoCamera
+                    && lens.type != DeviceType::BuiltInUltraWideCamera))
+                continue;
+            ++lenses;
+            for (int64_t setting = 0; setting <= 3; ++setting) {
+                SCOPED_TRACE(machine + " " + lens.localizedName + ", resolution setting " + std::to_string(setting));
+                const TurboExportSize size = turboExportSize(deviceClassForMachine(machine), setting);
+                const TurboFormatChoice choice =
+                    chooseTurboFormat(lens.formats, lens.formats.at(lens.defaultFormatIndex), size.width, size.fps);
+                ASSERT_TRUE(choice.format);
+                EXPECT_GT(choice.fps, 0);
+                EXPECT_LE(double(choice.fps), choice.format->highestFrameRate());
+                const av::Dimensions frame{choice.format->dimensions().height, choice.format->dimensions().width};
+                const av::PictureRegion kept = av::aspectFillRegion(frame.width, frame.height, size.height, size.width);
+                EXPECT_GE(kept.x, 0);
+                EXPECT_GE(kept.y, 0);
+                EXPECT_LE(std::abs(frame.width - kept.width - 2 * kept.x), 2);
+                EXPECT_LE(std::abs(frame.height - kept.height - 2 * kept.y), 2);
+                const double widthScale = double(size.height) / kept.width,
+                             heightScale = double(size.width) / kept.height;
+                EXPECT_NEAR(widthScale / heightScale, 1, 0.01);
+                if (kept.width != frame.width || kept.height != frame.height) {
+                    ++cut;
+                    iPadUltraWideCut = iPadUltraWideCut
+                        || (machine == "iPad13,4" && lens.type == DeviceType::BuiltInUltraWideCamera && setting == 0);
+                }
+            }
+        }
+    }
+    EXPECT_GT(lenses, 50);
+    EXPECT_GT(cut, 0);
+    EXPECT_TRUE(iPadUltraWideCut);
 }
 
 TEST(TurboThumbnails, LieAtEighthsOfTheMovie)

@@ -228,11 +228,43 @@ protected:
         ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !m_writingInput->isCodingPictures(); }));
     }
 
+    // The simulated phone, its cameras allowed.
+    static void usePhone(const std::string& machine)
+    {
+        av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
+        av::CaptureSystem::instance().usePhoneModel(machine);
+    }
+
+    // A portrait connection of this output to the phone's camera of this type and side, or none.
+    std::unique_ptr<av::CaptureConnection> connectionOf(av::DeviceType type, av::DevicePosition position)
+    {
+        auto device = av::CaptureDevice::defaultDevice(type, av::MediaType::Video, position);
+        EXPECT_TRUE(device);
+        auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
+        EXPECT_TRUE(input.ok());
+        if (!input)
+            return nullptr;
+        m_inputs.push_back(*input);
+        return std::make_unique<av::CaptureConnection>(
+            std::make_shared<av::CaptureInputPort>(**input, av::MediaType::Video), output.get(), nullptr,
+            av::VideoOrientation::Portrait);
+    }
+
+    // Frames of the format the connection's camera gives now.
+    void deliverOfItsCamera(av::CaptureConnection& connection, int count)
+    {
+        const auto format = TurboFrameFormat::ofCamera(*connection.inputPorts().front()->device());
+        ASSERT_TRUE(format);
+        deliverThrough(connection, count, nullptr, {double(format->size.width), double(format->size.height)},
+                       format->duration);
+    }
+
     std::shared_ptr<av::VideoDataOutput> output = av::VideoDataOutput::create();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::shared_ptr<ZTCaptureManager> recorder;
 
 private:
+    std::vector<std::shared_ptr<av::CaptureDeviceInput>> m_inputs;
     int64_t m_nextFrame = 1000;
     std::shared_ptr<av::AssetWriterInput> m_writingInput;
     std::shared_ptr<av::AssetWriterInput> m_finishedInput;
@@ -752,20 +784,7 @@ TEST_F(ZTCaptureManagerTest, AHostileOrMalformedListReadsAsNoList)
 // camera.
 TEST_F(ZTCaptureManagerTest, ASubSessionsMovieTakesOnlyTheCameraSideItBeganWith)
 {
-    av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
-    av::CaptureSystem::instance().usePhoneModel("iPhone16,1");
-    std::vector<std::shared_ptr<av::CaptureDeviceInput>> inputs;
-    const auto connectionOf = [&](av::DeviceType type, av::DevicePosition position) {
-        auto device = av::CaptureDevice::defaultDevice(type, av::MediaType::Video, position);
-        EXPECT_TRUE(device);
-        auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
-        EXPECT_TRUE(input.ok());
-        inputs.push_back(input.ok() ? *input : nullptr);
-        return inputs.back() ? std::make_unique<av::CaptureConnection>(
-                   std::make_shared<av::CaptureInputPort>(*inputs.back(), av::MediaType::Video), output.get(), nullptr,
-                   av::VideoOrientation::Portrait)
-                             : nullptr;
-    };
+    usePhone("iPhone16,1");
     const auto back = connectionOf(av::DeviceType::BuiltInWideAngleCamera, av::DevicePosition::Back);
     const auto ultraWide = connectionOf(av::DeviceType::BuiltInUltraWideCamera, av::DevicePosition::Back);
     const auto front = connectionOf(av::DeviceType::BuiltInWideAngleCamera, av::DevicePosition::Front);
@@ -836,11 +855,67 @@ TEST_F(ZTCaptureManagerTest, ASubSessionWritesOnlyFramesOfTheFormatItsCameraWasS
     recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(camera);
     deliverThrough(connection, 2, nullptr, turbo, fast);
     EXPECT_EQ(delegate->take(), std::vector<std::string>{"camera format lost"});
-    EXPECT_EQ(recorder->droppedFrames().otherFormat, 6);
-    EXPECT_EQ(recorder->droppedFramesCount(), 0);
+    // Those before its first frame leave no hole in its movie; the others are dropped frames.
+    EXPECT_EQ(recorder->droppedFrames().otherFormat, 2);
+    EXPECT_EQ(recorder->droppedFramesCount(), 2);
     stop();
     EXPECT_EQ(recorder->framesCount(), 6);
     EXPECT_EQ(framesIn(recorder->filePath()), 6);
+}
+
+// A lens stepped to while a sub-session records, whose format has another size and rate (the iPad Pro's ultra-wide
+// camera has none of 1280 x 720 at 240 a second), goes on into the same movie: its frames, at their own rate, fill
+// the movie's size, and the frames of the lens before still on their way are left out as a hole, none of them taken
+// for the camera changed under the recording; its pace is told at the lens's rate.
+TEST_F(ZTCaptureManagerTest, ALensSteppedToGoesOnIntoTheSameMovieInItsOwnFormat)
+{
+    usePhone("iPad13,4");
+    const auto wide = connectionOf(av::DeviceType::BuiltInWideAngleCamera, av::DevicePosition::Back);
+    const auto ultraWide = connectionOf(av::DeviceType::BuiltInUltraWideCamera, av::DevicePosition::Back);
+    ASSERT_TRUE(wide && ultraWide);
+    recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(wide->inputPorts().front()->device());
+    start();
+    deliverOfItsCamera(*wide, 3);
+    const auto wideFormat = TurboFrameFormat::ofCamera(*wide->inputPorts().front()->device());
+
+    recorder->continueSubSessionOnCamera(ultraWide->inputPorts().front()->device());
+    EXPECT_EQ(recorder->selectedFps(), 30);
+    deliverThrough(*wide, 2, nullptr, {720, 1280}, wideFormat->duration);
+    deliverOfItsCamera(*ultraWide, 4);
+    EXPECT_EQ(delegate->take(), std::vector<std::string>{});
+    EXPECT_EQ(recorder->droppedFrames().otherFormat, 2);
+    EXPECT_EQ(recorder->droppedFramesCount(), 2);
+    // Its pace is the lens's, from the step on.
+    const ZTCaptureManager::Pace pace = recorder->paceAtCurrentRate();
+    EXPECT_EQ(pace.fps, 30);
+    EXPECT_EQ(pace.written, 4);
+    EXPECT_EQ(pace.dropped, 2);
+    stop();
+    EXPECT_EQ(recorder->framesCount(), 7);
+    EXPECT_EQ(framesIn(recorder->filePath()), 7);
+    const auto tracks = av::Asset::create(recorder->filePath())->tracksWithMediaType(av::MediaType::Video);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks.front()->naturalSize(), (Size{720, 1280}));
+}
+
+// A recording continued after the resolution setting changed keeps its size, whatever the setting's: the takes join
+// into one movie (one of another size would never join, and no later take could be added).
+TEST_F(ZTCaptureManagerTest, ATakeContinuingARecordingHasTheRecordingsSize)
+{
+    record(3);
+    UserDefaults::standardUserDefaults().setInteger(1, keys::resolutionScale);   // 1920 x 1080, not 1280 x 720
+    record(2);
+    EXPECT_FALSE(recorder->isLastExportFailed());
+    EXPECT_EQ(framesIn(recorder->filePath()), 5);
+    const auto tracks = av::Asset::create(recorder->filePath())->tracksWithMediaType(av::MediaType::Video);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks.front()->naturalSize(), (Size{720, 1280}));
+
+    // A new recording has the setting's size.
+    recorder->deleteCurrentSessionData();
+    record(1);
+    EXPECT_EQ(av::Asset::create(recorder->filePath())->tracksWithMediaType(av::MediaType::Video).front()->naturalSize(),
+              (Size{1080, 1920}));
 }
 
 // A sub-session writes no frame past the count its run allows nor past the photo limit over the whole recording,

@@ -2,6 +2,9 @@
 
 #include "platform/av/media/codec/BgraToYuv420.h"
 
+#include <algorithm>
+#include <cmath>
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -37,6 +40,19 @@ bool convertsDirectly(const PixelBuffer& source, const AVFrame& frame)
         && source.height() == frame.height && (format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUV420P);
 }
 
+// The bytes a column of the picture takes in a row of a plane of this format (4:2:0 chroma: a Cb and Cr pair for
+// every two columns).
+int bytesPerColumn(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::BGRA32: return 4;
+    case PixelFormat::Gray16: return 2;
+    case PixelFormat::BiPlanar420VideoRange:
+    case PixelFormat::BiPlanar420FullRange: return 1;
+    }
+    return 1;
+}
+
 void convertRows(const PixelBuffer& source, AVFrame& frame, int firstRow, int rowCount)
 {
     uint8_t* const planes[3] = {frame.data[0] + ptrdiff_t(firstRow) * frame.linesize[0],
@@ -48,6 +64,25 @@ void convertRows(const PixelBuffer& source, AVFrame& frame, int firstRow, int ro
 }
 }
 
+PictureRegion aspectFillRegion(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+{
+    const PictureRegion whole{0, 0, sourceWidth, sourceHeight};
+    if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0)
+        return whole;
+    const int64_t sourceSpan = int64_t(sourceWidth) * targetHeight, targetSpan = int64_t(targetWidth) * sourceHeight;
+    // The even length nearest to `exact`, within the picture.
+    auto even = [](double exact, int most) { return int(std::clamp<int64_t>(std::llround(exact / 2) * 2, 2, most)); };
+    PictureRegion region = whole;
+    if (sourceSpan > targetSpan) {   // wider than the target: its sides go
+        region.width = even(double(sourceHeight) * targetWidth / targetHeight, sourceWidth);
+        region.x = (sourceWidth - region.width) / 4 * 2;
+    } else if (sourceSpan < targetSpan) {   // taller: its top and bottom go
+        region.height = even(double(sourceWidth) * targetHeight / targetWidth, sourceHeight);
+        region.y = (sourceHeight - region.height) / 4 * 2;
+    }
+    return region;
+}
+
 FrameScaler::~FrameScaler() { sws_freeContext(m_context); }
 
 Result<void> FrameScaler::scale(const PixelBuffer& source, AVFrame& frame)
@@ -56,12 +91,22 @@ Result<void> FrameScaler::scale(const PixelBuffer& source, AVFrame& frame)
         convertRows(source, frame, 0, frame.height);
         return {};
     }
-    const uint8_t* planes[2] = {source.baseAddressOfPlane(0), source.baseAddressOfPlane(1)};
-    int strides[2] = {int(source.bytesPerRowOfPlane(0)), int(source.bytesPerRowOfPlane(1))};
+    const PictureRegion region = m_scalingMode == VideoScalingMode::ResizeAspectFill
+        ? aspectFillRegion(source.width(), source.height(), frame.width, frame.height)
+        : PictureRegion{0, 0, source.width(), source.height()};
+    const uint8_t* planes[2] = {};
+    int strides[2] = {};
+    for (int plane = 0; plane < std::min(2, source.planeCount()); ++plane) {
+        // 4:2:0 chroma rows stand for two rows of the picture; the region's corner is even.
+        const int row = plane == 0 ? region.y : region.y / 2;
+        strides[plane] = int(source.bytesPerRowOfPlane(plane));
+        planes[plane] = source.baseAddressOfPlane(plane) + size_t(row) * size_t(strides[plane])
+            + size_t(region.x) * size_t(bytesPerColumn(source.pixelFormat()));
+    }
     Picture picture{planes,
                     strides,
-                    source.width(),
-                    source.height(),
+                    region.width,
+                    region.height,
                     avFormat(source.pixelFormat()),
                     source.pixelFormat() == PixelFormat::BiPlanar420FullRange};
     AVPixelFormat format = AVPixelFormat(frame.format);

@@ -7,7 +7,7 @@
 
 namespace av {
 
-Result<std::shared_ptr<PictureCoders>> PictureCoders::open(int count, double jpegQuality,
+Result<std::shared_ptr<PictureCoders>> PictureCoders::open(int count, double jpegQuality, VideoScalingMode scaling,
                                                            const OpenContext& openContext)
 {
     auto state = std::make_shared<State>();
@@ -18,6 +18,7 @@ Result<std::shared_ptr<PictureCoders>> PictureCoders::open(int count, double jpe
             return context.error();
         auto coder = std::make_unique<Coder>();
         coder->context = std::move(*context);
+        coder->scaler.setScalingMode(scaling);
         state->coders.push_back(std::move(coder));
         state->free.push_back(size_t(i));
     }

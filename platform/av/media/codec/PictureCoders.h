@@ -28,8 +28,10 @@ class PictureCoders {
 public:
     using OpenContext = std::function<Result<ffmpeg::CodecContextPtr>()>;
     // `count` coders, each with a context from `openContext` (one that codes a picture into one packet at once);
-    // `jpegQuality` (0 to 1) is the quality of the pictures coded by libjpeg-turbo, below 0 none is.
-    static Result<std::shared_ptr<PictureCoders>> open(int count, double jpegQuality, const OpenContext& openContext);
+    // `jpegQuality` (0 to 1) is the quality of the pictures coded by libjpeg-turbo, below 0 none is; pictures of
+    // another size than the context's are fitted to it as `scaling` says.
+    static Result<std::shared_ptr<PictureCoders>> open(int count, double jpegQuality, VideoScalingMode scaling,
+                                                       const OpenContext& openContext);
     // Lets go of the pictures that wait and of the coded handler, but waits for no picture being coded: its owner
     // may hold a lock the handlers need, on a pool whose every thread a handler may hold. The coders' threads keep
     // what they share alive until they are done.

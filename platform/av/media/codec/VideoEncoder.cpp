@@ -73,13 +73,15 @@ Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSettings& se
     std::shared_ptr<PictureCoders> coders;
     // Motion-JPEG pictures stand alone, so several can be coded at once, each by a single-threaded coder.
     if (picturesAtOnce > 1 && settings.codec == VideoCodec::JPEG) {
-        auto opened = PictureCoders::open(picturesAtOnce, settings.quality,
+        auto opened = PictureCoders::open(picturesAtOnce, settings.quality, settings.scalingMode,
                                           [&] { return openContext(settings, timescale, globalHeader, 1); });
         if (!opened)
             return opened.error();
         coders = std::move(*opened);
     }
-    return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(*context), std::move(coders)));
+    std::unique_ptr<VideoEncoder> encoder(new VideoEncoder(std::move(*context), std::move(coders)));
+    encoder->m_scaler.setScalingMode(settings.scalingMode);
+    return encoder;
 }
 
 VideoEncoder::VideoEncoder(ffmpeg::CodecContextPtr context, std::shared_ptr<PictureCoders> coders)

@@ -317,9 +317,9 @@ void CaptureSessionManager::configureSessionInputsAndOutputs()
     }
 
     // Live photos keep the format the photo preset gives; their size is still one that format takes. A recording
-    // keeps its format on the lens it changes to.
+    // goes on with the lens it changes to, in that lens's format for it.
     if (m_turboRecording && m_flags.isBackCamera)
-        m_turbo->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(m_currentCaptureDevice);
+        m_turbo->continueRecording(m_currentCaptureDevice);
     else if (m_flags.currentCaptureMode != CaptureSessionFlags::modeLivePhoto)
         setDeviceActiveFormat();
     else

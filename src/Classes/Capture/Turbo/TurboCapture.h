@@ -36,6 +36,8 @@ public:
     // A Turbo run records from the back camera in use (whichever lens), set up for it first, until it stops or has
     // written the frames allowed.
     virtual void startRecording(std::shared_ptr<av::CaptureDevice> backCamera, TurboFramesAllowed allowed) = 0;
+    // A back lens the person stepped to while a recording goes: set up for it, and the recording goes on with it.
+    virtual void continueRecording(std::shared_ptr<av::CaptureDevice> backCamera) = 0;
     virtual void stopRecording() = 0;
     // From a stop until its movie, join and thumbnails are done (or the join has failed).
     virtual bool isFinishingRecording() const = 0;

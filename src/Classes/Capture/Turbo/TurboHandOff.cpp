@@ -57,6 +57,12 @@ void TurboHandOff::startRecording(std::shared_ptr<av::CaptureDevice> backCamera,
     m_recorder->startNewRecording(allowed);
 }
 
+void TurboHandOff::continueRecording(std::shared_ptr<av::CaptureDevice> backCamera)
+{
+    m_recorder->setDelegate(m_reports);
+    m_recorder->continueSubSessionOnCamera(backCamera);
+}
+
 void TurboHandOff::stopRecording()
 {
     if (auto host = m_host.lock())

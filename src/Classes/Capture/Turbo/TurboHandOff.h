@@ -33,6 +33,7 @@ public:
     Image newestThumbnail() const override;
     void setHost(std::weak_ptr<TurboHandOffHost> host) override;
     void startRecording(std::shared_ptr<av::CaptureDevice> backCamera, TurboFramesAllowed allowed) override;
+    void continueRecording(std::shared_ptr<av::CaptureDevice> backCamera) override;
     void stopRecording() override;
     // The movie, its join or its thumbnails are still being made.
     bool isFinishingRecording() const override;

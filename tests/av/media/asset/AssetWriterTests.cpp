@@ -1,5 +1,6 @@
 #include "platform/av/media/asset/Asset.h"
 #include "platform/av/media/asset/AssetReader.h"
+#include "platform/av/media/asset/AssetReaderTrackOutput.h"
 #include "platform/av/media/asset/AssetWriter.h"
 #include "platform/av/media/asset/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <thread>
@@ -485,6 +488,90 @@ TEST_F(AssetWriterTest, AWriterClosedWhileItsCodersWaitForAThreadDoesNotWaitForT
     closing.join();
     EXPECT_EQ(writer->status(), AssetWriter::Status::Cancelled);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A picture of other proportions than the movie's, with "aspect fill" asked, is scaled alike both ways to cover the
+// movie and its middle kept, never squeezed: whether coded on its own or several at once, from BGRA or 4:2:0 and
+// whichever way it overhangs. Its checked pattern of squares, read back, lies where that scaling puts it.
+TEST_F(AssetWriterTest, AspectFillKeepsThePicturesProportionsAndItsMiddle)
+{
+    struct Case {
+        const char* name;
+        PixelFormat format;
+        bool realTime;
+        int width, height;   // the picture's; the movie is 180 x 320
+    };
+    constexpr int movieWidth = 180, movieHeight = 320, tile = 20;
+    std::filesystem::create_directories(home());
+    for (const Case& c : std::initializer_list<Case>{
+             {"a 3:4 BGRA picture, coded several at once", PixelFormat::BGRA32, true, 300, 400},
+             {"a 3:4 4:2:0 picture, coded several at once", PixelFormat::BiPlanar420FullRange, true, 300, 400},
+             {"a 3:4 4:2:0 picture, coded one at a time", PixelFormat::BiPlanar420VideoRange, false, 300, 400},
+             {"a picture too tall for the movie", PixelFormat::BGRA32, false, 120, 320},
+         }) {
+        SCOPED_TRACE(c.name);
+        // Squares of `tile` pixels, bright where the sum of their column and row is odd.
+        const auto bright = [](double x, double y) {
+            return (int(std::floor(x / tile)) + int(std::floor(y / tile))) & 1;
+        };
+        auto picture = PixelBuffer::create(c.width, c.height, c.format);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const uint8_t level = bright(x + 0.5, y + 0.5) ? 220 : 40;
+                if (c.format == PixelFormat::BGRA32)
+                    std::memset(picture->baseAddress() + size_t(y) * picture->bytesPerRow() + size_t(x) * 4, level, 3);
+                else
+                    picture->baseAddressOfPlane(0)[size_t(y) * picture->bytesPerRowOfPlane(0) + size_t(x)] = level;
+            }
+        if (c.format != PixelFormat::BGRA32)
+            for (int y = 0; y < picture->heightOfPlane(1); ++y)
+                std::memset(picture->baseAddressOfPlane(1) + size_t(y) * picture->bytesPerRowOfPlane(1), 128,
+                            size_t(picture->widthOfPlane(1)) * 2);
+        const auto path = home() / (std::string(c.name) + ".mov");
+        auto writer = *AssetWriter::create(path);
+        VideoSettings settings{VideoCodec::JPEG, movieWidth, movieHeight};
+        settings.quality = 0.9;
+        settings.scalingMode = VideoScalingMode::ResizeAspectFill;
+        auto input = AssetWriterInput::createVideo(settings);
+        input->setExpectsMediaDataInRealTime(c.realTime);
+        writer->addInput(input);
+        ASSERT_TRUE(writer->startWriting());
+        writer->startSessionAtSourceTime(MediaTime::zero());
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return input->isReadyForMoreMediaData(); }));
+        ASSERT_TRUE(
+            input->appendSampleBuffer(*SampleBuffer::makeVideo(picture, MediaTime::zero(), MediaTime::make(1, 30))));
+        input->markAsFinished();
+        ASSERT_EQ(fixtures::finishAndWait(*writer), AssetWriter::Status::Completed) << writer->error().message;
+
+        auto asset = Asset::create(path);
+        auto reader = AssetReader::create(asset);
+        ASSERT_TRUE(reader.ok());
+        auto output = AssetReaderTrackOutput::createVideo(asset->tracksWithMediaType(MediaType::Video).at(0));
+        (*reader)->addOutput(output);
+        ASSERT_TRUE((*reader)->startReading());
+        const auto read = output->copyNextSampleBuffer();
+        ASSERT_TRUE(read && read->imageBuffer());
+        const PixelBuffer& frame = *read->imageBuffer();
+        ASSERT_EQ(frame.width(), movieWidth);
+        ASSERT_EQ(frame.height(), movieHeight);
+        // The movie shows the picture's middle at one scale both ways: the one that covers the movie.
+        const double scale = std::max(double(movieWidth) / c.width, double(movieHeight) / c.height);
+        const double left = (c.width - movieWidth / scale) / 2, top = (c.height - movieHeight / scale) / 2;
+        int checked = 0, wrong = 0;
+        for (int y = 2; y < movieHeight; y += 5)
+            for (int x = 2; x < movieWidth; x += 5) {
+                const double px = left + (x + 0.5) / scale, py = top + (y + 0.5) / scale;
+                // Away from the squares' edges, where scaling blends them.
+                const auto nearEdge = [](double at) { return std::abs(at - std::round(at / tile) * tile) < 4; };
+                if (nearEdge(px) || nearEdge(py))
+                    continue;
+                ++checked;
+                const uint32_t pixel = frame.bgraPixel(x, y);
+                wrong += ((pixel >> 8 & 0xff) > 130) != bool(bright(px, py));
+            }
+        EXPECT_GT(checked, 500);
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 // A movie written and finished after the global pool has shut down (as the quit's last steps may): its finish,
