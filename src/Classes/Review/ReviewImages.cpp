@@ -596,8 +596,9 @@ void ReviewImages::afterDeletion()
         // The browser that asked goes with the screen: its request is done with, and no later batch reports it.
         m_preview->dropRequests();
         dismissMe(false);
-    } else
+    } else {
         updateArrays();
+    }
     updateFolderTitle();
 }
 
