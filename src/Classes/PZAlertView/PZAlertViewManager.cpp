@@ -79,10 +79,12 @@ void PZAlertViewManager::showCurrentAlert()
         return;
     auto alert = m_alerts.front();
     recreateWindowAndVCWithAllowRotate(alert->canRotate());
-    if (m_window->isKeyWindow()) {
+    // A window fading out after the last alert is still key, but on its way out: the alert comes in with it.
+    if (m_window->isKeyWindow() && m_window->alpha() > 0) {
         alert->setAlpha(0);
         ui::animate(fadeDuration, [&] { alert->setAlpha(1); });
     } else {
+        alert->setAlpha(1);
         m_window->setAlpha(0);
         m_window->makeKeyAndVisible();
         ui::animate(fadeDuration, [&] { m_window->setAlpha(1); });
@@ -113,6 +115,7 @@ void PZAlertViewManager::hideCurrentAlert()
             fadeDuration, [&] { window->setAlpha(0); },
             [this, alert, window](bool) {
                 alert->removeFromSuperview();
+                // An alert shown during the fade keeps the window.
                 if (m_alerts.empty())
                     window->resignKeyWindow();
             });

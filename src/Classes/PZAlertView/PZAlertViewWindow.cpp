@@ -27,13 +27,17 @@ void PZAlertViewWindow::makeKeyAndVisible()
     if (ui::Window* key = ui::Application::shared().keyWindow(); key && key != this)
         PZAlertViewManager::instance().setMainWindow(key);
     setWindowLevel(levelAlert);
+    ++m_timesMadeKey;
     ui::Window::makeKeyAndVisible();
 }
 
 void PZAlertViewWindow::resignKeyWindow()
 {
     // The manager may have made a new window by the time this runs: this window is named by address only.
-    dispatch::mainQueue().async([window = std::static_pointer_cast<ui::Window>(shared_from_this())] {
+    auto self = std::static_pointer_cast<PZAlertViewWindow>(shared_from_this());
+    dispatch::mainQueue().async([window = std::move(self), asked = m_timesMadeKey] {
+        if (window->m_timesMadeKey != asked)
+            return;
         window->ui::Window::resignKeyWindow();
         ui::Window* main = PZAlertViewManager::instance().mainWindow();
         if (!main)

@@ -152,7 +152,8 @@ void ReviewImages::makeParts()
         guard([this](const std::string& title, const std::string& message) { showErrorAlert(title, message); });
     saving.applyFilter = applyFilter;
     saving.browserRequest = [this] { return m_preview->isSaveNotif(); };
-    saving.dropBrowserRequest = guard([this] { m_preview->dropSaveRequest(); });
+    // A failed save reports nothing to the browser, whatever it asked for before.
+    saving.dropBrowserRequest = guard([this] { m_preview->dropRequests(); });
     saving.filterName = [filters = m_filters](const std::shared_ptr<FilterItem>& filter) {
         return filters->nameOf(filter);
     };
@@ -271,6 +272,8 @@ void ReviewImages::aeSetupView(bool full)
     if (m_shareSide)
         m_shareSide->dismissExportView();
     m_preview->stopListening();
+    // A request of a browser shown before is no request of the browser shown next.
+    m_preview->dropRequests();
     aeFilterPicker(false);
     if (!full)
         return;
@@ -589,10 +592,13 @@ void ReviewImages::afterDeletion()
     if (ui::NavigationBar* bar = toolbar())
         bar->setUserInteractionEnabled(false);
     m_animatorView->setHidden(true);
-    if (m_store.loadedPhotos().empty())
+    if (m_store.loadedPhotos().empty()) {
+        // The browser that asked goes with the screen: its request is done with, and no later batch reports it.
+        m_preview->dropRequests();
         dismissMe(false);
-    else
+    } else {
         updateArrays();
+    }
     updateFolderTitle();
 }
 

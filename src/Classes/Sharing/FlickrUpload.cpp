@@ -14,6 +14,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 std::shared_ptr<FlickrUpload> FlickrUpload::create(std::weak_ptr<FlickrUploadHost> host,
                                                    std::shared_ptr<FlickrSignIn> signIn)
@@ -25,10 +26,21 @@ std::shared_ptr<FlickrUpload> FlickrUpload::create(std::weak_ptr<FlickrUploadHos
                                                                          nullptr, [weak](const Notification&) {
                                                                              dispatch::mainQueue().async([weak] {
                                                                                  if (auto self = weak.lock())
-                                                                                     self->exportWhenScreenFree();
+                                                                                     self->signInAnswered();
                                                                              });
                                                                          });
     return upload;
+}
+
+void FlickrUpload::signInAnswered()
+{
+    if (!std::exchange(m_beganSignIn, false))
+        return;
+    if (!m_signIn->hasStoredLogin()) {
+        zlog::info("Flickr sign-in ended without a login; the upload that began it is abandoned");
+        return;
+    }
+    exportWhenScreenFree();
 }
 
 void FlickrUpload::exportWhenScreenFree()
@@ -92,7 +104,8 @@ void FlickrUpload::exportToFlickr()
         // A token the store does not hold is no login; the new one must not be signed with it.
         if (!m_signIn->flickrContext()->OAuthToken().empty())
             m_signIn->setAndStoreFlickrAuthToken({}, {});
-        m_signIn->beginAuthorization();
+        if (m_signIn->beginAuthorization())
+            m_beganSignIn = true;
     }
     sharecounters::markShared();
 }

@@ -31,8 +31,10 @@ public:
 
 // Puts the selected photos on the user's Flickr account, privately, one after another, each followed by its
 // title and description; a photo that cannot be read is left out and counted in an alert at the end. Without a stored
-// login it starts the sign-in instead; the sign-in's notification runs the upload again, of the selection as it then
-// stands, once the screen is free of other work. A start while an upload runs is ignored.
+// login it starts the sign-in instead; the sign-in's notification then runs the upload again, once, of the selection
+// as it then stands, once the screen is free of other work, or abandons it when the sign-in stored no login. Any
+// other notification of the sign-in (the start-up's test of a kept token) starts nothing. A start while an upload
+// runs is ignored.
 class FlickrUpload : public FlickrAPIRequestDelegate, public std::enable_shared_from_this<FlickrUpload> {
 public:
     // What the request is waiting for.
@@ -59,7 +61,8 @@ private:
         : m_host(std::move(host)), m_signIn(std::move(signIn))
     {
     }
-    // The sign-in has reported back: the upload starts once the screen is free.
+    // The sign-in has reported back: an upload that began it starts once the screen is free.
+    void signInAnswered();
     void exportWhenScreenFree();
     void uploadNextPhoto();
     void upload(const PhotoItem& photo, const Image& picture);
@@ -71,7 +74,8 @@ private:
     std::shared_ptr<FlickrAPIRequest> m_request;
     NotificationCenter::Token m_observer = 0;
     bool m_uploading = false;
-    bool m_waiting = false;   // a start waits for the screen to be free
+    bool m_waiting = false;       // a start waits for the screen to be free
+    bool m_beganSignIn = false;   // a press began the sign-in under way: its answer continues the upload
     std::vector<std::shared_ptr<PhotoItem>> m_photos;
     PhotoFilter m_filter;
     size_t m_next = 0;

@@ -115,20 +115,23 @@ void FlickrSignIn::authorizeFlickr()
         request->setSessionInfo({});
 }
 
-void FlickrSignIn::beginAuthorization()
+bool FlickrSignIn::beginAuthorization()
 {
     if (!isSetUp()) {
         zlog::warning("Flickr sign-in not started: the application has no Flickr keys");
-        return;
+        return false;
     }
     auto request = flickrRequest();
     if (!request->sessionInfo().empty()) {
         zlog::info("Already running some other request");
-        return;
+        return false;
     }
     request->setSessionInfo(kGetRequestTokenStep);
-    if (!request->fetchOAuthRequestTokenWithCallbackURL(callbackURL))
+    if (!request->fetchOAuthRequestTokenWithCallbackURL(callbackURL)) {
         request->setSessionInfo({});
+        return false;
+    }
+    return true;
 }
 
 bool FlickrSignIn::isAuthorizationPending() const
@@ -236,8 +239,8 @@ void FlickrSignIn::flickrAPIRequestDidFailWithError(FlickrAPIRequest& request, c
     if (marker == kCheckTokenStep && error.kind == FlickrErrorKind::Authentication)
         setAndStoreFlickrAuthToken({}, {});
     zlog::warning("Flickr request failed: ", error.description);
-    // The start-up test stays quiet without a network; a sign-in someone just asked for does not.
-    if (startingSignIn || error.kind != FlickrErrorKind::Transport)
+    // The start-up test stays quiet without a network; a sign-in someone just asked for, at either step, does not.
+    if (marker != kCheckTokenStep || error.kind != FlickrErrorKind::Transport)
         showFailure(error);
     if (!startingSignIn)
         post();

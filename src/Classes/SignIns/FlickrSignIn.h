@@ -53,7 +53,8 @@ public:
     // A sign-in this application starts: a request token for the callback, then the authorisation page
     // opened with write permission. The callback is accepted only while this is pending. The person who
     // started it is told of a failure, which posts no notification: its observers would only start another.
-    void beginAuthorization();
+    // False when none began (no keys, or another request runs).
+    bool beginAuthorization();
     bool isAuthorizationPending() const;
     // The "zentrix://auth" callback: acted on only while a sign-in started here is pending, no other request
     // runs, and its token is the pending request token. Refusals are logged without the URL and answer false,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "platform/av/media/playback/Player.h"
@@ -18,6 +19,7 @@
 #include "src/Classes/MVLib/Lumio/Outputs/LumioView.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "tests/av/media/MovieFixtures.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 
 namespace mvplayertests {
@@ -127,6 +129,44 @@ TEST_F(MVPlayerTest, AutoPlayStartsAtOnceAndAMissingMovieIsReported)
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }));
     EXPECT_EQ(recorder->loaded, std::vector<bool>{false});
     EXPECT_FALSE(player->play());
+}
+
+// The last request wins: a load withdrawn at once by unload, or followed by another load, neither plays nor reports
+// when its movie is read; the delegate hears the last load alone.
+TEST_F(MVPlayerTest, OnlyTheLastLoadOrUnloadIsActedOn)
+{
+    fixtures::writeMovie(input());
+    const std::filesystem::path missing = home() / "missing.mov";
+    struct Case {
+        const char* name;
+        std::function<void(MVPlayer&)> requests;
+        std::vector<bool> heard;
+        bool playing;
+    };
+    const std::vector<Case> cases{
+        {"load, then unload", [](MVPlayer& p) { p.load(), p.unload(); }, {}, false},
+        {"load, then load of a missing movie",
+         [&](MVPlayer& p) { p.load(), p.setVideoURL(missing), p.load(); },
+         {false},
+         false},
+        {"load of a missing movie, then load",
+         [&](MVPlayer& p) { p.setVideoURL(missing), p.load(), p.setVideoURL(input()), p.load(); },
+         {true},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder = std::make_shared<Recorder>();
+        player = MVPlayer::create();
+        player->setDelegate(recorder);
+        c.requests(*player);
+        // Every movie asked for has been read, and what each read sent the main queue has run.
+        ASSERT_TRUE(dispatch::waitUntilGlobalQueuesIdle(hangLimit));
+        dispatch::RunLoop::main().drain();
+        EXPECT_EQ(recorder->loaded, c.heard);
+        EXPECT_EQ(player->isPlaying(), c.playing);
+        EXPECT_EQ(player->loaded(), c.playing);
+    }
 }
 
 TEST_F(MVPlayerTest, PlayAtTheTrimEndStartsAgainFromTheTrimStart)

@@ -2,6 +2,7 @@
 #include "src/Classes/PZAlertView/PZAlertViewManager.h"
 #include "src/Classes/PZAlertView/UICustomSizedAlertView.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/app/Screen.h"
@@ -9,6 +10,7 @@
 #include "tests/support/TestImages.h"
 #include "tests/support/UiTest.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,54 @@ TEST_F(QueuedAlerts, TheLastAlertGoneTheDimmedWindowFadesAndKeyGoesBack)
     EXPECT_EQ(manager().window().alpha(), 0);
     dispatch::RunLoop::main().drain();
     EXPECT_TRUE(window->isKeyWindow());
+}
+
+// An alert handed to the manager while the last one's dimmed window fades out, as the fade begins, halfway, as it ends
+// (with the fade's completion, after it, so that the completion's hand-back of the key status is still queued) or
+// after it, comes in with the window: it is seen and pressed, and so is the next alert.
+TEST_F(QueuedAlerts, AnAlertShownWhileTheDimmedWindowFadesOutIsSeenAndPressed)
+{
+    const double handOver = 0.1;   // from show to the manager
+    for (double moment : {0.0, 0.1, 0.19, PZAlertViewManager::fadeDuration, 0.3}) {
+        SCOPED_TRACE(moment);
+        auto last = make("Last", "Cancel", {});
+        last->show();
+        advance(1);
+        std::vector<std::string> ran;
+        auto next = make("Next", std::nullopt, {PZAlertAction::withBlock("Go", [&] { ran.push_back("next"); })});
+        // Both on the clock to its last bit: the fade's completion falls due at removal + fadeDuration.
+        const double removal = dispatch::RunLoop::main().now() + handOver;
+        const double handedOver = removal + moment;
+        double shown = handedOver - handOver;
+        while (shown + handOver < handedOver)
+            shown = std::nextafter(shown, handedOver);
+        while (shown + handOver > handedOver)
+            shown = std::nextafter(shown, 0.0);
+        ASSERT_EQ(shown + handOver, handedOver);
+        dispatch::mainQueue().at(removal, [&] { manager().removeAlertView(*last); });
+        dispatch::mainQueue().at(shown, [&] { next->show(); });
+        advance(1);
+        ASSERT_EQ(manager().alerts().size(), 1u);
+        EXPECT_TRUE(onScreen(*next));
+        EXPECT_FALSE(onScreen(*last));
+        EXPECT_EQ(next->alpha(), 1);
+        EXPECT_EQ(manager().window().alpha(), 1);
+        EXPECT_TRUE(manager().window().isKeyWindow());
+        ASSERT_TRUE(EventInjector::pressButton("Go"));
+        advance(0.5);
+        EXPECT_EQ(ran, std::vector<std::string>{"next"});
+
+        auto later = make("Later", std::nullopt, {PZAlertAction::withBlock("Again", [&] { ran.push_back("later"); })});
+        later->show();
+        advance(0.5);
+        EXPECT_EQ(manager().window().alpha(), 1);
+        ASSERT_TRUE(EventInjector::pressButton("Again"));
+        advance(1);
+        EXPECT_EQ(ran, (std::vector<std::string>{"next", "later"}));
+        EXPECT_TRUE(manager().alerts().empty());
+        EXPECT_EQ(manager().window().alpha(), 0);
+        EXPECT_TRUE(window->isKeyWindow());
+    }
 }
 
 TEST_F(QueuedAlerts, RemovingACoveredAlertChangesNothingOnScreen)
@@ -201,6 +251,12 @@ TEST_F(QueuedAlerts, PictureAlertsRotateByTheirPicturesShape)
 
     ASSERT_TRUE(EventInjector::pressButton("Yes.png"));
     EXPECT_EQ(told->indexes, (std::vector<int>{1}));   // at once, not 0.1 s later
+    // The tall one comes back in a portrait window of its own, seen and pressed.
+    advance(0.5);
+    EXPECT_FALSE(manager().controller().allowRotate());
+    EXPECT_EQ(tall->alpha(), 1);
+    ASSERT_TRUE(EventInjector::pressButton("No.png"));
+    EXPECT_EQ(told->indexes, (std::vector<int>{1, 0}));
     std::filesystem::remove_all(folder);
 }
 

@@ -2168,6 +2168,86 @@ TEST_F(PhotoBrowserTest, RequestsBeforeTheReviewIsShownAgainAreIgnored)
     EXPECT_EQ(store->allPhotos().size(), 2u);
 }
 
+// A run's only photo deleted from the browser closes the review with it. The same screen, set up for the next run,
+// tells that run's browser only of what it completes for it: a save that fails on a full disk (the current photo or
+// every selected one) nothing, the browser keeping every page; a save from the toolbar nothing; a browser's save that
+// works once.
+TEST_F(PhotoBrowserTest, AfterADeleteClosedTheReviewOnlyWhatCompletesIsReportedToTheNextBrowser)
+{
+    review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<CatalogueReviewFilters>(), *store);
+    review->setShareSide(std::make_shared<SaveOnlyShareSide>());
+    auto showRunOf = [&](const std::shared_ptr<PhotoItem>& photo) {
+        const auto& groups = store->groups();
+        store->setCurrentGroupIndex(int(std::find(groups.begin(), groups.end(), photo->group()) - groups.begin()));
+        navigation.reset();   // the closed review's, which would keep the screen as its own
+        open();
+    };
+    int completions = 0;
+    const auto completion = browsernotes::observeSaveDeleteCompleted([&] { ++completions; });
+    struct Case {
+        const char* name;
+        const char* browserChoice;   // nullptr: saved from the toolbar
+        bool diskFull;
+        int completions;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"Single on a full disk", "Single", true, 0},
+                                                     {"All on a full disk", "All", true, 0},
+                                                     {"the toolbar's save", nullptr, false, 0},
+                                                     {"Single with room", "Single", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        const auto single = storeRun(1);
+        const auto five = storeRun(5);
+        showRunOf(single[0]);
+        press("review-select-all");
+        press("review-preview");
+        advance(1);
+        review->photoBrowser()->showDeleteWarning();
+        press("Yes");
+        advance(2);
+        ASSERT_EQ(presenter->presentedViewController(), nullptr) << "the review closed with its last photo";
+        completions = 0;
+
+        showRunOf(five[0]);
+        if (c.diskFull)
+            photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting(
+                [](const std::filesystem::path& to) -> Result<void> {
+                    if (to.extension() == ".plist")
+                        return {};
+                    return makeError("No space left on device", ENOSPC);
+                });
+        const size_t before = libraryCount();
+        press("review-select-all");
+        const auto browser = review->photoBrowser();
+        if (c.browserChoice) {
+            press("review-preview");
+            advance(1);
+            browser->showSaveWarning();
+            press(c.browserChoice);
+        } else {
+            press("review-share");
+        }
+        advance(1);
+        press("Save to Camera Roll");
+        press("YES");
+        ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+        EXPECT_EQ(libraryCount(), before + (c.diskFull ? 0 : c.browserChoice ? 1 : 5));
+        if (c.diskFull) {
+            ASSERT_NE(visibleAlert(), nullptr);
+            EXPECT_EQ(visibleAlert()->message().rfind("0 of", 0), 0u) << visibleAlert()->message();
+            press("OK");
+        }
+        advance(2);
+        EXPECT_EQ(completions, c.completions);
+        if (c.browserChoice) {
+            EXPECT_EQ(navigation->topViewController(), browser.get());
+            EXPECT_EQ(browser->arrayPhotos().size(), 5u - size_t(c.completions));
+        }
+        photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
+        review->dismissMe(false);
+        advance(2);
+    }
+}
+
 // The two ends know each other only by the notifications' names: a request reaches the review whichever browser
 // posts it, and a shown browser takes a completion from any sender, but not once it has left the screen.
 TEST_F(PhotoBrowserTest, RequestsAndCompletionsCountFromAnySender)

@@ -69,6 +69,8 @@ protected:
     }
 
     bool uploading() const { return side->flickrUpload() && side->flickrUpload()->isUploading(); }
+    // Either starts at once on the main thread, before anything reaches Flickr.
+    bool uploadOrSignInStarted() const { return uploading() || !signIn->flickrRequest()->sessionInfo().empty(); }
     bool popupShown() const
     {
         const auto& popup = shell->objScreenPopup();
@@ -258,8 +260,8 @@ TEST_F(FlickrUploadTest, AFailedStepEndsTheBatchWithAnAlertAndGivesTheScreenBack
     expectNoSecretsLogged();
 }
 
-// While an upload runs, another press and repeated sign-in notifications upload nothing more; the screen's
-// appearances do not multiply what one notification starts.
+// While an upload runs, another press and repeated sign-in notifications upload nothing more; nor does a notification
+// once it has ended, however often the screen appeared meanwhile: no sign-in of its own was under way.
 TEST_F(FlickrUploadTest, StartsDuringAnUploadAreIgnored)
 {
     storeLogin();
@@ -285,9 +287,102 @@ TEST_F(FlickrUploadTest, StartsDuringAnUploadAreIgnored)
     review->viewWillAppear(false);
     select({1});
     NotificationCenter::defaultCenter().post(FlickrSignIn::updateAuthInfoNotification);
-    ASSERT_TRUE(runUntil([&] { return flickr->posts().size() == 2 && !uploading(); }));
     advance(2);
-    EXPECT_EQ(flickr->uploads().size(), 2u);
+    EXPECT_FALSE(uploading());
+    EXPECT_EQ(flickr->uploads().size(), 1u);
+    EXPECT_TRUE(flickr->faults().empty()) << flickr->faults().front();
+}
+
+// A kept sign-in whose start-up test is answered once the person's upload has ended: the answer uploads nothing
+// more, and a refused token, forgotten and told ("API Failed"), opens no sign-in nobody asked for.
+TEST_F(FlickrUploadTest, TheStartUpTestsLateAnswerSendsAndOpensNothing)
+{
+    openWithSelection(2, {1});
+    int answers = 0;
+    const NotificationCenter::Token observer = NotificationCenter::defaultCenter().addObserver(
+        FlickrSignIn::updateAuthInfoNotification, nullptr, [&](const Notification&) { ++answers; });
+    struct Case {
+        const char* name;
+        std::optional<FakeFlickr::Reply> test;   // nullopt: "ok"
+        bool kept;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"accepted", std::nullopt, true},
+             {"token refused",
+              FakeFlickr::Reply{200, {}, R"(<rsp stat="fail"><err code="98" msg="Invalid auth token" /></rsp>)"},
+              false}}) {
+        SCOPED_TRACE(c.name);
+        storeLogin();
+        flickr->setGetReply(c.test);
+        const size_t calls = flickr->calls().size();
+        shareToFlickr();
+        ASSERT_TRUE(runUntil([&] { return flickr->calls().size() >= calls + 2 && !uploading(); }));
+        const int before = answers;
+        signIn->authorizeFlickr();
+        ASSERT_TRUE(runUntil([&] { return answers > before; }));
+        // What the answer would start, it starts on the main queue: an upload, or a sign-in's request.
+        advance(2);
+        EXPECT_FALSE(uploadOrSignInStarted());
+        EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
+        const auto all = flickr->calls();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + long(calls), all.end()),
+                  (std::vector<std::string>{"upload", "rest flickr.photos.setMeta", "rest flickr.test.login"}));
+        EXPECT_EQ(signIn->hasStoredLogin(), c.kept);
+        EXPECT_EQ(visibleAlert() ? visibleAlert()->title() : "", c.kept ? "" : "API Failed");
+        if (visibleAlert())
+            press("Dismiss");
+    }
+    NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_TRUE(flickr->faults().empty()) << flickr->faults().front();
+}
+
+// A press without a login begins a sign-in. When Flickr refuses its access token, or cannot be reached for it, the
+// person is told and the upload is abandoned: nothing goes up and no other sign-in opens. A later press signs in
+// again, and its return uploads once; the next word of the sign-in (the token tested) uploads nothing more.
+TEST_F(FlickrUploadTest, OnlyTheUploadThatBeganASignInIsContinuedByItAndOnce)
+{
+    openWithSelection(2, {0});
+    const std::string callback = std::string(FlickrSignIn::callbackURL) + "?oauth_token=" + FakeFlickr::requestToken
+        + "&oauth_verifier=" + FakeFlickr::verifier;
+    auto& app = ui::Application::shared();
+    auto signInFromThePress = [&] {
+        const size_t opened = app.openedURLs().size();
+        shareToFlickr();
+        ASSERT_TRUE(runUntil([&] { return app.openedURLs().size() == opened + 1; }));
+        EXPECT_TRUE(app.openURLFromSystem(callback));
+    };
+    struct Case {
+        const char* name;
+        FakeFlickr::Reply accessToken;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"refused", {401, {}, "oauth_problem=token_rejected"}},
+                                                     {"server unavailable", {503, {}, "busy"}}}) {
+        SCOPED_TRACE(c.name);
+        flickr->setAccessTokenReply(c.accessToken);
+        const size_t calls = flickr->calls().size();
+        const size_t opened = app.openedURLs().size();
+        signInFromThePress();
+        ASSERT_TRUE(runUntil([&] { return signIn->flickrRequest()->sessionInfo().empty(); }));
+        advance(2);
+        ASSERT_NE(visibleAlert(), nullptr);
+        EXPECT_EQ(visibleAlert()->title(), "API Failed");
+        EXPECT_FALSE(uploadOrSignInStarted());
+        EXPECT_EQ(app.openedURLs().size(), opened + 1);
+        const auto all = flickr->calls();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + long(calls), all.end()),
+                  (std::vector<std::string>{"request_token", "access_token"}));
+        press("Dismiss");
+    }
+
+    flickr->setAccessTokenReply(std::nullopt);
+    signInFromThePress();
+    ASSERT_TRUE(runUntil([&] { return flickr->posts().size() == 1 && !uploading(); }));
+    signIn->authorizeFlickr();
+    ASSERT_TRUE(runUntil([&] { return signIn->flickrRequest()->sessionInfo().empty(); }));
+    advance(2);
+    EXPECT_FALSE(uploadOrSignInStarted());
+    EXPECT_EQ(flickr->calls().back(), "rest flickr.test.login");
+    EXPECT_EQ(flickr->uploads().size(), 1u);
     EXPECT_TRUE(flickr->faults().empty()) << flickr->faults().front();
 }
 

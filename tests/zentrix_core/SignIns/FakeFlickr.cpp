@@ -81,17 +81,16 @@ std::vector<std::string> FakeFlickr::faults() const
     return m_faults;
 }
 
-void FakeFlickr::setUploadReply(std::optional<Reply> reply)
+void FakeFlickr::setReply(std::optional<Reply>& slot, std::optional<Reply> reply)
 {
     std::lock_guard lock(m_mutex);
-    m_uploadReply = std::move(reply);
+    slot = std::move(reply);
 }
 
-void FakeFlickr::setPostReply(std::optional<Reply> reply)
-{
-    std::lock_guard lock(m_mutex);
-    m_postReply = std::move(reply);
-}
+void FakeFlickr::setUploadReply(std::optional<Reply> reply) { setReply(m_uploadReply, std::move(reply)); }
+void FakeFlickr::setPostReply(std::optional<Reply> reply) { setReply(m_postReply, std::move(reply)); }
+void FakeFlickr::setGetReply(std::optional<Reply> reply) { setReply(m_getReply, std::move(reply)); }
+void FakeFlickr::setAccessTokenReply(std::optional<Reply> reply) { setReply(m_accessTokenReply, std::move(reply)); }
 
 void FakeFlickr::holdUploads(bool held)
 {
@@ -212,6 +211,8 @@ FakeFlickr::Reply FakeFlickr::answer(const Request& request)
         if (::flickr::valueOf(oauth, "oauth_token") != requestToken
             || ::flickr::valueOf(oauth, "oauth_verifier") != verifier)
             return Reply{401, {}, "oauth_problem=token_rejected"};
+        if (m_accessTokenReply)
+            return *m_accessTokenReply;
         return Reply{200,
                      {},
                      std::string("fullname=Ann&oauth_token=") + accessToken + "&oauth_token_secret=" + accessSecret
@@ -232,6 +233,15 @@ FakeFlickr::Reply FakeFlickr::answer(const Request& request)
         if (m_uploadReply)
             return *m_uploadReply;
         return Reply{200, {}, ok + "<photoid>" + std::to_string(m_nextPhotoID++) + "</photoid></rsp>"};
+    }
+    if (path == "/services/rest" && request.method == "GET") {
+        const net::QueryItems query =
+            net::parseQuery(mark == std::string::npos ? "" : request.target.substr(mark + 1)).valueOr({});
+        m_calls.push_back("rest " + ::flickr::valueOf(query, "method"));
+        check("rest", {});
+        if (m_getReply)
+            return *m_getReply;
+        return Reply{200, {}, ok + R"(<user id="1@N00"><username>ann</username></user></rsp>)"};
     }
     if (path == "/services/rest" && request.method == "POST") {
         net::QueryItems form = net::parseQuery(request.body).valueOr({});

@@ -40,7 +40,7 @@ public:
     FlickrSignIn::Settings settings() const;
     LoopbackHttpServer& server() { return *m_server; }
 
-    // What has arrived, in order: "upload", "rest <method>", "request_token", "access_token".
+    // What has arrived, in order: "upload", "rest <method>" (GET or POST), "request_token", "access_token".
     std::vector<std::string> calls() const;
     std::vector<Upload> uploads() const;
     // The form of each REST POST.
@@ -48,9 +48,12 @@ public:
     // Each request whose signature, consumer key or body did not hold, and why.
     std::vector<std::string> faults() const;
 
-    // Answers in place of the usual ones; nullopt gives back the usual.
+    // Answers in place of the usual ones; nullopt gives back the usual. The start-up's token test (a REST GET) is
+    // answered "ok" with the user's name, as the access token is.
     void setUploadReply(std::optional<Reply> reply);
     void setPostReply(std::optional<Reply> reply);
+    void setGetReply(std::optional<Reply> reply);
+    void setAccessTokenReply(std::optional<Reply> reply);
     // While held, an upload's answer waits (a few seconds at most).
     void holdUploads(bool held);
 
@@ -61,6 +64,7 @@ public:
                                const net::QueryItems& fields, const std::string& tokenSecret);
 
 private:
+    void setReply(std::optional<Reply>& slot, std::optional<Reply> reply);
     Reply answer(const Request& request);
     std::optional<Upload> readMultipart(const Request& request, std::string& fault) const;
 
@@ -73,6 +77,8 @@ private:
     std::vector<std::string> m_faults;
     std::optional<Reply> m_uploadReply;
     std::optional<Reply> m_postReply;
+    std::optional<Reply> m_getReply;
+    std::optional<Reply> m_accessTokenReply;
     bool m_held = false;
     int m_nextPhotoID = 5551001;
 };

@@ -92,12 +92,14 @@ std::shared_ptr<LumioInput> MVPlayer::filterInput() const { return std::dynamic_
 void MVPlayer::load()
 {
     unload();
+    const uint64_t request = m_lastRequest;
     auto asset = av::Asset::create(m_videoURL);
     std::weak_ptr<MVPlayer> weak = weak_from_this();
-    asset->loadTracksAsynchronously([weak, asset] {
-        dispatch::mainQueue().async([weak, asset] {
+    asset->loadTracksAsynchronously([weak, asset, request] {
+        dispatch::mainQueue().async([weak, asset, request] {
             auto self = weak.lock();
-            if (!self)
+            // A later load or an unload has taken this one's place: its movie is neither shown nor reported.
+            if (!self || self->m_lastRequest != request)
                 return;
             if (asset->statusOfTracks() == av::Asset::LoadStatus::Loaded
                 && !asset->tracksWithMediaType(av::MediaType::Video).empty()) {
@@ -182,6 +184,7 @@ void MVPlayer::updateVideoOrientation()
 
 void MVPlayer::unload()
 {
+    ++m_lastRequest;
     setPlayerRate(0);
     // A timer left running would keep reading a movie that is gone.
     stopTimer();

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -46,7 +47,8 @@ public:
     MVPlayer& operator=(const MVPlayer&) = delete;
 
     // Reads the movie at videoURL (its tracks on a global queue); the delegate hears playerVideoLoaded on the
-    // main queue, and with autoPlay a playable movie starts at once.
+    // main queue, and with autoPlay a playable movie starts at once. Only the last load counts: one that a later
+    // load or an unload follows before its movie is read shows and reports nothing.
     void load();
     void unload();
     // False when no playable movie is there.
@@ -139,6 +141,7 @@ private:
     std::atomic<bool> m_playing = false;   // the player's rate is above 0, for the processing queue
     int m_videoOrientation = 1;
     bool m_loaded = false;
+    uint64_t m_lastRequest = 0;   // counts loads and unloads: a load's completion acts only while it is the last
     PlayerPreviewThumb m_previewThumb{*this};
     float m_startPos = 0;
     float m_endPos = 1.0f;
