@@ -133,6 +133,7 @@ void ShootingRun::startRun()
         return;
     m_sessionRunning = true;
     m_endedAtItsCount = false;
+    ++m_currentRun;
     openNewPhotoGroup();
     m_host.runDidStart();
     const int64_t mode = defaults().integerForKey(keys::shootingMode);
@@ -616,6 +617,7 @@ void ShootingRun::startRunAskedFromOutside()
     // Not a press of the shutter: the photos join the newest group, a new one only where the store has none open
     // (at its start, or once that group was removed).
     m_endedAtItsCount = false;
+    ++m_currentRun;
     joinNewestPhotoGroup();
     if (timerSeconds(defaults().integerForKey(keys::timer)) == 0) {
         startCapturingPhotos();

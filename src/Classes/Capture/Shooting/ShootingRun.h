@@ -72,6 +72,10 @@ public:
     // The run a shot belongs to, for filing its photo: a new number each time a run opens its own photo group
     // (0 before the first), so a photo still being processed when its run stops stays in that run's group.
     uint64_t photoGroupRun() const { return m_photoGroupRun; }
+    // The run going, or the last one: a new number at every start (the shutter's, or one asked from outside), so that
+    // a shot's next-shot decision that comes later (the screen flash's second, a RAW capture's finish) reaches its own
+    // run only, never one started after it stopped.
+    uint64_t currentRun() const { return m_currentRun; }
     // Turbo: a frame was recorded (counted like a photo, and through the run's limits); every count becomes
     // `count` (a kept recording's frames, or 0 once it is finished with).
     void turboFrameRecorded();
@@ -190,6 +194,7 @@ private:
     bool m_shotHeld = false;              // a shot waits for the camera to run again
     bool m_endedAtItsCount = false;       // the last run ended at its count, not stopped
     uint64_t m_photoGroupRun = 0;
+    uint64_t m_currentRun = 0;
     std::shared_ptr<dispatch::Timer> m_countDownTimer;
     std::shared_ptr<dispatch::Timer> m_captureThreadTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
