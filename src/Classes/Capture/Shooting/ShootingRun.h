@@ -95,6 +95,9 @@ public:
     // Turbo: another user of the camera changed its format under the recording, which takes none of those frames:
     // the run ends as the shutter ends it, its movie keeping every frame it took.
     void turboCameraTaken();
+    // Turbo: the recorder refused the take this run began (the last take could not be joined, or no movie could be
+    // started), and its alert says why. The run ends as a failed one, rather than show a take that records nothing.
+    void turboTakeRefused();
     void turboTakeEnded();
     void handleCaptureError(const Error& error);
 
@@ -146,7 +149,8 @@ public:
 
 private:
     void startRun();
-    void stopRun();
+    // A failed run ends as any other, without what follows a run that shot (the first run's help).
+    void stopRun(bool failed = false);
     void startTimerWithCountDownValue(int64_t seconds);
     void endAtItsCount();
     // What a Turbo recording begun now may write: the rest of a counted run's count, and the photo limit.
