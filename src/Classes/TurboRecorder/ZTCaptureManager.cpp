@@ -203,6 +203,12 @@ bool ZTCaptureManager::isLastExportFailed() const
     return m_isLastExportFailed;
 }
 
+bool ZTCaptureManager::isTakeAsked(uint64_t take) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_subSessionAsked && take == m_generation;
+}
+
 std::shared_ptr<av::AssetWriterInput> ZTCaptureManager::writerVideoInput() const
 {
     std::lock_guard lock(m_mutex);
@@ -302,7 +308,7 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation,
         if (turbofiles::exists(m_files.previous) && turbofiles::exists(m_files.current)) {
             zlog::info("Turbo: joining the last sub-session before a new one starts");
             if (!joinPreviousAndCurrent()) {
-                endWithoutSubSession("the last sub-session could not be joined");
+                refuseSubSession(generation, "the last sub-session could not be joined");
                 return;
             }
         }
@@ -322,10 +328,10 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation,
     }
     auto writer = makeAssetWriter(recordingSize);
     if (!writer) {
-        restorePreviousAsCurrent();
         showAlertOnMain("Error",
                         "The Turbo recording could not be started. Please make sure you have enough disk space.");
         zlog::error("Turbo: ", writer.error().message);
+        refuseSubSession(generation, "no movie could be started");
         return;
     }
     {
@@ -410,7 +416,9 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
         zlog::error("Turbo: the movie writer did not start: ", outcome.failedWriter->error().message);
         showAlertOnMain("Error",
                         "The Turbo recording could not be started. Please make sure you have enough disk space.");
-        m_queue->async([self = shared_from_this()] { self->endWithoutSubSession("the movie writer did not start"); });
+        m_queue->async([self = shared_from_this(), take = outcome.take] {
+            self->refuseSubSession(take, "the movie writer did not start");
+        });
         return;
     }
     if (outcome.firstOfTheOtherCamera)
@@ -468,7 +476,7 @@ ZTCaptureManager::FrameOutcome ZTCaptureManager::writeFrame(const av::SampleBuff
             m_startRecording = false;
             outcome.failedWriter = std::exchange(m_assetWriter, nullptr);
             m_writerVideoInput.reset();
-            ++m_generation;
+            outcome.take = ++m_generation;
             return outcome;
         }
         m_assetWriter->startSessionAtSourceTime(sample.presentationTime());
@@ -620,6 +628,14 @@ void ZTCaptureManager::endWithoutSubSession(const std::string& why)
 {
     discardSubSession(why);
     sendFinishMessages();
+}
+
+void ZTCaptureManager::refuseSubSession(uint64_t take, const std::string& why)
+{
+    // Told before the finishing messages: the run that asked for the take ends rather than show one recording nothing.
+    if (auto target = delegate())
+        target->captureManagerDidRefuseSubSession(take);
+    endWithoutSubSession(why);
 }
 
 // A sub-session that recorded nothing gets no record, and the recording stays as it was before it.

@@ -122,6 +122,8 @@ public:
     // A stopped sub-session or a retried join is still being ended (its thumbnails not counted).
     bool isFinishingRecording() const { return m_finishingSteps.load() > 0; }
     bool isLastExportFailed() const;
+    // The start a refusal names is still the one asked for: no stop or other start has come since.
+    bool isTakeAsked(uint64_t take) const;
     // The running sub-session's writer input (tests and the benchmark read it).
     std::shared_ptr<av::AssetWriterInput> writerVideoInput() const;
 
@@ -146,6 +148,7 @@ private:
         bool appended = false;
         bool firstOfTheOtherCamera = false;
         bool cameraFormatLost = false;
+        uint64_t take = 0;   // the start whose writer failed
     };
     // Writes a frame of the running sub-session, under the lock.
     FrameOutcome writeFrame(const av::SampleBuffer& sample, const av::CaptureConnection& connection);
@@ -166,6 +169,8 @@ private:
     // Tells the delegate how many frames of the sub-session the failed write cost.
     void tellFramesLost();
     void endWithoutSubSession(const std::string& why);
+    // The start `take` cannot be carried out: its owner hears so, and no sub-session is made.
+    void refuseSubSession(uint64_t take, const std::string& why);
     void discardSubSession(const std::string& why);
     // The previous movie and the current one joined; a failure is kept for the retry and, with `tellFailure`, told
     // to the user.

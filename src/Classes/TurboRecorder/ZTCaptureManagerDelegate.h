@@ -29,4 +29,8 @@ public:
     // those frames are left out of its movie, and the sub-session should end. Sent once a sub-session, on the
     // capture queue.
     virtual void captureManagerDidLoseCameraFormat() {}
+    // A sub-session asked for is refused (the last one could not be joined, or its movie could not be started): the
+    // take records nothing, the alert that says why is on its way, and the finishing messages follow. `take` names
+    // the start refused (ZTCaptureManager::isTakeAsked).
+    virtual void captureManagerDidRefuseSubSession(uint64_t /*take*/) {}
 };

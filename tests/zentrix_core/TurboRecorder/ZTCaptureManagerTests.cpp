@@ -47,6 +47,11 @@ public:
     void captureManagerDidCorrectFramesCount(int64_t kept) override { keptFrames = kept; }
     void captureManagerDidLoseFrames(int64_t lost) override { lostFrames = lost; }
     void captureManagerDidLoseCameraFormat() override { add("camera format lost"); }
+    void captureManagerDidRefuseSubSession(uint64_t take) override
+    {
+        refusedTake = take;
+        add("refused");
+    }
 
     void add(const std::string& call)
     {
@@ -67,6 +72,7 @@ public:
     std::atomic<int> frames{0};
     std::atomic<int64_t> keptFrames{-1};   // the count the recorder last corrected the frames to
     std::atomic<int64_t> lostFrames{-1};   // the frames the recorder last said a failed write cost
+    std::atomic<uint64_t> refusedTake{0};
     std::mutex mutex;
     std::vector<std::string> calls;
 };
@@ -387,7 +393,11 @@ TEST_F(ZTCaptureManagerTest, AWriterThatCannotStartTakesNoFrame)
     settle();
     EXPECT_TRUE(recorder->getSubSessionsInfos().empty());
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }));
-    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"finish merging", "finished"}));
+    // The take is refused, so that its run ends; the refusal names it until the run's stop.
+    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"refused", "finish merging", "finished"}));
+    EXPECT_TRUE(recorder->isTakeAsked(delegate->refusedTake));
+    recorder->stopRecording();
+    EXPECT_FALSE(recorder->isTakeAsked(delegate->refusedTake));
 }
 
 // A disk that fills up while a sub-session records: the owner hears it at once, with the system's reason, and the
@@ -608,9 +618,14 @@ TEST_F(ZTCaptureManagerTest, ANewSubSessionJoinsAFailedJoinFirstSoNoFrameIsLost)
     breakPreviousMovie();
     stop();
     ASSERT_TRUE(recorder->isLastExportFailed());
+    delegate->take();
     recorder->startNewRecording();
     settle();
     EXPECT_FALSE(recorder->isRecording());
+    // Refused, so that the run that asked for it ends.
+    const std::vector<std::string> told = delegate->take();
+    EXPECT_EQ(std::count(told.begin(), told.end(), "refused"), 1);
+    EXPECT_TRUE(recorder->isTakeAsked(delegate->refusedTake));
     repairPreviousMovie();
     EXPECT_EQ(framesIn(recorder->lastFilePath()), 12);
     EXPECT_EQ(framesIn(recorder->filePath()), 2);

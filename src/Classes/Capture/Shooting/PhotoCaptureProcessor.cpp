@@ -39,8 +39,10 @@ void PhotoCaptureProcessor::capturePhoto(av::PhotoOutput& output)
         stillPhotoSettings(output, request, m_movieFolder ? m_movieFolder->path() : paths::tmp());
     {
         std::lock_guard lock(m_mutex);
-        m_shots[settings.uniqueID()] =
-            Shot{stillPhotoKind(request), m_client.waitsForScreenFlash(), false, m_run.photoGroupRun()};
+        m_shots[settings.uniqueID()] = Shot{.kind = stillPhotoKind(request),
+                                            .waitsForScreenFlash = m_client.waitsForScreenFlash(),
+                                            .groupRun = m_run.photoGroupRun(),
+                                            .run = m_run.currentRun()};
     }
     m_takingPhoto = true;
     m_handOffs.enter();
@@ -93,14 +95,23 @@ void PhotoCaptureProcessor::captureOutputDidCapturePhoto(av::PhotoOutput&, const
         if (current->kind == StillPhotoKind::RAW)
             return;
         if (current->waitsForScreenFlash) {
-            dispatch::mainQueue().after(1.0, [weak = self.weak_from_this()] {
+            dispatch::mainQueue().after(1.0, [weak = self.weak_from_this(), run = current->run] {
                 if (const auto alive = weak.lock())
-                    alive->m_run.checkForStopAndResume();
+                    alive->decideNextShot(run);
             });
             return;
         }
-        self.m_run.checkForStopAndResume();
+        self.decideNextShot(current->run);
     });
+}
+
+void PhotoCaptureProcessor::decideNextShot(uint64_t run)
+{
+    // The shutter pressed twice while the decision waited stopped this shot's run and started another: the new run
+    // neither counts this shot nor is ended or driven by it.
+    if (run != m_run.currentRun())
+        return;
+    m_run.checkForStopAndResume();
 }
 
 void PhotoCaptureProcessor::captureOutputDidFinishProcessingPhoto(av::PhotoOutput&, const av::CapturePhoto& photo,
@@ -151,7 +162,7 @@ void PhotoCaptureProcessor::photoCapturedWithSampleBuffer(const std::shared_ptr<
         return;
     m_handOffs.enter();
     m_photosOnTheirWay += 1;
-    processPhoto(0, Shot{StillPhotoKind::Standard, false, false, m_run.photoGroupRun()},
+    processPhoto(0, Shot{.groupRun = m_run.photoGroupRun(), .run = m_run.currentRun()},
                  std::make_shared<const plist::Data>(std::move(*jpeg)));
 }
 
@@ -260,7 +271,7 @@ void PhotoCaptureProcessor::captureOutputDidFinishCapture(av::PhotoOutput&, cons
         m_captures.leave();
     // A failed RAW shot was already handled as a capture error; asking again here would double the requests.
     if (current && current->kind == StillPhotoKind::RAW && !current->failed)
-        onMain([](PhotoCaptureProcessor& self) { self.m_run.checkForStopAndResume(); });
+        onMain([run = current->run](PhotoCaptureProcessor& self) { self.decideNextShot(run); });
 }
 
 void PhotoCaptureProcessor::close(double timeoutSeconds)

@@ -94,9 +94,12 @@ private:
         bool failed = false;
         uint64_t groupRun = 0;      // ShootingRun::photoGroupRun() when it was asked for
         bool storeFailed = false;   // its photo could not be stored: a movie lost with it is not counted again
+        uint64_t run = 0;           // ShootingRun::currentRun() when it was asked for
     };
     std::optional<Shot> shot(int64_t settingsID);
     void markFailed(int64_t settingsID);
+    // The next-shot decision of a shot of `run`, which reaches the run only while it is the one going or the last.
+    void decideNextShot(uint64_t run);
     void processPhoto(int64_t settingsID, const Shot& shot, std::shared_ptr<const plist::Data> data);
     void handOff(int64_t settingsID, const Shot& shot, std::shared_ptr<const plist::Data> data, plist::Dict metadata);
     // The group a photo of `groupRun` goes to: its run's own, opened by its first photo; none (the store's

@@ -133,6 +133,7 @@ void ShootingRun::startRun()
         return;
     m_sessionRunning = true;
     m_endedAtItsCount = false;
+    ++m_currentRun;
     openNewPhotoGroup();
     m_host.runDidStart();
     const int64_t mode = defaults().integerForKey(keys::shootingMode);
@@ -422,6 +423,12 @@ void ShootingRun::turboCameraTaken()
         stopRun();
 }
 
+void ShootingRun::turboTakeRefused()
+{
+    if (m_sessionRunning && m_host.turboRecording())
+        stopRun(true);
+}
+
 void ShootingRun::turboFramesLost(int64_t count) { m_runPhotosLost += count; }
 
 void ShootingRun::turboTakeEnded()
@@ -542,7 +549,7 @@ void ShootingRun::setDiskSpaceValues()
     }
 }
 
-void ShootingRun::stopRun()
+void ShootingRun::stopRun(bool failed)
 {
     m_host.logEvent(eventCapturePressed, plist::Dict{{paramCaptureState, plist::Value("Stopped")}});
     m_host.checkAndToggleFrontFlash(false);
@@ -561,7 +568,7 @@ void ShootingRun::stopRun()
         m_host.showCountDownImage({});
     }
     m_countDown = 0;
-    m_host.runDidStop(m_host.captureError());
+    m_host.runDidStop(failed || m_host.captureError());
     // A run ends whatever else is under way (a camera switch waiting for its last photo, one running): its photos
     // are saved now. Only a stop that the switch starts again is not its end.
     if (defaults().boolForKey(keys::autoSave) && !m_host.runGoesOnAfterCameraSwitch())
@@ -616,6 +623,7 @@ void ShootingRun::startRunAskedFromOutside()
     // Not a press of the shutter: the photos join the newest group, a new one only where the store has none open
     // (at its start, or once that group was removed).
     m_endedAtItsCount = false;
+    ++m_currentRun;
     joinNewestPhotoGroup();
     if (timerSeconds(defaults().integerForKey(keys::timer)) == 0) {
         startCapturingPhotos();

@@ -72,6 +72,10 @@ public:
     // The run a shot belongs to, for filing its photo: a new number each time a run opens its own photo group
     // (0 before the first), so a photo still being processed when its run stops stays in that run's group.
     uint64_t photoGroupRun() const { return m_photoGroupRun; }
+    // The run going, or the last one: a new number at every start (the shutter's, or one asked from outside), so that
+    // a shot's next-shot decision that comes later (the screen flash's second, a RAW capture's finish) reaches its own
+    // run only, never one started after it stopped.
+    uint64_t currentRun() const { return m_currentRun; }
     // Turbo: a frame was recorded (counted like a photo, and through the run's limits); every count becomes
     // `count` (a kept recording's frames, or 0 once it is finished with).
     void turboFrameRecorded();
@@ -91,6 +95,9 @@ public:
     // Turbo: another user of the camera changed its format under the recording, which takes none of those frames:
     // the run ends as the shutter ends it, its movie keeping every frame it took.
     void turboCameraTaken();
+    // Turbo: the recorder refused the take this run began (the last take could not be joined, or no movie could be
+    // started), and its alert says why. The run ends as a failed one, rather than show a take that records nothing.
+    void turboTakeRefused();
     void turboTakeEnded();
     void handleCaptureError(const Error& error);
 
@@ -142,7 +149,8 @@ public:
 
 private:
     void startRun();
-    void stopRun();
+    // A failed run ends as any other, without what follows a run that shot (the first run's help).
+    void stopRun(bool failed = false);
     void startTimerWithCountDownValue(int64_t seconds);
     void endAtItsCount();
     // What a Turbo recording begun now may write: the rest of a counted run's count, and the photo limit.
@@ -190,6 +198,7 @@ private:
     bool m_shotHeld = false;              // a shot waits for the camera to run again
     bool m_endedAtItsCount = false;       // the last run ended at its count, not stopped
     uint64_t m_photoGroupRun = 0;
+    uint64_t m_currentRun = 0;
     std::shared_ptr<dispatch::Timer> m_countDownTimer;
     std::shared_ptr<dispatch::Timer> m_captureThreadTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

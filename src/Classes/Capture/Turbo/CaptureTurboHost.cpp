@@ -25,6 +25,8 @@ void CaptureTurboHost::turboTakeEnded() { m_parts.run.turboTakeEnded(); }
 
 void CaptureTurboHost::turboCameraTaken() { m_parts.run.turboCameraTaken(); }
 
+void CaptureTurboHost::turboTakeRefused() { m_parts.run.turboTakeRefused(); }
+
 void CaptureTurboHost::updateReviewButtonState() { m_parts.reviewAccess.refreshReviewAccess(); }
 
 void CaptureTurboHost::setIsVisible(bool visible) { m_parts.state.isVisible = visible; }

@@ -28,6 +28,7 @@ public:
     void turboFramesLost(int64_t count) override;
     void turboTakeEnded() override;
     void turboCameraTaken() override;
+    void turboTakeRefused() override;
     void updateReviewButtonState() override;
     void setIsVisible(bool visible) override;
     void presentTurboPreview(std::shared_ptr<ui::ViewController> preview, std::function<void()> completion) override;

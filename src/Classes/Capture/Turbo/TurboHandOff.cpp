@@ -17,6 +17,7 @@ TurboHandOff::TurboHandOff(std::shared_ptr<ZTCaptureManager> recorder,
                            std::function<std::shared_ptr<TurboPreviewScreen>()> makeTurboPreview)
     : m_recorder(std::move(recorder)), m_makeTurboPreview(std::move(makeTurboPreview))
 {
+    m_reports->setRecorder(m_recorder);
 }
 
 void TurboHandOff::setHost(std::weak_ptr<TurboHandOffHost> host)
@@ -121,6 +122,10 @@ void TurboHandOff::openWhenThumbnailsAreMade()
         return;
     host->hideActivityIndicator();
     if (m_recorder->isLastExportFailed()) {
+        // An alert is no screen over the camera: under it the capture screen is the camera again, which takes what is
+        // asked from outside (a run, a quit's stop) once it is answered. "NO" covers it again with the preview;
+        // "Process" leaves it to show.
+        host->setIsVisible(true);
         auto alert = std::make_shared<ui::AlertView>(
             localized("Process Last Session ?"),
             localized(
@@ -142,6 +147,7 @@ void TurboHandOff::showTurboPreviewWindow()
         m_turboPreviewController = m_makeTurboPreview ? m_makeTurboPreview() : nullptr;
         if (!m_turboPreviewController) {
             zlog::warning("Turbo: no preview screen to open");
+            host->setIsVisible(true);
             return;
         }
         m_turboPreviewController->setDelegate(weak_from_this());
@@ -159,6 +165,7 @@ void TurboHandOff::showTurboPreviewWindow()
         host->setIsVisible(false);
         host->presentTurboPreview(screen, load);
     } else {
+        host->setIsVisible(true);   // nothing covers the camera
         load();
     }
 }

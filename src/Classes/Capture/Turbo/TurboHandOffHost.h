@@ -31,6 +31,8 @@ public:
     virtual void turboTakeEnded() = 0;
     // Another user of the camera changed its format under the take: the run ends as the shutter ends it.
     virtual void turboCameraTaken() = 0;
+    // The recorder refused the take the run began, and its alert says why: the run ends as a failed one.
+    virtual void turboTakeRefused() = 0;
     // The review button and the count button as the end of a run leaves them.
     virtual void updateReviewButtonState() = 0;
     virtual void setIsVisible(bool visible) = 0;

@@ -3,6 +3,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "src/Classes/Capture/Turbo/TurboHandOffHost.h"
+#include "src/Classes/TurboRecorder/ZTCaptureManager.h"
 
 void TurboRecorderReports::onMain(std::function<void(TurboHandOffHost&)> work)
 {
@@ -63,4 +64,13 @@ void TurboRecorderReports::captureManagerDidLoseFrames(int64_t frames)
 void TurboRecorderReports::captureManagerDidLoseCameraFormat()
 {
     onMain([](TurboHandOffHost& host) { host.turboCameraTaken(); });
+}
+
+void TurboRecorderReports::captureManagerDidRefuseSubSession(uint64_t take)
+{
+    onMain([take, recorder = m_recorder](TurboHandOffHost& host) {
+        // A stop, or a stop and another start, came meanwhile: the refusal is of a take no run waits for now.
+        if (const auto asked = recorder.lock(); asked && asked->isTakeAsked(take))
+            host.turboTakeRefused();
+    });
 }

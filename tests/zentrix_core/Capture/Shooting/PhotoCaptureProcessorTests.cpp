@@ -16,6 +16,7 @@
 #include "tests/support/ClockWaits.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HangLimit.h"
+#include "tests/support/HeldPhotoPictures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
@@ -243,6 +244,65 @@ TEST_F(PhotoCaptureProcessorTest, AScreenFlashRunWaitsForTheFlashAndCountsEachPh
     ASSERT_EQ(host.requestTimes.size(), 5u);
     for (size_t i = 1; i < host.requestTimes.size(); ++i)
         EXPECT_GE(host.requestTimes[i] - host.requestTimes[i - 1], 1.0) << i;
+}
+
+// A shot's next-shot decision comes after its photo: a second later for the front camera's screen flash, at the end
+// of its capture for RAW. The shutter pressed twice meanwhile stops the shot's run and starts one behind the
+// self-timer; the late decision belongs to the stopped run, and the new run counts down and takes its own count.
+TEST_F(PhotoCaptureProcessorTest, ARunStartedAtOnceAfterAStopTakesItsCountWhateverTheStoppedRunDecidesLate)
+{
+    struct Case {
+        const char* name;
+        int64_t mode;
+        int64_t timer;   // 1: 3 s, 2: 5 s
+        bool raw;        // else a screen-flash photo
+        int64_t newRunShots;
+    };
+    const Case cases[] = {
+        {"screen flash, one photo", ShootingRun::modeOnePhoto, 1, false, 1},
+        {"screen flash, run of 5", ShootingRun::modeRunOf5, 2, false, 5},
+        {"RAW, one photo", ShootingRun::modeOnePhoto, 1, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.requests = 0;
+        host.requestTimes.clear();
+        client.stored.clear();
+        client.screenFlash = !c.raw;
+        client.request.rawEnabled = c.raw;
+        defaults().setInteger(c.mode, keys::shootingMode);
+        defaults().setInteger(0, keys::timer);
+        HeldPhotoPictures camera;
+        if (c.raw)
+            camera.hold(output->maxPhotoDimensions());
+        run->Stop();
+        if (c.raw) {
+            // Told captured, its picture held back: its capture, and with it the decision, has not finished.
+            ASSERT_TRUE(shootUntil([&] { return camera.holdsAPhoto() && run->savedImagesCount() > 0; }, 0.05));
+        } else {
+            // Stored, its decision a second away.
+            ASSERT_TRUE(shootUntil([&] { return client.stored.size() == 1; }, 0.01));
+        }
+        ASSERT_TRUE(run->sessionRunning());
+        run->Stop();
+        defaults().setInteger(c.timer, keys::timer);
+        const double countDown = c.timer == 1 ? 3 : 5;
+        run->Stop();
+        const double restartedAt = dispatch::RunLoop::main().now();
+        ASSERT_TRUE(run->isCountingDown());
+        camera.release();
+        ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning() && !run->isCountingDown(); }, 0.05));
+        ASSERT_TRUE(photos->waitForStore(storeTimeout));
+        dispatch::RunLoop::main().drain();
+        EXPECT_EQ(host.requests, 1 + c.newRunShots);
+        EXPECT_EQ(int64_t(client.stored.size()), 1 + c.newRunShots);
+        ASSERT_GE(host.requestTimes.size(), 2u);
+        EXPECT_GE(host.requestTimes[1] - restartedAt, countDown - 0.06);
+        // Nothing either run still had to decide asks for more.
+        for (int step = 0; step < 40; ++step)
+            advance(0.05);
+        EXPECT_EQ(host.requests, 1 + c.newRunShots);
+    }
 }
 
 TEST_F(PhotoCaptureProcessorTest, AfterARefusedRequestAStoppedRunIsStillSaved)

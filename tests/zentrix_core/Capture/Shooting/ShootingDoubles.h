@@ -79,7 +79,8 @@ struct RecordingHost : ShootingRunHost {
     void stopTurboRecordingIfRecording() override { recording = false; }
     void runDidStart() override {}
     void shootingDidBegin() override {}
-    void runDidStop(bool) override {}
+    std::vector<bool> stops;   // whether each run ended as a failed one
+    void runDidStop(bool failed) override { stops.push_back(failed); }
     void showCountDownImage(const std::string& name) override
     {
         if (!name.empty())

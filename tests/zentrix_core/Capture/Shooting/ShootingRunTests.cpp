@@ -285,6 +285,40 @@ TEST_F(ShootingRunTest, ATurboRunRecordsFramesAndTakesNoStillPhoto)
     }
 }
 
+// A take the recorder refuses records nothing: its run ends as a failed one, whatever its mode, and the next press of
+// the shutter starts a run again. A refusal that comes to no Turbo run going ends nothing.
+TEST_F(ShootingRunTest, ARefusedTurboTakeEndsItsRunAsAFailedOne)
+{
+    for (int64_t mode : {ShootingRun::modeRunOf5, ShootingRun::modeContinuousWithDelay}) {
+        SCOPED_TRACE(mode);
+        host = RecordingHost{};
+        host.turboOn = true;
+        set(keys::shootingMode, mode);
+        set(keys::timer, 0);
+        makeRun();
+        run->Stop();
+        ASSERT_TRUE(host.recording);
+        run->turboTakeRefused();
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_FALSE(host.recording);
+        EXPECT_EQ(host.stops, std::vector<bool>{true});
+        run->turboTakeRefused();
+        EXPECT_EQ(host.stops.size(), 1u);
+        run->Stop();
+        EXPECT_TRUE(run->sessionRunning());
+        EXPECT_TRUE(host.recording);
+        run->Stop();
+        EXPECT_EQ(host.stops, (std::vector<bool>{true, false}));
+    }
+    host = RecordingHost{};
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    run->Stop();
+    run->turboTakeRefused();
+    EXPECT_TRUE(run->sessionRunning());
+    run->Stop();
+}
+
 TEST_F(ShootingRunTest, UnknownTimerSettingShootsAtOnce)
 {
     set(keys::shootingMode, ShootingRun::modeOnePhoto);

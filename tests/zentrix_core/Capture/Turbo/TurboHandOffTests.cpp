@@ -32,6 +32,7 @@ public:
     void turboFramesLost(int64_t count) override { calls.push_back("lost " + std::to_string(count)); }
     void turboTakeEnded() override { calls.push_back("take ended"); }
     void turboCameraTaken() override { calls.push_back("camera taken"); }
+    void turboTakeRefused() override { calls.push_back("take refused"); }
     void updateReviewButtonState() override { calls.push_back("review button"); }
     void setIsVisible(bool visible) override { calls.push_back(visible ? "visible" : "invisible"); }
     void presentTurboPreview(std::shared_ptr<ui::ViewController>, std::function<void()> completion) override
@@ -172,6 +173,46 @@ TEST_F(TurboHandOffTest, OpeningThePreviewRightAfterAStopWaitsForTheRecordingToB
     ASSERT_TRUE(made[0]->lastHandOff());
 }
 
+// A take begun while the last join has failed is refused when the join fails again: the screen hears it while that
+// take is the one asked for, and not once the run has stopped it (and started another) before the refusal came.
+TEST_F(TurboHandOffTest, ATakeRefusedByTheRecorderIsToldOnlyWhileItIsTheOneAsked)
+{
+    ASSERT_TRUE(files::writeAtomically(recorder->filePath(), std::vector<uint8_t>{1}).ok());
+    ASSERT_TRUE(files::writeAtomically(recorder->lastFilePath(), std::vector<uint8_t>{1}).ok());
+    UserDefaults::standardUserDefaults().setInteger(9, keys::lastRecordingFramesCount);
+    recorder = ZTCaptureManager::create();
+    handOff = std::make_shared<TurboHandOff>(recorder, nullptr);
+    handOff->setHost(host);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->isGeneratingThumbnails(); }));
+    ASSERT_TRUE(recorder->isLastExportFailed());
+    for (const char* after : {"nothing", "a stop", "a stop and a start"}) {
+        SCOPED_TRACE(after);
+        take();
+        handOff->startRecording(nullptr, {});
+        // The refusal is on its way to the main queue, which has not run since.
+        auto refused = std::make_shared<dispatch::Semaphore>(0);
+        recorder->afterQueuedSteps([refused] { refused->signal(); });
+        ASSERT_TRUE(refused->wait(hangLimit));
+        // The next start waits on the recorder's queue until the refusal has been handled.
+        auto held = std::make_shared<dispatch::Semaphore>(0);
+        recorder->afterQueuedSteps([held] { held->wait(hangLimit); });
+        if (std::string(after) != "nothing")
+            handOff->stopRecording();
+        if (std::string(after) == "a stop and a start")
+            handOff->startRecording(nullptr, {});
+        dispatch::RunLoop::main().drain();
+        const std::vector<std::string> calls = take();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "take refused"), std::string(after) == "nothing" ? 1 : 0);
+        held->signal();
+        handOff->stopRecording();
+        std::atomic<bool> settled{false};
+        recorder->afterQueuedSteps([&] { settled = true; });
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return settled.load(); }));
+        dispatch::RunLoop::main().drain();
+        EXPECT_EQ(recorder->framesCount(), 9);
+    }
+}
+
 TEST_F(TurboHandOffTest, AFailedJoinAsksBeforeOpeningAndFinishingDeletesTheRecording)
 {
     // A kept recording whose last join never completed.
@@ -196,12 +237,14 @@ TEST_F(TurboHandOffTest, AFailedJoinAsksBeforeOpeningAndFinishingDeletesTheRecor
     EXPECT_EQ(alerts[0]->title(), "Process Last Session ?");
     EXPECT_EQ(alerts[0]->tag(), capturescreen::tagTurboJoinRetry);
     EXPECT_TRUE(made.empty());
+    // Under the alert the camera shows, whichever answer comes ("Process" opens nothing).
+    EXPECT_EQ(take(), (std::vector<std::string>{"spinner off", "visible"}));
 
     // "NO" opens the recording as it stands.
     handOff->showTurboPreviewWindow();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0]->lastHandOff()->framesCount, 9);
-    take();
+    EXPECT_EQ(take(), (std::vector<std::string>{"invisible", "present"}));
 
     made[0]->delegate.lock()->turboPreviewControllerDidFinishWithCurrentSession();
     EXPECT_EQ(take(), (std::vector<std::string>{"count 0"}));
