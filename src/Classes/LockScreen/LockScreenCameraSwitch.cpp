@@ -17,9 +17,10 @@ LockScreenCameraSwitch::LockScreenCameraSwitch(bool isBackCamera, bool rawMode, 
 
 void LockScreenCameraSwitch::camSwitchPost()
 {
-    if (m_switchingCam)
+    if (m_switchingCam || m_closed)
         return;
-    if (m_host.takingPhoto && m_host.takingPhoto()) {
+    // Outside a run no next shot comes to perform the switch: it starts now and waits for the shots on their way.
+    if (m_host.shotOnItsWay && m_host.shotOnItsWay() && m_host.sessionRunning && m_host.sessionRunning()) {
         if (m_host.deferToNextShot)
             m_host.deferToNextShot();
         return;
@@ -29,7 +30,7 @@ void LockScreenCameraSwitch::camSwitchPost()
 
 void LockScreenCameraSwitch::performCamSwitch()
 {
-    if (m_switchingCam)
+    if (m_switchingCam || m_closed)
         return;
     m_switchingCam = true;
     const bool running = m_host.sessionRunning && m_host.sessionRunning();
@@ -46,9 +47,11 @@ void LockScreenCameraSwitch::performCamSwitch()
 
 void LockScreenCameraSwitch::performCamSwitchMain()
 {
-    // A photo still in flight finishes on the side it was taken on; the switch waits for it, never for a
-    // later shot, so a run cannot stall on a switch deferred again and again.
-    if (m_host.takingPhoto && m_host.takingPhoto()) {
+    if (m_closed)
+        return;
+    // A shot on its way, photo and movie, finishes on the side it was taken on. The run asks for no shot while the
+    // switch is under way, so the wait ends.
+    if (m_host.shotOnItsWay && m_host.shotOnItsWay()) {
         dispatch::mainQueue().after(photoPollInterval, [weak = weak_from_this()] {
             if (auto self = weak.lock())
                 self->performCamSwitchMain();
@@ -80,6 +83,8 @@ void LockScreenCameraSwitch::performCamSwitchMain()
 
 void LockScreenCameraSwitch::settle()
 {
+    if (m_closed)
+        return;
     if (m_rawMode && !m_isBackCamera && m_rearCamResolution == rawFullResolution) {
         if (m_host.showAlert)
             m_host.showAlert("RAW Mode", "Front camera only supports RAW photo capture at 12MP.");

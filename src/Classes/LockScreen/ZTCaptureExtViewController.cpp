@@ -283,6 +283,10 @@ void ZTCaptureExtViewController::makeRun()
     host.canStartCapture = &ZTCaptureExtViewController::canStartCapture;
     host.performCameraSwitch =
         on([](ZTCaptureExtViewController& screen) { screen.m_cameraSwitch->performCamSwitch(); });
+    host.cameraSwitching = [weak] {
+        auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock());
+        return screen && screen->m_cameraSwitch && screen->m_cameraSwitch->switchingCam();
+    };
     host.runChanged = on([](ZTCaptureExtViewController& screen, bool running) { screen.runChanged(running); });
     host.countDown =
         on([](ZTCaptureExtViewController& screen, std::optional<int> seconds) { screen.showCountDown(seconds); });
@@ -300,9 +304,9 @@ void ZTCaptureExtViewController::makeCameraSwitch(bool back)
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()); };
     LockScreenCameraSwitch::Host host;
-    host.takingPhoto = [screen] {
+    host.shotOnItsWay = [screen] {
         auto s = screen();
-        return s && s->m_shooting->takingPhoto();
+        return s && s->m_shooting->photosInFlight() > 0;
     };
     host.sessionRunning = [screen] {
         auto s = screen();
@@ -407,6 +411,9 @@ void ZTCaptureExtViewController::closeWithin(std::optional<double> seconds)
         return;
     if (!m_closing) {
         m_closing = true;
+        // The camera stays as it is for the shots on their way, and stopped after them.
+        if (m_cameraSwitch)
+            m_cameraSwitch->close();
         if (m_shooting && m_shooting->sessionRunning())
             m_shooting->Stop();
     }
