@@ -28,6 +28,7 @@
 #include "src/Classes/LockScreen/LockScreenShooting.h"
 #include "src/Classes/LockScreen/LockScreenTorch.h"
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -263,7 +264,9 @@ void ZTCaptureExtViewController::makeRun()
     LockScreenShooting::Settings run;
     run.shootingMode = m_appContext->shootingMode;
     run.timerSeconds = m_appContext->timerSeconds;
-    run.delayBetweenCaptures = m_appContext->delayBetweenPics;
+    // The shared record may hold what is no time to wait (not a number, infinite, below zero): no delay then.
+    const double delay = m_appContext->delayBetweenPics;
+    run.delayBetweenCaptures = std::isfinite(delay) && delay > 0 ? delay : 0;
     run.captureMode = m_captureMode;
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto on = [weak](auto work) {

@@ -33,6 +33,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace ztcaptureextviewcontrollertests {
 
@@ -505,6 +506,21 @@ TEST_F(ZTCaptureExtViewControllerTest, TheApplicationsQuitClosesTheScreenAfterTh
     EXPECT_EQ(run().photosInFlight(), 0);
     EXPECT_FALSE(screen->cameraRunning());
     EXPECT_EQ(run().iCount(), run().savedImagesCount());
+}
+
+// The record the application shares may hold a delay that is no time to wait: the continuous run shoots on without one.
+TEST_F(ZTCaptureExtViewControllerTest, ADelayThatIsNoTimeToWaitShootsWithoutOne)
+{
+    for (float delay : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -5.0f}) {
+        SCOPED_TRACE(delay);
+        open(settingsWith([delay](ZTSettingContext& s) {
+            s.shootingMode = 0;   // continuous, with the delay
+            s.delayBetweenPics = delay;
+        }));
+        ASSERT_TRUE(tap("captureButton"));
+        EXPECT_TRUE(shootUntil([&] { return run().iCount() >= 3; }));
+        screen->close();
+    }
 }
 
 TEST_F(ZTCaptureExtViewControllerTest, HoldingTheShutterShootsWhileHeldOnlyInTheContinuousModes)
