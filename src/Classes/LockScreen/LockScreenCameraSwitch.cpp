@@ -19,8 +19,9 @@ void LockScreenCameraSwitch::camSwitchPost()
 {
     if (m_switchingCam || m_closed)
         return;
-    // Outside a run no next shot comes to perform the switch: it starts now and waits for the shots on their way.
-    if (m_host.shotOnItsWay && m_host.shotOnItsWay() && m_host.sessionRunning && m_host.sessionRunning()) {
+    // Anything else on its way (a live photo's movie, a photo outside a run, whose next shot may be long in coming)
+    // the switch waits for itself.
+    if (m_host.takingPhoto && m_host.takingPhoto() && m_host.sessionRunning && m_host.sessionRunning()) {
         if (m_host.deferToNextShot)
             m_host.deferToNextShot();
         return;

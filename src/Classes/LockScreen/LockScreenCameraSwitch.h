@@ -6,7 +6,7 @@
 // The lock-screen capture's switch between the back and the front camera: one switch at a time, a blur over
 // the preview and a flip of the screen while the session changes sides, the light put out for the flip and lit
 // again on the new side, and the RAW limit of the front camera (48 MP drops to 12 MP
-// with an alert, and comes back on the back camera). A switch asked for during a run while a shot is on its way
+// with an alert, and comes back on the back camera). A switch asked for during a run while a photo is being taken
 // is left to the run, which performs it in place of its next shot. The camera stops only once every part of every
 // shot taken has landed, a live photo's movie too: a camera stopped under a shot loses that part, and a movie of a
 // later shot would then be matched to the shot that lost its own.
@@ -20,6 +20,7 @@ public:
     static constexpr int rawFrontResolution = 3;
 
     struct Host {
+        std::function<bool()> takingPhoto;   // a photo asked for has not been processed yet
         // A part of a shot taken has not landed yet: its photo, or a live photo's movie.
         std::function<bool()> shotOnItsWay;
         std::function<bool()> sessionRunning;

@@ -59,7 +59,7 @@ public:
     void Stop();
     // Starts shooting at once, as the automatic run after a launch from the widget or an intent does.
     void startCapturingPhotos();
-    // A camera switch asked for during a run while a shot is on its way: the next shot performs it instead of
+    // A camera switch asked for during a run while a photo is being taken: the next shot performs it instead of
     // shooting.
     void deferCameraSwitch() { m_switchingCamFlag = true; }
     // After a camera switch: the next shot of a run that is on.

@@ -307,6 +307,10 @@ void ZTCaptureExtViewController::makeCameraSwitch(bool back)
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()); };
     LockScreenCameraSwitch::Host host;
+    host.takingPhoto = [screen] {
+        auto s = screen();
+        return s && s->m_shooting->takingPhoto();
+    };
     host.shotOnItsWay = [screen] {
         auto s = screen();
         return s && s->m_shooting->photosInFlight() > 0;

@@ -321,7 +321,8 @@ protected:
     std::shared_ptr<LockScreenCameraSwitch> make(bool raw, int resolution)
     {
         LockScreenCameraSwitch::Host host;
-        host.shotOnItsWay = [this] { return onItsWay; };
+        host.takingPhoto = [this] { return taking; };
+        host.shotOnItsWay = [this] { return taking || moviePending; };
         host.sessionRunning = [this] { return running; };
         host.deferToNextShot = [this] { ++deferred; };
         host.reconfigureSession = [this](bool back) { sides.push_back(back); };
@@ -332,7 +333,8 @@ protected:
         host.stopSession = [this] { ++stops; };
         return LockScreenCameraSwitch::create(true, raw, resolution, host);
     }
-    bool onItsWay = false;
+    bool taking = false;
+    bool moviePending = false;
     bool running = false;
     int deferred = 0;
     int resumed = 0;
@@ -369,7 +371,7 @@ TEST_F(LockScreenCameraSwitchTest, DuringARunTheSwitchWaitsForThePhotoInFlightTh
 {
     auto camera = make(false, 3);
     running = true;
-    onItsWay = true;
+    taking = true;
     camera->camSwitchPost();
     EXPECT_EQ(deferred, 1);
     EXPECT_FALSE(camera->switchingCam());
@@ -377,7 +379,7 @@ TEST_F(LockScreenCameraSwitchTest, DuringARunTheSwitchWaitsForThePhotoInFlightTh
     camera->performCamSwitch();   // the run's next shot hands it over while the photo is still processed
     dispatch::RunLoop::main().advance(1.0);
     EXPECT_TRUE(camera->isBackCamera());
-    onItsWay = false;
+    taking = false;
     dispatch::RunLoop::main().advance(0.1);
     dispatch::RunLoop::main().advance(0.3);
     EXPECT_FALSE(camera->isBackCamera());
@@ -385,27 +387,39 @@ TEST_F(LockScreenCameraSwitchTest, DuringARunTheSwitchWaitsForThePhotoInFlightTh
     EXPECT_EQ(resumed, 1);
 }
 
-// Outside a run no next shot comes to perform a switch: it starts at once, and stops the camera only once every
-// part of the shots on its way has landed. A screen that closes meanwhile keeps its camera as it is.
-TEST_F(LockScreenCameraSwitchTest, OutsideARunTheSwitchStopsTheCameraOnlyOnceNothingIsOnItsWay)
+// Without a photo of a run being taken the switch starts at once, and stops the camera only once every part of the
+// shots on their way has landed: a photo outside a run (whose next shot may never come), a live photo's movie (the
+// run's next shot may be a long delay away). A screen that closes meanwhile keeps its camera as it is.
+TEST_F(LockScreenCameraSwitchTest, OtherwiseTheSwitchStartsAtOnceAndStopsTheCameraOnlyOnceNothingIsOnItsWay)
 {
-    for (bool closed : {false, true}) {
-        SCOPED_TRACE(closed ? "closed meanwhile" : "open");
+    const struct {
+        const char* name;
+        bool run, photo, movie, closed;
+    } cases[] = {
+        {"a photo outside a run", false, true, false, false},
+        {"a live movie during a run", true, false, true, false},
+        {"closed meanwhile", true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         sides.clear();
+        stops = resumed = deferred = 0;
+        running = c.run;
+        taking = c.photo;
+        moviePending = c.movie;
         auto camera = make(false, 3);
-        onItsWay = true;   // a live photo's movie, its photo landed
         camera->camSwitchPost();
         EXPECT_EQ(deferred, 0);
         EXPECT_TRUE(camera->switchingCam());
         dispatch::RunLoop::main().advance(1.0);
         EXPECT_EQ(stops, 0);
-        if (closed)
+        if (c.closed)
             camera->close();
-        onItsWay = false;
+        taking = moviePending = false;
         dispatch::RunLoop::main().advance(1.0);
-        EXPECT_EQ(stops, closed ? 0 : 1);
-        EXPECT_EQ(sides, closed ? std::vector<bool>{} : std::vector<bool>{false});
-        stops = 0;
+        EXPECT_EQ(stops, c.closed ? 0 : 1);
+        EXPECT_EQ(sides, c.closed ? std::vector<bool>{} : std::vector<bool>{false});
+        EXPECT_EQ(resumed, c.run && !c.closed ? 1 : 0);
     }
 }
 
