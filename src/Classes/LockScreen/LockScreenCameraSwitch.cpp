@@ -19,8 +19,9 @@ void LockScreenCameraSwitch::camSwitchPost()
 {
     if (m_switchingCam || m_closed)
         return;
-    // Anything else on its way (a live photo's movie, a photo outside a run, whose next shot may be long in coming)
-    // the switch waits for itself.
+    // A photo being taken during a run is left to finish: the run's next shot performs the switch in its place.
+    // Anything else on its way (a live photo's movie, a photo outside a run) the switch waits for itself, since the
+    // next shot may be long in coming.
     if (m_host.takingPhoto && m_host.takingPhoto() && m_host.sessionRunning && m_host.sessionRunning()) {
         if (m_host.deferToNextShot)
             m_host.deferToNextShot();
