@@ -79,7 +79,8 @@ public:
     void run();
     void stop();
 
-    // Timers and delayed work (internal to this library's Timer and after(), exposed for them).
+    // Timers and delayed work (internal to this library's Timer and after(), exposed for them). A time that is not a
+    // number is refused: logged, its block never runs, and the answer is 0, which cancel takes for none.
     uint64_t scheduleAt(double time, Block block);
     void cancel(uint64_t id);
 
@@ -225,7 +226,8 @@ private:
 // A timer on the main run loop: fires its block on the main thread after its interval, once or repeating,
 // until invalidated. The run loop keeps a scheduled timer alive until it is invalidated (or a one-shot has
 // fired). A repeating timer keeps to its schedule: each firing is set from the time it was due, and firings
-// missed while the main thread was busy are skipped, not bunched. Intervals below 0.1 ms count as 0.1 ms.
+// missed while the main thread was busy are skipped, not bunched. Intervals below 0.1 ms count as 0.1 ms; one that
+// is not a number makes a timer that is invalid from the start and never fires.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     static std::shared_ptr<Timer> scheduled(double interval, bool repeats, std::function<void(Timer&)> block);

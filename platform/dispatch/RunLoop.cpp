@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -127,6 +128,11 @@ void RunLoop::post(Block block)
 
 uint64_t RunLoop::scheduleAt(double time, Block block)
 {
+    // The timers are kept in time order, which a time that is not a number has no place in.
+    if (std::isnan(time)) {
+        zlog::error("RunLoop: a block scheduled at a time that is not a number is refused");
+        return 0;
+    }
     std::lock_guard lock(m_state->mutex);
     uint64_t id = m_state->nextTimerId++;
     m_state->timers.emplace(std::pair{time, id}, std::move(block));
@@ -144,8 +150,10 @@ void RunLoop::cancel(uint64_t id)
     if (found == m_state->timerTimes.end())
         return;
     auto timer = m_state->timers.find(std::pair{found->second, id});
-    cancelled = std::move(timer->second);
-    m_state->timers.erase(timer);
+    if (timer != m_state->timers.end()) {
+        cancelled = std::move(timer->second);
+        m_state->timers.erase(timer);
+    }
     m_state->timerTimes.erase(found);
 }
 

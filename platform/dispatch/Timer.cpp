@@ -31,6 +31,9 @@ void Timer::scheduleLocked(double time)
 {
     // The run loop holds the timer until the firing is run or cancelled.
     m_scheduledId = RunLoop::main().scheduleAt(time, [self = shared_from_this()] { self->fireScheduled(); });
+    // Refused (an interval that is not a number): the timer never fires, and says so.
+    if (m_scheduledId == 0)
+        m_valid = false;
 }
 
 void Timer::fireScheduled()

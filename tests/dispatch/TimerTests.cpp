@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,26 @@ TEST_F(TimersOnManualClock, SwitchingClocksKeepsWhatRemainsOfEachDelay)
     EXPECT_FALSE(fired);
     RunLoop::main().advance(0.1);
     EXPECT_TRUE(fired);
+}
+
+// A time that is not a number has no place among the timers kept in time order: the run loop refuses it, its block
+// never runs, the others fire as before, and a cancel of what was refused does nothing.
+TEST_F(TimersOnManualClock, ATimeThatIsNotANumberIsRefusedAndTheOthersKeepTheirOrder)
+{
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    auto early = Timer::scheduled(1, false, [&](Timer&) { record("early"); });
+    const uint64_t refused = RunLoop::main().scheduleAt(notANumber, [&] { record("refused"); });
+    auto timer = Timer::scheduled(notANumber, true, [&](Timer&) { record("timer"); });
+    mainQueue().after(notANumber, [&] { record("after"); });
+    auto late = Timer::scheduled(2, false, [&](Timer&) { record("late"); });
+    EXPECT_EQ(refused, 0u);
+    EXPECT_FALSE(timer->isValid());
+    RunLoop::main().cancel(refused);
+    timer->invalidate();
+    RunLoop::main().advance(0.5);
+    late->invalidate();
+    RunLoop::main().advance(3);
+    EXPECT_EQ(m_events, (Events{{"early", 1}}));
 }
 
 TEST_F(TimersOnManualClock, AfterDispatchesToItsQueueOnceTheDelayHasPassed)

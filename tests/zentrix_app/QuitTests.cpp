@@ -242,6 +242,30 @@ TEST_F(QuitTest, AQuitDuringTheStartsHeldPassOverTheLibraryEndsInTime)
     EXPECT_EQ(unfinishedFiles(home()), std::vector<fs::path>{});
 }
 
+// A delay between shots edited by hand into no time to wait (not a number, infinite, past a float's range, below
+// zero) reads as no delay: the continuous run shoots on, and the quit after it ends in time. (A delay that was not a
+// number stopped the run after its first photo, and its timer held the quit for good.)
+TEST_F(QuitTest, AHandEditedDelayThatIsNoTimeToWaitShootsWithoutADelayAndTheQuitEndsInTime)
+{
+    const std::string delays[] = {"nan seconds", "NaN minutes", "inf seconds", "1e300 seconds", "-5 seconds"};
+    for (size_t index = 0; index < std::size(delays); ++index) {
+        SCOPED_TRACE(delays[index]);
+        ApplicationProcess application(home() / std::to_string(index));
+        ASSERT_TRUE(application.started());
+        const std::string setTheDelay = "set DELAY_STRING " + delays[index] + "\n";
+        ASSERT_TRUE(application.act("waitfor camera\n"
+                                    "set SHOOTING_MODE 0\n"   // continuous, with the delay
+                                    "set TIMERKEY 0\n"
+                                    + setTheDelay
+                                    + "tap captureButton\n"
+                                      "waitfor photos 3 600\n"
+                                      "tap captureButton\n"
+                                      "waitfor run-ended 600\n"))
+            << application.errors();
+        expectEndedInTime(application.terminate(), application);
+    }
+}
+
 // The test harness drives the application through its input, a line at a time: a signal while the application
 // waits for the next line ends it in order, as during any other command, not by the watchdog.
 TEST_F(QuitTest, ASignalWhileTheScriptWaitsForItsNextLineEndsTheApplicationInOrder)

@@ -17,9 +17,12 @@ LockScreenCameraSwitch::LockScreenCameraSwitch(bool isBackCamera, bool rawMode, 
 
 void LockScreenCameraSwitch::camSwitchPost()
 {
-    if (m_switchingCam)
+    if (m_switchingCam || m_closed)
         return;
-    if (m_host.takingPhoto && m_host.takingPhoto()) {
+    // A photo being taken during a run is left to finish: the run's next shot performs the switch in its place.
+    // Anything else on its way (a live photo's movie, a photo outside a run) the switch waits for itself, since the
+    // next shot may be long in coming.
+    if (m_host.takingPhoto && m_host.takingPhoto() && m_host.sessionRunning && m_host.sessionRunning()) {
         if (m_host.deferToNextShot)
             m_host.deferToNextShot();
         return;
@@ -29,7 +32,7 @@ void LockScreenCameraSwitch::camSwitchPost()
 
 void LockScreenCameraSwitch::performCamSwitch()
 {
-    if (m_switchingCam)
+    if (m_switchingCam || m_closed)
         return;
     m_switchingCam = true;
     const bool running = m_host.sessionRunning && m_host.sessionRunning();
@@ -46,9 +49,11 @@ void LockScreenCameraSwitch::performCamSwitch()
 
 void LockScreenCameraSwitch::performCamSwitchMain()
 {
-    // A photo still in flight finishes on the side it was taken on; the switch waits for it, never for a
-    // later shot, so a run cannot stall on a switch deferred again and again.
-    if (m_host.takingPhoto && m_host.takingPhoto()) {
+    if (m_closed)
+        return;
+    // A shot on its way, photo and movie, finishes on the side it was taken on. The run asks for no shot while the
+    // switch is under way, so the wait ends.
+    if (m_host.shotOnItsWay && m_host.shotOnItsWay()) {
         dispatch::mainQueue().after(photoPollInterval, [weak = weak_from_this()] {
             if (auto self = weak.lock())
                 self->performCamSwitchMain();
@@ -80,6 +85,8 @@ void LockScreenCameraSwitch::performCamSwitchMain()
 
 void LockScreenCameraSwitch::settle()
 {
+    if (m_closed)
+        return;
     if (m_rawMode && !m_isBackCamera && m_rearCamResolution == rawFullResolution) {
         if (m_host.showAlert)
             m_host.showAlert("RAW Mode", "Front camera only supports RAW photo capture at 12MP.");

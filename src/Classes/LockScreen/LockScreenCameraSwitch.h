@@ -6,8 +6,10 @@
 // The lock-screen capture's switch between the back and the front camera: one switch at a time, a blur over
 // the preview and a flip of the screen while the session changes sides, the light put out for the flip and lit
 // again on the new side, and the RAW limit of the front camera (48 MP drops to 12 MP
-// with an alert, and comes back on the back camera). A switch asked for while a photo is in flight is left to
-// the shooting run, which performs it in place of its next shot.
+// with an alert, and comes back on the back camera). A switch asked for during a run while a photo is being taken
+// is left to the run, which performs it in place of its next shot. The camera stops only once every part of every
+// shot taken has landed, a live photo's movie too: a camera stopped under a shot loses that part, and a movie of a
+// later shot would then be matched to the shot that lost its own.
 class LockScreenCameraSwitch : public std::enable_shared_from_this<LockScreenCameraSwitch> {
 public:
     static constexpr double delayDuringRun = 0.15;
@@ -18,7 +20,9 @@ public:
     static constexpr int rawFrontResolution = 3;
 
     struct Host {
-        std::function<bool()> takingPhoto;
+        std::function<bool()> takingPhoto;   // a photo asked for has not been processed yet
+        // A part of a shot taken has not landed yet: its photo, or a live photo's movie.
+        std::function<bool()> shotOnItsWay;
         std::function<bool()> sessionRunning;
         std::function<void()> deferToNextShot;               // the run performs the switch in place of its next shot
         std::function<void(bool back)> reconfigureSession;   // the session set up again on that side
@@ -36,8 +40,10 @@ public:
 
     // The camera switch button.
     void camSwitchPost();
-    // Switches now, or as soon as the photo in flight has been processed.
+    // Switches now, or as soon as every shot on its way has landed.
     void performCamSwitch();
+    // The screen closes: a switch under way goes no further, so no camera is opened or lit after the close.
+    void close() { m_closed = true; }
 
     bool isBackCamera() const { return m_isBackCamera; }
     bool switchingCam() const { return m_switchingCam; }
@@ -53,5 +59,6 @@ private:
     int m_rearCamResolution;
     bool m_needToSwitchRawToFullAfterCamSwitch = false;
     bool m_switchingCam = false;
+    bool m_closed = false;
     Host m_host;
 };

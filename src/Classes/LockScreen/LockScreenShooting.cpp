@@ -149,6 +149,9 @@ void LockScreenShooting::captureStillImage()
 {
     if (m_countDown != 0)
         return;
+    // A photo asked for now could land after the switch has stopped its camera, or its movie never.
+    if (m_host.cameraSwitching && m_host.cameraSwitching())
+        return;   // the switch asks for the next shot once the camera has changed sides
     if (m_switchingCamFlag) {
         m_switchingCamFlag = false;
         if (m_host.performCameraSwitch)

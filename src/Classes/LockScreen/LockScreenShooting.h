@@ -39,6 +39,8 @@ public:
         std::function<void(const std::shared_ptr<av::PhotoCaptureDelegate>&, const std::filesystem::path& liveMovie)>
             capturePhoto;
         std::function<void()> performCameraSwitch;
+        // A camera switch is under way: no photo is asked for until it has ended and resumes the run.
+        std::function<bool()> cameraSwitching;
         std::function<bool()> canStartCapture;                       // asked as the shutter starts a run (none: always)
         std::function<void(bool running)> runChanged;                // capture button look, settings button
         std::function<void(std::optional<int> seconds)> countDown;   // none: label cleared and hidden
@@ -57,7 +59,8 @@ public:
     void Stop();
     // Starts shooting at once, as the automatic run after a launch from the widget or an intent does.
     void startCapturingPhotos();
-    // A camera switch asked for while a photo is in flight: the next shot performs it instead of shooting.
+    // A camera switch asked for during a run while a photo is being taken: the next shot performs it instead of
+    // shooting.
     void deferCameraSwitch() { m_switchingCamFlag = true; }
     // After a camera switch: the next shot of a run that is on.
     void resumeAfterCameraSwitch();

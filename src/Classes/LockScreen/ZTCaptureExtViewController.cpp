@@ -28,6 +28,7 @@
 #include "src/Classes/LockScreen/LockScreenShooting.h"
 #include "src/Classes/LockScreen/LockScreenTorch.h"
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -263,7 +264,9 @@ void ZTCaptureExtViewController::makeRun()
     LockScreenShooting::Settings run;
     run.shootingMode = m_appContext->shootingMode;
     run.timerSeconds = m_appContext->timerSeconds;
-    run.delayBetweenCaptures = m_appContext->delayBetweenPics;
+    // The shared record may hold what is no time to wait (not a number, infinite, below zero): no delay then.
+    const double delay = m_appContext->delayBetweenPics;
+    run.delayBetweenCaptures = std::isfinite(delay) && delay > 0 ? delay : 0;
     run.captureMode = m_captureMode;
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto on = [weak](auto work) {
@@ -283,6 +286,10 @@ void ZTCaptureExtViewController::makeRun()
     host.canStartCapture = &ZTCaptureExtViewController::canStartCapture;
     host.performCameraSwitch =
         on([](ZTCaptureExtViewController& screen) { screen.m_cameraSwitch->performCamSwitch(); });
+    host.cameraSwitching = [weak] {
+        auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock());
+        return screen && screen->m_cameraSwitch && screen->m_cameraSwitch->switchingCam();
+    };
     host.runChanged = on([](ZTCaptureExtViewController& screen, bool running) { screen.runChanged(running); });
     host.countDown =
         on([](ZTCaptureExtViewController& screen, std::optional<int> seconds) { screen.showCountDown(seconds); });
@@ -303,6 +310,10 @@ void ZTCaptureExtViewController::makeCameraSwitch(bool back)
     host.takingPhoto = [screen] {
         auto s = screen();
         return s && s->m_shooting->takingPhoto();
+    };
+    host.shotOnItsWay = [screen] {
+        auto s = screen();
+        return s && s->m_shooting->photosInFlight() > 0;
     };
     host.sessionRunning = [screen] {
         auto s = screen();
@@ -407,6 +418,9 @@ void ZTCaptureExtViewController::closeWithin(std::optional<double> seconds)
         return;
     if (!m_closing) {
         m_closing = true;
+        // The camera stays as it is for the shots on their way, and stopped after them.
+        if (m_cameraSwitch)
+            m_cameraSwitch->close();
         if (m_shooting && m_shooting->sessionRunning())
             m_shooting->Stop();
     }

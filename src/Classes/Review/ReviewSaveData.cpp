@@ -4,9 +4,9 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
+#include "src/Classes/Export/CaptureStamp.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
-#include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 namespace reviewsave {
@@ -25,11 +25,11 @@ Result<PlainPhoto> readPlainPhoto(const PhotoItem& item, bool withDateStamp)
     PlainPhoto photo{std::move(properties.value()), item.photoMetadata().value_or(plist::Dict{}),
                      std::move(image.value())};
     if (withDateStamp) {
-        const auto time = photo.stored.find(photofiles::kMetadataTimeKey);
-        photo.image = DrawWatermark::imageFromImageReplacing(std::move(photo.image),
-                                                             time != photo.stored.end() ? time->second.numberOr(0) : 0);
-        if (!photo.image)
-            return makeError("the date stamp could not be drawn");
+        if (std::optional<double> date = capturestamp::captureDate(photo.stored, photo.properties)) {
+            photo.image = DrawWatermark::imageFromImageReplacing(std::move(photo.image), *date);
+            if (!photo.image)
+                return makeError("the date stamp could not be drawn");
+        }
     }
     return photo;
 }

@@ -49,6 +49,7 @@ protected:
             lastMovie = movie;
         };
         host.performCameraSwitch = [this] { ++switches; };
+        host.cameraSwitching = [this] { return switching; };
         host.countDown = [this](std::optional<int> seconds) { countDowns.push_back(seconds ? *seconds : -1); };
         host.shotNotWritten = [this](const LockScreenShooting::WriteFailure& failure) { told.push_back(failure); };
         shooting = LockScreenShooting::create(home() / "content", settings, host);
@@ -93,6 +94,7 @@ protected:
     std::shared_ptr<LockScreenShooting> shooting;
     int requests = 0;
     int switches = 0;
+    bool switching = false;
     fs::path lastMovie;
     std::vector<int> countDowns;
     std::vector<LockScreenShooting::WriteFailure> told;
@@ -222,6 +224,28 @@ TEST_F(LockScreenShootingTest, ADeferredCameraSwitchTakesThePlaceOfTheNextShot)
     EXPECT_EQ(requests, 2);
 }
 
+// A switch stops its camera and opens the other side's: a shot that falls due meanwhile (a live movie's decision, a
+// delay's timer) asks for no photo, which could land after the camera stopped or lose its movie. The switch's end
+// resumes the run.
+TEST_F(LockScreenShootingTest, NoPhotoIsAskedForWhileACameraSwitchIsUnderWay)
+{
+    make({0, 0, 0.5, LockScreenShooting::CaptureMode::Live});
+    shooting->Stop();
+    const fs::path movie = lastMovie;
+    deliver();
+    switching = true;
+    std::ofstream(movie) << "movie";
+    av::ResolvedPhotoSettings resolved;
+    shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(*output, movie, MediaTime::invalid(),
+                                                                   MediaTime::invalid(), resolved, std::nullopt);
+    dispatch::RunLoop::main().advance(1);
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(fs::exists(home() / "content" / "0001" / photofiles::kLive));
+    switching = false;
+    shooting->resumeAfterCameraSwitch();
+    EXPECT_EQ(requests, 2);
+}
+
 TEST_F(LockScreenShootingTest, LiveMoviesGoToTheirOwnShotsAndTheNextShotWaitsForThem)
 {
     make({0, 0, 0, LockScreenShooting::CaptureMode::Live});
@@ -298,6 +322,7 @@ protected:
     {
         LockScreenCameraSwitch::Host host;
         host.takingPhoto = [this] { return taking; };
+        host.shotOnItsWay = [this] { return taking || moviePending; };
         host.sessionRunning = [this] { return running; };
         host.deferToNextShot = [this] { ++deferred; };
         host.reconfigureSession = [this](bool back) { sides.push_back(back); };
@@ -305,12 +330,15 @@ protected:
             alerts.push_back(title + ": " + message);
         };
         host.resumeRun = [this] { ++resumed; };
+        host.stopSession = [this] { ++stops; };
         return LockScreenCameraSwitch::create(true, raw, resolution, host);
     }
     bool taking = false;
+    bool moviePending = false;
     bool running = false;
     int deferred = 0;
     int resumed = 0;
+    int stops = 0;
     std::vector<bool> sides;
     std::vector<std::string> alerts;
 };
@@ -357,6 +385,42 @@ TEST_F(LockScreenCameraSwitchTest, DuringARunTheSwitchWaitsForThePhotoInFlightTh
     EXPECT_FALSE(camera->isBackCamera());
     EXPECT_FALSE(camera->switchingCam());
     EXPECT_EQ(resumed, 1);
+}
+
+// Without a photo of a run being taken the switch starts at once, and stops the camera only once every part of the
+// shots on their way has landed: a photo outside a run (whose next shot may never come), a live photo's movie (the
+// run's next shot may be a long delay away). A screen that closes meanwhile keeps its camera as it is.
+TEST_F(LockScreenCameraSwitchTest, OtherwiseTheSwitchStartsAtOnceAndStopsTheCameraOnlyOnceNothingIsOnItsWay)
+{
+    const struct {
+        const char* name;
+        bool run, photo, movie, closed;
+    } cases[] = {
+        {"a photo outside a run", false, true, false, false},
+        {"a live movie during a run", true, false, true, false},
+        {"closed meanwhile", true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sides.clear();
+        stops = resumed = deferred = 0;
+        running = c.run;
+        taking = c.photo;
+        moviePending = c.movie;
+        auto camera = make(false, 3);
+        camera->camSwitchPost();
+        EXPECT_EQ(deferred, 0);
+        EXPECT_TRUE(camera->switchingCam());
+        dispatch::RunLoop::main().advance(1.0);
+        EXPECT_EQ(stops, 0);
+        if (c.closed)
+            camera->close();
+        taking = moviePending = false;
+        dispatch::RunLoop::main().advance(1.0);
+        EXPECT_EQ(stops, c.closed ? 0 : 1);
+        EXPECT_EQ(sides, c.closed ? std::vector<bool>{} : std::vector<bool>{false});
+        EXPECT_EQ(resumed, c.run && !c.closed ? 1 : 0);
+    }
 }
 
 TEST(LockScreenTorch, CyclesFourStatesAndTheFrontFlashGivesBackTheBrightness)

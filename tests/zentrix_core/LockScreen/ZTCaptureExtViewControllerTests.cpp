@@ -2,6 +2,9 @@
 
 #include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/av/capture/device/CaptureDeviceInput.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetImageGenerator.h"
+#include "platform/av/media/asset/LivePhotoMovieWriter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/app/Application.h"
@@ -30,6 +33,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace ztcaptureextviewcontrollertests {
 
@@ -327,6 +331,94 @@ TEST_F(ZTCaptureExtViewControllerTest, ClosingRightAfterALiveShotWaitsForItsMovi
     EXPECT_GT(*movie, 0u);
 }
 
+// Which camera a picture shows, over all its pixels: the back camera's blue sky over green ground, or the front
+// camera's warm room.
+char cameraSeenIn(const uint8_t* pixels, int width, int height, size_t bytesPerRow, bool bgra)
+{
+    int64_t blueOverRed = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* pixel = pixels + size_t(y) * bytesPerRow + size_t(x) * 4;
+            blueOverRed += int(pixel[bgra ? 0 : 2]) - int(pixel[bgra ? 2 : 0]);
+        }
+    const int64_t mean = blueOverRed / std::max(1, width * height);
+    return mean > 10 ? 'B' : mean < -30 ? 'F' : '?';
+}
+
+char cameraOfPhoto(const std::filesystem::path& photo)
+{
+    Result<std::vector<uint8_t>> data = files::readFile(photo, kTestFileBytes);
+    Result<Image> image = data ? Image::decode(*data, 1, 64) : Result<Image>(data.error());
+    Result<BitmapRef> bitmap = image ? image->bitmap() : Result<BitmapRef>(image.error());
+    if (!bitmap)
+        return '!';
+    const Bitmap& picture = **bitmap;
+    return cameraSeenIn(picture.pixels.data(), picture.width, picture.height, picture.stride(), false);
+}
+
+char cameraOfMovie(const std::filesystem::path& movie)
+{
+    auto generator = av::AssetImageGenerator::create(av::Asset::create(movie));
+    generator->setMaximumSize({64, 64});
+    Result<av::AssetImageGenerator::Image> frame =
+        generator->copyImageAtTime(MediaTime::makeWithSeconds(av::livePhotoMovieHalfLength, 600));
+    if (!frame)
+        return '!';
+    const av::PixelBuffer& picture = *frame->image;
+    return cameraSeenIn(picture.baseAddress(), picture.width(), picture.height(), picture.bytesPerRow(), true);
+}
+
+// A live burst of this many camera switches. Each live shot's movie takes seconds to make: each count is a case of
+// its own (cmake/Zentrix.cmake, CASE_BY_CASE).
+class LockScreenLiveBurstTest : public ZTCaptureExtViewControllerTest, public testing::WithParamInterface<int> {};
+
+// Each switch is tapped right after a photo has landed, while its movie is still being recorded. The switch waits for
+// every part of the shots on their way, the movie too, so every shot keeps its own movie (of the camera that took its
+// photo), and the close has nothing left to wait for.
+TEST_P(LockScreenLiveBurstTest, EverySwitchWaitsForTheShotsOnTheirWaySoEachShotKeepsItsOwnMovie)
+{
+    const int switches = GetParam();
+    open(settingsWith([](ZTSettingContext& s) {
+        s.shootingMode = 1;   // continuous: a live photo's next shot comes with its movie
+        s.livePhotosEnabled = true;
+    }));
+    ASSERT_TRUE(tap("captureButton"));
+    for (int change = 0; change <= switches; ++change) {
+        const int shots = run().iCount();
+        ASSERT_TRUE(shootUntil([&] { return run().iCount() > shots; }));
+        if (change == switches)
+            break;
+        const bool back = screen->cameraSwitch()->isBackCamera();
+        ASSERT_TRUE(tap("switchCameraButton"));
+        ASSERT_TRUE(shootUntil(
+            [&] { return screen->cameraSwitch()->isBackCamera() != back && !screen->cameraSwitch()->switchingCam(); }));
+    }
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_FALSE(run().sessionRunning());
+    advance(2 * av::livePhotoMovieHalfLength);   // every movie recorded
+    const LogCapture log;
+    screen->close();
+    EXPECT_FALSE(log.containsPart("stopped answering")) << testing::PrintToString(log.lines());
+    EXPECT_EQ(run().photosInFlight(), 0);
+
+    std::string photos, movies;
+    for (int shot = 1; shot <= run().iCount(); ++shot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d", shot);
+        photos += cameraOfPhoto(home() / "content" / name / "p.im");
+        const std::filesystem::path movie = home() / "content" / name / "live.mov";
+        movies += std::filesystem::exists(movie) ? cameraOfMovie(movie) : '-';
+    }
+    EXPECT_EQ(movies, photos);
+    int sidesChanged = 0;
+    for (size_t shot = 1; shot < photos.size(); ++shot)
+        sidesChanged += photos[shot] != photos[shot - 1];
+    EXPECT_EQ(sidesChanged, switches) << photos;
+    EXPECT_EQ(hiddenEntries(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, LockScreenLiveBurstTest, testing::Values(2, 6));
+
 // On a full disk the run stops at the first shot that cannot be written, the person is told once, when every photo
 // on its way has landed, how many of the photos taken could not be written; the badge counts only the shots
 // written, those stay, and a shot that failed half-built leaves nothing of itself in the session.
@@ -414,6 +506,21 @@ TEST_F(ZTCaptureExtViewControllerTest, TheApplicationsQuitClosesTheScreenAfterTh
     EXPECT_EQ(run().photosInFlight(), 0);
     EXPECT_FALSE(screen->cameraRunning());
     EXPECT_EQ(run().iCount(), run().savedImagesCount());
+}
+
+// The record the application shares may hold a delay that is no time to wait: the continuous run shoots on without one.
+TEST_F(ZTCaptureExtViewControllerTest, ADelayThatIsNoTimeToWaitShootsWithoutOne)
+{
+    for (float delay : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -5.0f}) {
+        SCOPED_TRACE(delay);
+        open(settingsWith([delay](ZTSettingContext& s) {
+            s.shootingMode = 0;   // continuous, with the delay
+            s.delayBetweenPics = delay;
+        }));
+        ASSERT_TRUE(tap("captureButton"));
+        EXPECT_TRUE(shootUntil([&] { return run().iCount() >= 3; }));
+        screen->close();
+    }
 }
 
 TEST_F(ZTCaptureExtViewControllerTest, HoldingTheShutterShootsWhileHeldOnlyInTheContinuousModes)

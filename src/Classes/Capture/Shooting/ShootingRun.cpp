@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/foundation/FileUtil.h"
@@ -79,15 +80,24 @@ double ShootingRun::timeIntervalFromDelayString(const std::string& text)
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     auto number = [](const std::string& part) { return double(std::strtof(part.c_str(), nullptr)); };
-    if (lower.find("second") != std::string::npos) {
-        const std::string amount = text.substr(0, lower.find(" second"));
-        const auto slash = amount.find('/');
-        if (slash == std::string::npos)
-            return number(amount);
-        const double divisor = number(amount.substr(slash + 1));
-        return divisor == 0 ? 0 : number(amount.substr(0, slash)) / divisor;
+    auto seconds = [&]() -> double {
+        if (lower.find("second") != std::string::npos) {
+            const std::string amount = text.substr(0, lower.find(" second"));
+            const auto slash = amount.find('/');
+            if (slash == std::string::npos)
+                return number(amount);
+            const double divisor = number(amount.substr(slash + 1));
+            return divisor == 0 ? 0 : number(amount.substr(0, slash)) / divisor;
+        }
+        return number(text.substr(0, lower.find(" minute"))) * 60;
+    };
+    // A setting edited by hand may read "nan", "inf" or a number past a float's range: no time to wait, as "None".
+    const double delay = seconds();
+    if (!std::isfinite(delay) || delay < 0) {
+        zlog::warning("Delay between shots \"", text, "\" is no time to wait: shooting without a delay");
+        return 0;
     }
-    return number(text.substr(0, lower.find(" minute"))) * 60;
+    return delay;
 }
 
 std::string ShootingRun::countDownImageName(int64_t seconds)

@@ -799,8 +799,21 @@ TEST_F(ShootingRunTest, TheShutterDuringATimedAutomaticStartCancelsIt)
 TEST(ShootingRunDelayString, Parses)
 {
     const std::vector<std::pair<std::string, double>> cases = {
-        {"None", 0},        {"1/3 seconds", 1.0 / 3}, {"1/10 seconds", 0.1}, {"1 second", 1},
-        {"30 seconds", 30}, {"1 minute", 60},         {"5 minutes", 300},
+        {"None", 0},
+        {"1/3 seconds", 1.0 / 3},
+        {"1/10 seconds", 0.1},
+        {"1 second", 1},
+        {"30 seconds", 30},
+        {"1 minute", 60},
+        {"5 minutes", 300},
+        // Edited by hand: what is no time to wait reads as "None".
+        {"nan seconds", 0},
+        {"NaN minutes", 0},
+        {"inf seconds", 0},
+        {"-inf minutes", 0},
+        {"1e300 seconds", 0},
+        {"nan/2 seconds", 0},
+        {"-5 seconds", 0},
     };
     for (const auto& [text, seconds] : cases)
         EXPECT_NEAR(ShootingRun::timeIntervalFromDelayString(text), seconds, 1e-6) << text;
