@@ -1,8 +1,12 @@
 // A camera's DNG (12 MP and 48 MP, as the phones write them) checked, as the store checks every RAW photo before it
 // counts it saved, and developed, as a reader shows it: the check must stay a small fraction of the development in
-// time and memory, for it runs on every save and share. Each runs in a child process of its own, so that the peak
-// memory printed is that work's alone; times are the median of the rounds, processor and wall. Aims: the check takes
-// at most a fifth of the development's processor time and a quarter of its peak memory.
+// time and memory, for it runs on every save and share. Each is measured two ways side by side: in this process, LibRaw
+// called directly as the application once did (the raw reader's own work), and as the application does it, through
+// the raw reader program started for each. Each measure runs in a child process of its own, so that the peak memory
+// printed is that work's alone (with the reader's, the two processes' peaks added up); times are the median of the
+// rounds, processor (the reader's included) and wall. Aims: the check takes at most a fifth of the development's
+// processor time and a quarter of its peak memory; the reader's way takes at most 1.15 times the processor time of the
+// direct way, and no more peak memory.
 #include "bench/BenchFolder.h"
 #include "bench/ProcessorTime.h"
 #include "bench/Smoke.h"
@@ -10,6 +14,9 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CameraRaw.h"
+#include "platform/graphics/RawDirectories.h"
+#include "platform/graphics/TiffLayout.h"
+#include "platform/graphics/rawreading/LibRawReading.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +27,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +41,8 @@ struct Figures {
     long peakKilobytes = 0;
 };
 
-// `work` run `rounds` times in a child process; the medians of its rounds and the child's peak resident memory.
+// `work` run `rounds` times in a child process; the medians of its rounds (its own processor time and that of the
+// processes it started) and its peak resident memory, added to the largest of the processes it started.
 Figures measuredInAChild(const std::function<bool()>& work, int rounds)
 {
     int pipeEnds[2];
@@ -49,24 +58,28 @@ Figures measuredInAChild(const std::function<bool()>& work, int rounds)
     if (child == 0) {
         ::close(pipeEnds[0]);
         std::vector<double> walls, processors;
+        auto processorNow = [] { return processorSeconds(RUSAGE_SELF) + processorSeconds(RUSAGE_CHILDREN); };
         for (int round = 0; round < rounds; ++round) {
             const auto start = std::chrono::steady_clock::now();
-            const double processorStart = processorSeconds(RUSAGE_SELF);
+            const double processorStart = processorNow();
             if (!work())
                 ::_exit(2);
-            processors.push_back((processorSeconds(RUSAGE_SELF) - processorStart) * 1e3);
+            processors.push_back((processorNow() - processorStart) * 1e3);
             walls.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         std::sort(walls.begin(), walls.end());
         std::sort(processors.begin(), processors.end());
-        const double medians[2] = {walls[walls.size() / 2], processors[processors.size() / 2]};
-        const bool written = ::write(pipeEnds[1], medians, sizeof medians) == ssize_t(sizeof medians);
+        rusage started{};
+        ::getrusage(RUSAGE_CHILDREN, &started);
+        const double figures[3] = {walls[walls.size() / 2], processors[processors.size() / 2],
+                                   double(started.ru_maxrss)};
+        const bool written = ::write(pipeEnds[1], figures, sizeof figures) == ssize_t(sizeof figures);
         ::_exit(written ? 0 : 3);
     }
     ::close(pipeEnds[1]);
-    double medians[2] = {};
-    const bool read = ::read(pipeEnds[0], medians, sizeof medians) == ssize_t(sizeof medians);
+    double figures[3] = {};
+    const bool read = ::read(pipeEnds[0], figures, sizeof figures) == ssize_t(sizeof figures);
     ::close(pipeEnds[0]);
     int status = 0;
     rusage usage{};
@@ -74,7 +87,50 @@ Figures measuredInAChild(const std::function<bool()>& work, int rounds)
         std::fprintf(stderr, "the measured work failed (status %d)\n", status);
         std::exit(1);
     }
-    return {medians[0], medians[1], usage.ru_maxrss};
+    return {figures[0], figures[1], usage.ru_maxrss + long(figures[2])};
+}
+
+// The DNG's bytes as the checks of its directories read them, from its file.
+tifflayout::ReadBytes readingFile(int fd)
+{
+    return [fd](uint64_t offset, uint8_t* into, size_t count) {
+        return ::pread(fd, into, count, off_t(offset)) == ssize_t(count);
+    };
+}
+
+uint64_t sizeOf(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? uint64_t(status.st_size) : 0;
+}
+
+// The check as the application once made it, LibRaw in its own process: the directories, then LibRaw's reading.
+Result<void> checkedInProcess(int fd)
+{
+    const uint64_t bytes = sizeOf(fd);
+    for (auto check : {rawdirectories::checkRawSamplesLaidOut, tifflayout::checkPicturesInFile,
+                       rawdirectories::checkLibRawReadsThemAlike})
+        if (Result<void> checked = check(readingFile(fd), bytes); !checked)
+            return checked;
+    return librawreading::checkSamples(fd, bytes);
+}
+
+// The development as the application once made it: the directories, then LibRaw developing into a bitmap of its own.
+Result<Bitmap> developedInProcess(int fd)
+{
+    const uint64_t bytes = sizeOf(fd);
+    for (auto check : {rawdirectories::checkRawSamplesLaidOut, rawdirectories::checkLibRawReadsThemAlike})
+        if (Result<void> checked = check(readingFile(fd), bytes); !checked)
+            return checked.error();
+    Bitmap bitmap;
+    const Result<librawreading::Developed> developed =
+        librawreading::develop(fd, bytes, false, [&](int width, int height) {
+            bitmap = Bitmap::uninitialised(width, height);
+            return bitmap.pixels.data();
+        });
+    if (!developed)
+        return developed.error();
+    return bitmap;
 }
 
 // Whether `read` (the check or the development, of the file open as its argument) takes the DNG; says why not.
@@ -92,11 +148,29 @@ bool takes(const char* act, const fs::path& dng, Read read)
     return bool(result);
 }
 
-// What the check may cost of the development, at the most.
+// What the check may cost of the development, at the most; what the reader's way may cost of the direct way.
 constexpr double processorTimeAim = 0.2;
 constexpr double peakMemoryAim = 0.25;
+constexpr double readerProcessorAim = 1.15;
+constexpr double readerMemoryAim = 1.0;
 
 const char* metOrNot(double figure, double aim) { return figure <= aim ? "met" : "NOT MET"; }
+
+void print(const char* what, const Figures& figures)
+{
+    std::printf("  %-28s %8.1f ms wall %8.1f ms processor, peak memory %6ld MB\n", what, figures.wallMilliseconds,
+                figures.processorMilliseconds, figures.peakKilobytes / 1024);
+}
+
+// How the second costs against the first, in processor time and peak memory, against the aims.
+void compare(const char* what, const Figures& first, const Figures& second, double timeAim, double memoryAim)
+{
+    const double timeShare = second.processorMilliseconds / std::max(0.001, first.processorMilliseconds);
+    const double memoryShare = double(second.peakKilobytes) / double(std::max(1L, first.peakKilobytes));
+    std::printf("  %s: %.3f of the processor time (aim <= %.2f: %s), %.3f of the peak memory (aim <= %.2f: %s)\n",
+                what, timeShare, timeAim, metOrNot(timeShare, timeAim), memoryShare, memoryAim,
+                metOrNot(memoryShare, memoryAim));
+}
 
 }
 
@@ -122,19 +196,21 @@ int main()
         const Figures development =
             measuredInAChild([&] { return takes("development", dng, [](int fd) { return cameraraw::develop(fd); }); },
                              developmentRounds);
+        const Figures checkInProcess =
+            measuredInAChild([&] { return takes("check", dng, checkedInProcess); }, checkRounds);
+        const Figures developmentInProcess =
+            measuredInAChild([&] { return takes("development", dng, developedInProcess); }, developmentRounds);
         std::printf("%.0f MP DNG (%ju bytes), median of %d checks and %d developments\n",
                     size.width * double(size.height) / 1e6, std::uintmax_t(fs::file_size(dng)), checkRounds,
                     developmentRounds);
-        std::printf("  check:       %8.1f ms wall %8.1f ms processor, peak memory %6ld MB\n", check.wallMilliseconds,
-                    check.processorMilliseconds, check.peakKilobytes / 1024);
-        std::printf("  development: %8.1f ms wall %8.1f ms processor, peak memory %6ld MB\n",
-                    development.wallMilliseconds, development.processorMilliseconds, development.peakKilobytes / 1024);
-        const double timeShare = check.processorMilliseconds / std::max(0.001, development.processorMilliseconds);
-        const double memoryShare = double(check.peakKilobytes) / double(std::max(1L, development.peakKilobytes));
-        std::printf("  check / development: %.3f of the processor time (aim <= %.2f: %s), %.3f of the peak memory "
-                    "(aim <= %.2f: %s)\n",
-                    timeShare, processorTimeAim, metOrNot(timeShare, processorTimeAim), memoryShare, peakMemoryAim,
-                    metOrNot(memoryShare, peakMemoryAim));
+        print("check, in process:", checkInProcess);
+        print("check, by the raw reader:", check);
+        print("development, in process:", developmentInProcess);
+        print("development, by the raw reader:", development);
+        compare("check / development", development, check, processorTimeAim, peakMemoryAim);
+        compare("the raw reader's check / in process", checkInProcess, check, readerProcessorAim, readerMemoryAim);
+        compare("the raw reader's development / in process", developmentInProcess, development, readerProcessorAim,
+                readerMemoryAim);
     }
     return 0;
 }
