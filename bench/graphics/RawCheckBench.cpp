@@ -3,8 +3,8 @@
 // time and memory, for it runs on every save and share. Each is measured two ways side by side: in this process, LibRaw
 // called directly as the application once did (the raw reader's own work), and as the application does it, through
 // the raw reader program started for each. Each measure runs in a child process of its own, so that the peak memory
-// printed is that work's alone (with the reader's, the two processes' peaks added up); times are the median of the
-// rounds, processor (the reader's included) and wall. Aims: the check takes at most a fifth of the development's
+// printed is that work's alone (with the reader's: the most the two processes held at once); times are the median of
+// the rounds, processor (the reader's included) and wall. Aims: the check takes at most a fifth of the development's
 // processor time and a quarter of its peak memory; the reader's way takes at most 1.15 times the processor time of the
 // direct way, and no more peak memory.
 #include "bench/BenchFolder.h"
@@ -38,8 +38,26 @@ namespace {
 struct Figures {
     double wallMilliseconds = 0;
     double processorMilliseconds = 0;
-    long peakKilobytes = 0;
+    long peakKilobytes = 0;         // the most the measured process and the reader it started held at once
+    long readerPeakKilobytes = 0;   // the largest process it started (the raw reader)
 };
+
+// The resident memory of this process now, in kilobytes.
+long residentKilobytes()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    long kilobytes = 0;
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1)
+            break;
+    if (status)
+        std::fclose(status);
+    return kilobytes;
+}
+
+// What of the reader's shared memory is left beside the picture while it is copied out (RawReaderProcess.cpp).
+constexpr long kCopiedAtATimeKilobytes = 16 * 1024;
 
 // `work` run `rounds` times in a child process; the medians of its rounds (its own processor time and that of the
 // processes it started) and its peak resident memory, added to the largest of the processes it started.
@@ -57,6 +75,7 @@ Figures measuredInAChild(const std::function<bool()>& work, int rounds)
     }
     if (child == 0) {
         ::close(pipeEnds[0]);
+        const long before = residentKilobytes();
         std::vector<double> walls, processors;
         auto processorNow = [] { return processorSeconds(RUSAGE_SELF) + processorSeconds(RUSAGE_CHILDREN); };
         for (int round = 0; round < rounds; ++round) {
@@ -72,13 +91,13 @@ Figures measuredInAChild(const std::function<bool()>& work, int rounds)
         std::sort(processors.begin(), processors.end());
         rusage started{};
         ::getrusage(RUSAGE_CHILDREN, &started);
-        const double figures[3] = {walls[walls.size() / 2], processors[processors.size() / 2],
-                                   double(started.ru_maxrss)};
+        const double figures[4] = {walls[walls.size() / 2], processors[processors.size() / 2],
+                                   double(started.ru_maxrss), double(before)};
         const bool written = ::write(pipeEnds[1], figures, sizeof figures) == ssize_t(sizeof figures);
         ::_exit(written ? 0 : 3);
     }
     ::close(pipeEnds[1]);
-    double figures[3] = {};
+    double figures[4] = {};
     const bool read = ::read(pipeEnds[0], figures, sizeof figures) == ssize_t(sizeof figures);
     ::close(pipeEnds[0]);
     int status = 0;
@@ -87,7 +106,13 @@ Figures measuredInAChild(const std::function<bool()>& work, int rounds)
         std::fprintf(stderr, "the measured work failed (status %d)\n", status);
         std::exit(1);
     }
-    return {figures[0], figures[1], usage.ru_maxrss + long(figures[2])};
+    // The reader runs while this process holds what it held before the work (it makes the picture's bitmap only once
+    // the reader has ended); then this process holds the picture and what is left of the reader's shared memory, a
+    // part copied at a time.
+    const long reader = long(figures[2]), before = long(figures[3]);
+    const long atOnce =
+        reader > 0 ? std::max(before + reader, usage.ru_maxrss + kCopiedAtATimeKilobytes) : usage.ru_maxrss;
+    return {figures[0], figures[1], atOnce, reader};
 }
 
 // The DNG's bytes as the checks of its directories read them, from its file.
@@ -158,8 +183,11 @@ const char* metOrNot(double figure, double aim) { return figure <= aim ? "met" :
 
 void print(const char* what, const Figures& figures)
 {
-    std::printf("  %-28s %8.1f ms wall %8.1f ms processor, peak memory %6ld MB\n", what, figures.wallMilliseconds,
+    std::printf("  %-34s %8.1f ms wall %8.1f ms processor, peak memory %6ld MB", what, figures.wallMilliseconds,
                 figures.processorMilliseconds, figures.peakKilobytes / 1024);
+    if (figures.readerPeakKilobytes > 0)
+        std::printf(" (the reader's %ld MB)", figures.readerPeakKilobytes / 1024);
+    std::printf("\n");
 }
 
 // How the second costs against the first, in processor time and peak memory, against the aims.
@@ -167,8 +195,8 @@ void compare(const char* what, const Figures& first, const Figures& second, doub
 {
     const double timeShare = second.processorMilliseconds / std::max(0.001, first.processorMilliseconds);
     const double memoryShare = double(second.peakKilobytes) / double(std::max(1L, first.peakKilobytes));
-    std::printf("  %s: %.3f of the processor time (aim <= %.2f: %s), %.3f of the peak memory (aim <= %.2f: %s)\n",
-                what, timeShare, timeAim, metOrNot(timeShare, timeAim), memoryShare, memoryAim,
+    std::printf("  %s: %.3f of the processor time (aim <= %.2f: %s), %.3f of the peak memory (aim <= %.2f: %s)\n", what,
+                timeShare, timeAim, metOrNot(timeShare, timeAim), memoryShare, memoryAim,
                 metOrNot(memoryShare, memoryAim));
 }
 

@@ -112,9 +112,8 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                return makeError(std::string("DNG: the photo cannot be handed to the raw reader: ")
-                                     + std::strerror(errno),
-                                 errno);
+                return makeError(
+                    std::string("DNG: the photo cannot be handed to the raw reader: ") + std::strerror(errno), errno);
             at += size_t(n);
         }
         ::fcntl(memory.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
@@ -272,14 +271,16 @@ Result<void> checkSamples(int fd)
 Result<DecodedImage> develop(std::span<const uint8_t> data, int minimumLongSide)
 {
     return withPhoto<DecodedImage>(photoOfData(data), [&](const Photo& photo) {
-        return developPhoto(photo, [&] { return HandedFile::ofData(data); }, minimumLongSide);
+        return developPhoto(
+            photo, [&] { return HandedFile::ofData(data); }, minimumLongSide);
     });
 }
 
 Result<DecodedImage> develop(int fd, int minimumLongSide)
 {
     return withPhoto<DecodedImage>(photoOfFile(fd), [&](const Photo& photo) {
-        return developPhoto(photo, [&] { return HandedFile::ofFile(fd); }, minimumLongSide);
+        return developPhoto(
+            photo, [&] { return HandedFile::ofFile(fd); }, minimumLongSide);
     });
 }
 

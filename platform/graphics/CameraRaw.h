@@ -9,8 +9,8 @@
 
 // A camera's RAW photo, a DNG, developed into a picture by LibRaw as a person's RAW tool shows it: white-balanced as
 // the camera shot it, in sRGB with its curve, not brightened, the bitmap as the sensor laid it out and the file's
-// orientation beside it. LibRaw runs in a process of its own, the raw reader (RawReaderProcess.h), handed the open file:
-// whatever a crafted file does to it (a crash, a hang, memory without end) is that photo's error, never this
+// orientation beside it. LibRaw runs in a process of its own, the raw reader (RawReaderProcess.h), handed the open
+// file: whatever a crafted file does to it (a crash, a hang, memory without end) is that photo's error, never this
 // process's. Bounded as the image codecs are: a file claiming more than decodelimits::kMaxPixels is refused before its
 // samples are read, one whose samples end early is an error (never a picture of zeros), and so is running out of
 // memory. Only uncompressed samples are read, as the cameras here write them. A file whose directories LibRaw would

@@ -67,9 +67,10 @@ std::string listed(const std::vector<uint8_t>& colours)
     return text;
 }
 
-// A pattern of three colours over 2 x 2 pixels is a Bayer pattern: green (the second of the planes, in the planes' order
-// where they are given, else by its value) twice, on a diagonal, red and blue once. LibRaw develops any other (red
-// twice, or green beside green) from memory it never set: the same bytes develop into another picture at each open.
+// A pattern of three colours over 2 x 2 pixels is a Bayer pattern: green (the second of the planes, in the planes'
+// order where they are given, else by its value) twice, on a diagonal, red and blue once. LibRaw develops any other
+// (red twice, or green beside green) from memory it never set: the same bytes develop into another picture at each
+// open.
 Result<void> checkBayer(const Directory& directory, const std::vector<uint8_t>& pattern,
                         const std::vector<uint8_t>& planes)
 {
@@ -80,7 +81,8 @@ Result<void> checkBayer(const Directory& directory, const std::vector<uint8_t>& 
         const auto found = std::find(planes.begin(), planes.end(), colour);
         plane.push_back(planes.empty() ? colour : size_t(found - planes.begin()));
     }
-    const bool greenOnADiagonal = (plane[0] == kGreen && plane[3] == kGreen) || (plane[1] == kGreen && plane[2] == kGreen);
+    const bool greenOnADiagonal =
+        (plane[0] == kGreen && plane[3] == kGreen) || (plane[1] == kGreen && plane[2] == kGreen);
     if (!greenOnADiagonal)
         return makeError(where(directory) + ": its CFA pattern " + listed(pattern)
                          + " of three colours is no Bayer pattern (green twice, on a diagonal), which LibRaw develops "
@@ -237,45 +239,47 @@ Result<RawPicture> rawPicture(const tifflayout::ReadBytes& read, uint64_t fileBy
         return makeError("the file is no DNG");
     std::optional<RawPicture> found;
     std::optional<uint64_t> firstOrientation;
-    const Result<void> walked = tifflayout::everyDirectory(read, fileBytes, [&](const Directory& directory) -> Result<void> {
-        if (directory.index() == 0)
-            firstOrientation = directory.firstNumber(Orientation);
-        if (!holdsRawSamples(directory) || directory.firstNumber(NewSubfileType).value_or(0) != 0)
+    const Result<void> walked =
+        tifflayout::everyDirectory(read, fileBytes, [&](const Directory& directory) -> Result<void> {
+            if (directory.index() == 0)
+                firstOrientation = directory.firstNumber(Orientation);
+            if (!holdsRawSamples(directory) || directory.firstNumber(NewSubfileType).value_or(0) != 0)
+                return {};
+            if (found)
+                return makeError(where(directory) + ": a second main picture of raw samples");
+            const uint64_t compression = directory.firstNumber(Compression).value_or(1);
+            if (compression != 1)
+                return makeError(where(directory) + ": samples stored other than uncompressed (compression "
+                                 + std::to_string(compression) + ") are not read");
+            const std::optional<uint64_t> width = directory.firstNumber(ImageWidth),
+                                          height = directory.firstNumber(ImageLength);
+            if (!width || !height)
+                return makeError(where(directory) + ": its raw samples have no size");
+            if (Result<void> size = decodelimits::checkPictureSize("DNG", int64_t(*width), int64_t(*height)); !size)
+                return size;
+            // A byte a sample at the least: directories that point at the same few bytes again and again do not make a
+            // picture of millions of pixels out of a small file.
+            if (*width * *height > fileBytes)
+                return makeError("the file of " + std::to_string(fileBytes) + " bytes cannot hold the "
+                                 + std::to_string(*width) + " x " + std::to_string(*height) + " samples it claims");
+            RawPicture picture{int(*width), int(*height), 1,
+                               directory.firstNumber(PhotometricInterpretation) == kMosaic};
+            // The area of the sensor that saw the scene, as LibRaw takes it: top, left, bottom, right.
+            if (const Directory::Entry* area = directory.find(ActiveArea)) {
+                const std::optional<std::vector<uint64_t>> sides = directory.numbers(*area);
+                if (!sides || sides->size() != 4 || (*sides)[2] <= (*sides)[0] || (*sides)[3] <= (*sides)[1]
+                    || (*sides)[2] > *height || (*sides)[3] > *width)
+                    return makeError(where(directory) + ": its active area (ActiveArea) is not within its samples");
+                picture.width = int((*sides)[3] - (*sides)[1]);
+                picture.height = int((*sides)[2] - (*sides)[0]);
+            }
+            if (uint64_t(picture.width) < kSmallestSide || uint64_t(picture.height) < kSmallestSide)
+                return makeError("a picture of " + std::to_string(picture.width) + " x "
+                                 + std::to_string(picture.height) + " pixels is smaller than LibRaw develops");
+            picture.exifOrientation = int(directory.firstNumber(Orientation).value_or(1));
+            found = picture;
             return {};
-        if (found)
-            return makeError(where(directory) + ": a second main picture of raw samples");
-        const uint64_t compression = directory.firstNumber(Compression).value_or(1);
-        if (compression != 1)
-            return makeError(where(directory) + ": samples stored other than uncompressed (compression "
-                             + std::to_string(compression) + ") are not read");
-        const std::optional<uint64_t> width = directory.firstNumber(ImageWidth),
-                                      height = directory.firstNumber(ImageLength);
-        if (!width || !height)
-            return makeError(where(directory) + ": its raw samples have no size");
-        if (Result<void> size = decodelimits::checkPictureSize("DNG", int64_t(*width), int64_t(*height)); !size)
-            return size;
-        // A byte a sample at the least: directories that point at the same few bytes again and again do not make a
-        // picture of millions of pixels out of a small file.
-        if (*width * *height > fileBytes)
-            return makeError("the file of " + std::to_string(fileBytes) + " bytes cannot hold the "
-                             + std::to_string(*width) + " x " + std::to_string(*height) + " samples it claims");
-        RawPicture picture{int(*width), int(*height), 1, directory.firstNumber(PhotometricInterpretation) == kMosaic};
-        // The area of the sensor that saw the scene, as LibRaw takes it: top, left, bottom, right.
-        if (const Directory::Entry* area = directory.find(ActiveArea)) {
-            const std::optional<std::vector<uint64_t>> sides = directory.numbers(*area);
-            if (!sides || sides->size() != 4 || (*sides)[2] <= (*sides)[0] || (*sides)[3] <= (*sides)[1]
-                || (*sides)[2] > *height || (*sides)[3] > *width)
-                return makeError(where(directory) + ": its active area (ActiveArea) is not within its samples");
-            picture.width = int((*sides)[3] - (*sides)[1]);
-            picture.height = int((*sides)[2] - (*sides)[0]);
-        }
-        if (uint64_t(picture.width) < kSmallestSide || uint64_t(picture.height) < kSmallestSide)
-            return makeError("a picture of " + std::to_string(picture.width) + " x " + std::to_string(picture.height)
-                             + " pixels is smaller than LibRaw develops");
-        picture.exifOrientation = int(directory.firstNumber(Orientation).value_or(1));
-        found = picture;
-        return {};
-    });
+        });
     if (!walked)
         return walked.error();
     if (!found)

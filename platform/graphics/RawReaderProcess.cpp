@@ -102,8 +102,8 @@ std::string signalName(int signal)
 
 struct Outcome {
     bool timedOut = false;
-    int status = 0;        // as waitpid gives it
-    std::string answer;    // all the program wrote to its answer's pipe, up to the longest answer and one byte more
+    int status = 0;       // as waitpid gives it
+    std::string answer;   // all the program wrote to its answer's pipe, up to the longest answer and one byte more
 };
 
 // Waits for the program's answer and its end, within `seconds`; kills it past them. Never leaves it running.
@@ -115,7 +115,8 @@ Outcome awaitEnd(pid_t child, int answerFd, double seconds)
     bool answerOpen = true, ended = false;
     const size_t longest = sizeof(Header) + kLongestMessage + 1;
     while ((answerOpen || (!ended && pidFd >= 0)) && !outcome.timedOut) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             outcome.timedOut = true;
             break;
@@ -139,8 +140,7 @@ Outcome awaitEnd(pid_t child, int answerFd, double seconds)
     }
     if (outcome.timedOut || answerOpen)
         ::kill(child, SIGKILL);
-    while (::waitpid(child, &outcome.status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &outcome.status, 0) < 0 && errno == EINTR) {}
     if (pidFd >= 0)
         ::close(pidFd);
     return outcome;
@@ -265,7 +265,8 @@ Result<Bitmap> pictureOf(int picture, int width, int height)
         return makeError("DNG: the raw reader's picture is not of the size it gives");
     Bitmap bitmap = Bitmap::uninitialised(width, height);
     for (size_t at = 0; at < bytes;) {
-        const ssize_t got = ::pread(picture, bitmap.pixels.data() + at, std::min(kCopiedAtATime, bytes - at), off_t(at));
+        const ssize_t got =
+            ::pread(picture, bitmap.pixels.data() + at, std::min(kCopiedAtATime, bytes - at), off_t(at));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -208,11 +208,12 @@ plist::Data withAPatternOf36InThePreviewNamedAs(uint16_t type, uint32_t count)
     return dng;
 }
 
-// The camera's DNG (of 16-bit samples, its sides multiples of 16) with its mosaic stored in 16 x 16 tiles, uncompressed,
-// in place of strips: libtiff reads it as the striped file.
+// The camera's DNG (of 16-bit samples, its sides multiples of 16) with its mosaic stored in 16 x 16 tiles,
+// uncompressed, in place of strips: libtiff reads it as the striped file.
 plist::Data inTiles(const plist::Data& dng)
 {
-    const uint32_t width = numberAt(dng, entryOf(dng, 256) + 8) & 0xffff, height = numberAt(dng, entryOf(dng, 257) + 8) & 0xffff;
+    const uint32_t width = numberAt(dng, entryOf(dng, 256) + 8) & 0xffff,
+                   height = numberAt(dng, entryOf(dng, 257) + 8) & 0xffff;
     const uint32_t samples = numberAt(dng, entryOf(dng, 273) + 8);   // the one strip of a small mosaic
     constexpr uint32_t side = 16;
     plist::Data tiled = dng;
@@ -234,7 +235,8 @@ plist::Data inTiles(const plist::Data& dng)
             offsetValues.bytes.push_back(uint8_t(offsets[i] >> (8 * byte)));
             countValues.bytes.push_back(uint8_t(counts[i] >> (8 * byte)));
         }
-    return withEntries(tiled, {{322, longsOf({side})}, {323, longsOf({side})}, {324, offsetValues}, {325, countValues}});
+    return withEntries(tiled,
+                       {{322, longsOf({side})}, {323, longsOf({side})}, {324, offsetValues}, {325, countValues}});
 }
 
 // The camera's DNG whose mosaic is in two strips, the first of them copied to the file's end: each strip is whole where

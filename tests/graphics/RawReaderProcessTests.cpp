@@ -3,19 +3,19 @@
 #include "platform/graphics/PhotoDecoder.h"
 #include "platform/graphics/RawReaderProcess.h"
 #include "platform/graphics/rawreading/RawReaderAnswer.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestRawPhotos.h"
-#include "tests/support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <thread>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace rawreaderprocesstests {
 

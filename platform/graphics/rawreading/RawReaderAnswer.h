@@ -22,20 +22,20 @@ inline constexpr char kDevelopHalf[] = "develop-half";
 // only tests set it.
 inline constexpr char kTestFaultsVariable[] = "ZENTRIX_RAW_READER_TEST_FAULTS";
 inline constexpr char kFaultMarker[] = "zentrix raw reader test fault: ";   // followed by the fault and a newline
-inline constexpr char kCrash[] = "crash";     // ends by SIGSEGV
-inline constexpr char kHang[] = "hang";       // never answers
-inline constexpr char kExcess[] = "excess";   // takes memory past its bound
-inline constexpr char kGarble[] = "garble";   // answers what is no answer
+inline constexpr char kCrash[] = "crash";                                   // ends by SIGSEGV
+inline constexpr char kHang[] = "hang";                                     // never answers
+inline constexpr char kExcess[] = "excess";                                 // takes memory past its bound
+inline constexpr char kGarble[] = "garble";                                 // answers what is no answer
 
 inline constexpr uint32_t kMagic = 0x5a525731;   // "ZRW1"
 inline constexpr uint32_t kLongestMessage = 4096;
 
 struct Header {
     uint32_t magic = kMagic;
-    uint32_t ok = 0;              // 1: checked, or developed into the picture of the size below
+    uint32_t ok = 0;   // 1: checked, or developed into the picture of the size below
     int32_t width = 0;
     int32_t height = 0;
-    uint32_t messageBytes = 0;    // the error's message that follows, when not ok
+    uint32_t messageBytes = 0;   // the error's message that follows, when not ok
 };
 
 }

@@ -1592,8 +1592,8 @@ TEST_F(ReviewImagesTest, AnUnreadablePhotosCellSaysSoAndTheGridIsWhole)
     plist::Data cutDng = testdng::writeDng();
     cutDng.resize(64);
     const plist::Data crashing = testrawphotos::withPrivateDirectoryOf36Colours(testrawphotos::dng(64, 48));
-    for (const auto& [photo, bytes] : {std::pair{run[1], plist::Data{'n', 'o', 'p', 'e'}}, std::pair{run[2], cutDng},
-                                       std::pair{run[3], crashing}}) {
+    for (const auto& [photo, bytes] :
+         {std::pair{run[1], plist::Data{'n', 'o', 'p', 'e'}}, std::pair{run[2], cutDng}, std::pair{run[3], crashing}}) {
         ASSERT_TRUE(files::writeAtomically(photo->photoFullPath(), bytes));
         for (const char* copy : {photofiles::kThumb, photofiles::kScreen})
             std::filesystem::remove(photo->photoPathWithType(copy));

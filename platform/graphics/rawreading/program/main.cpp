@@ -37,6 +37,9 @@ using namespace rawreaderanswer;
 
 #ifdef ZENTRIX_RAW_READER_SANITIZED
 constexpr bool kSanitized = true;
+// The address sanitizer's allocator leaves glibc's filling aside and fills only a block's first 4 KB: every byte of
+// every block, as glibc's is, so that a sanitized reader develops alike at every start too.
+extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=2147483647:malloc_fill_byte=90"; }
 #else
 constexpr bool kSanitized = false;
 #endif
@@ -81,7 +84,8 @@ bool writeAll(int fd, const void* bytes, size_t count)
         message = result.error().message.substr(0, kLongestMessage);
         header.messageBytes = uint32_t(message.size());
     }
-    const bool written = writeAll(kAnswerFd, &header, sizeof header) && writeAll(kAnswerFd, message.data(), message.size());
+    const bool written =
+        writeAll(kAnswerFd, &header, sizeof header) && writeAll(kAnswerFd, message.data(), message.size());
     ::_exit(written ? 0 : kNotAnswered);
 }
 
@@ -188,7 +192,8 @@ int main(int argc, char** argv)
             mappedBytes = size_t(width) * size_t(height) * 4;
             if (::ftruncate(kPictureFd, off_t(mappedBytes)) != 0)
                 return nullptr;
-            mapped = ::mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, kPictureFd, 0);
+            // Its pages made at once rather than at a fault each as the rows are written.
+            mapped = ::mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kPictureFd, 0);
             return mapped == MAP_FAILED ? nullptr : static_cast<uint8_t*>(mapped);
         });
     if (!developed)
