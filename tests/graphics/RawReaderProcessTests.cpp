@@ -73,7 +73,7 @@ TEST_F(RawReaderTest, AReaderThatCrashesHangsOrOverrunsIsThatPhotosErrorAndTheNe
         const char* fault;
         const char* says;
     };
-    std::vector<Case> cases = {{rawreaderanswer::kCrash, "ended by SIGSEGV"},
+    std::vector<Case> cases = {{rawreaderanswer::kCrash, testrawphotos::kReaderCrashSays},
                                {rawreaderanswer::kHang, "did not answer within 1 s"},
                                {rawreaderanswer::kGarble, "answer is no answer"}};
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -113,7 +113,7 @@ TEST_F(RawReaderTest, ADirectoryOnlyLibRawFollowsIsThatPhotosError)
 {
     const plist::Data dng = testrawphotos::withPrivateDirectoryOf36Colours(testrawphotos::dng(64, 48, 1, true));
     for (const Error& error : everyReadFails(home() / "private.dng", dng))
-        EXPECT_TRUE(error.message.starts_with("DNG: the raw reader ended by SIG")) << error.message;
+        EXPECT_TRUE(error.message.starts_with(testrawphotos::kReaderCrashSays)) << error.message;
     const Result<cameraraw::RawInfo> info = cameraraw::readInfo(dng);
     ASSERT_TRUE(info) << info.error().message;
     EXPECT_EQ(info->pixelWidth, 64);

@@ -141,6 +141,14 @@ inline plist::Data withPrivateDirectoryOf36Colours(plist::Data dng)
     return dng;
 }
 
+// What the raw reader's crash is told as: the signal that ended it, or, where the address sanitizer's handler catches
+// the fault and exits, the status it exits with.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr char kReaderCrashSays[] = "DNG: the raw reader failed reading the file (exit status";
+#else
+inline constexpr char kReaderCrashSays[] = "DNG: the raw reader ended by SIGSEGV";
+#endif
+
 // The DNG marked to make the raw reader act out a fault (a crash, a hang, ...: RawReaderAnswer.h) where a test has
 // let it (rawreaderprocess::setTestFaults): the marker ends its file, past everything its directories name.
 inline plist::Data withReaderFault(plist::Data dng, const std::string& fault)

@@ -785,7 +785,7 @@ TEST_F(LockScreenImportTest, ARawShotThatCrashesLibRawIsThatPhotosErrorAndTheSto
     ASSERT_TRUE(read) << read.error().message;
     const Result<BitmapRef> pixels = read->bitmap();
     ASSERT_FALSE(pixels);
-    EXPECT_NE(pixels.error().message.find("DNG: the raw reader ended by SIG"), std::string::npos)
+    EXPECT_NE(pixels.error().message.find(testrawphotos::kReaderCrashSays), std::string::npos)
         << pixels.error().message;
     EXPECT_TRUE(photos[1]->readPhotoFull(0).value().bitmap());
 }
