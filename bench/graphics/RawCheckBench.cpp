@@ -2,9 +2,10 @@
 // counts it saved, and developed, as a reader shows it: the check must stay a small fraction of the development in
 // time and memory, for it runs on every save and share. Each is measured two ways side by side: in this process, LibRaw
 // called directly as the application once did (the raw reader's own work), and as the application does it, through
-// the raw reader program started for each. Each measure runs in a child process of its own, so that the peak memory
-// printed is that work's alone (with the reader's: the most the two processes held at once); times are the median of
-// the rounds, processor (the reader's included) and wall. Aims: the check takes at most a fifth of the development's
+// the raw reader program started for each. Each round of each measure runs in a child process of its own, the two ways
+// taking turns, so that a busy machine weighs on both alike and the peak memory printed is that round's alone (the
+// reader's way: the most the application and the reader held at once); the figures are the medians of the rounds,
+// processor time (the reader's included) and wall. Aims: the check takes at most a fifth of the development's
 // processor time and a quarter of its peak memory; the reader's way takes at most 1.15 times the processor time of the
 // direct way, and no more peak memory.
 #include "bench/BenchFolder.h"
@@ -17,6 +18,7 @@
 #include "platform/graphics/RawDirectories.h"
 #include "platform/graphics/TiffLayout.h"
 #include "platform/graphics/rawreading/LibRawReading.h"
+#include "platform/graphics/rawreading/RawReaderAnswer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,26 +44,26 @@ struct Figures {
     long readerPeakKilobytes = 0;   // the largest process it started (the raw reader)
 };
 
-// The resident memory of this process now, in kilobytes.
-long residentKilobytes()
+// This process's resident memory, now (VmRSS) or at its peak (VmHWM), in kilobytes.
+long residentKilobytes(const char* which)
 {
     FILE* status = std::fopen("/proc/self/status", "r");
     long kilobytes = 0;
     char line[256];
+    const std::string format = std::string(which) + ": %ld kB";
     while (status && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1)
+        if (std::sscanf(line, format.c_str(), &kilobytes) == 1)
             break;
     if (status)
         std::fclose(status);
     return kilobytes;
 }
 
-// What of the reader's shared memory is left beside the picture while it is copied out (RawReaderProcess.cpp).
-constexpr long kCopiedAtATimeKilobytes = 16 * 1024;
-
-// `work` run `rounds` times in a child process; the medians of its rounds (its own processor time and that of the
-// processes it started) and its peak resident memory, added to the largest of the processes it started.
-Figures measuredInAChild(const std::function<bool()>& work, int rounds)
+// `work` run once in a child process: its processor time (with that of the processes it started) and wall time, and
+// the most memory it held at once with the reader it started. The reader runs while the child holds what it held before
+// the work; the child takes the picture out of the reader's shared memory once the reader has ended, a part at a time,
+// giving back each part as its bitmap grows by it, so that its own peak covers that phase.
+Figures measuredInAChild(const std::function<bool()>& work)
 {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) {
@@ -75,44 +77,44 @@ Figures measuredInAChild(const std::function<bool()>& work, int rounds)
     }
     if (child == 0) {
         ::close(pipeEnds[0]);
-        const long before = residentKilobytes();
-        std::vector<double> walls, processors;
+        const long before = residentKilobytes("VmRSS");
         auto processorNow = [] { return processorSeconds(RUSAGE_SELF) + processorSeconds(RUSAGE_CHILDREN); };
-        for (int round = 0; round < rounds; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            const double processorStart = processorNow();
-            if (!work())
-                ::_exit(2);
-            processors.push_back((processorNow() - processorStart) * 1e3);
-            walls.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-        std::sort(walls.begin(), walls.end());
-        std::sort(processors.begin(), processors.end());
+        const auto start = std::chrono::steady_clock::now();
+        const double processorStart = processorNow();
+        if (!work())
+            ::_exit(2);
+        const double processor = (processorNow() - processorStart) * 1e3;
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         rusage started{};
         ::getrusage(RUSAGE_CHILDREN, &started);
-        const double figures[4] = {walls[walls.size() / 2], processors[processors.size() / 2],
-                                   double(started.ru_maxrss), double(before)};
+        const double figures[5] = {wall, processor, double(started.ru_maxrss), double(before),
+                                   double(residentKilobytes("VmHWM"))};
         const bool written = ::write(pipeEnds[1], figures, sizeof figures) == ssize_t(sizeof figures);
         ::_exit(written ? 0 : 3);
     }
     ::close(pipeEnds[1]);
-    double figures[4] = {};
+    double figures[5] = {};
     const bool read = ::read(pipeEnds[0], figures, sizeof figures) == ssize_t(sizeof figures);
     ::close(pipeEnds[0]);
     int status = 0;
-    rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read) {
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read) {
         std::fprintf(stderr, "the measured work failed (status %d)\n", status);
         std::exit(1);
     }
-    // The reader runs while this process holds what it held before the work (it makes the picture's bitmap only once
-    // the reader has ended); then this process holds the picture and what is left of the reader's shared memory, a
-    // part copied at a time.
-    const long reader = long(figures[2]), before = long(figures[3]);
-    const long atOnce =
-        reader > 0 ? std::max(before + reader, usage.ru_maxrss + kCopiedAtATimeKilobytes) : usage.ru_maxrss;
-    return {figures[0], figures[1], atOnce, reader};
+    const long reader = long(figures[2]), before = long(figures[3]), own = long(figures[4]);
+    return {figures[0], figures[1], reader > 0 ? std::max(before + reader, own) : own, reader};
+}
+
+// The median of each figure of the rounds.
+Figures medianOf(std::vector<Figures> rounds)
+{
+    auto median = [&](auto figure) {
+        std::sort(rounds.begin(), rounds.end(),
+                  [&](const Figures& a, const Figures& b) { return a.*figure < b.*figure; });
+        return rounds[rounds.size() / 2].*figure;
+    };
+    return {median(&Figures::wallMilliseconds), median(&Figures::processorMilliseconds),
+            median(&Figures::peakKilobytes), median(&Figures::readerPeakKilobytes)};
 }
 
 // The DNG's bytes as the checks of its directories read them, from its file.
@@ -147,14 +149,18 @@ Result<Bitmap> developedInProcess(int fd)
     for (auto check : {rawdirectories::checkRawSamplesLaidOut, rawdirectories::checkLibRawReadsThemAlike})
         if (Result<void> checked = check(readingFile(fd), bytes); !checked)
             return checked.error();
+    // LibRaw's rows of three bytes a pixel written where the bitmap's rows of four are, each then spread out from its
+    // end once LibRaw's memory is given back.
     Bitmap bitmap;
     const Result<librawreading::Developed> developed =
         librawreading::develop(fd, bytes, false, [&](int width, int height) {
             bitmap = Bitmap::uninitialised(width, height);
-            return bitmap.pixels.data();
+            return librawreading::PictureRoom{bitmap.pixels.data(), bitmap.stride()};
         });
     if (!developed)
         return developed.error();
+    for (int y = 0; y < bitmap.height; ++y)
+        rawreaderanswer::spreadToRgba(bitmap.row(y), bitmap.row(y), size_t(bitmap.width));
     return bitmap;
 }
 
@@ -211,7 +217,7 @@ int main()
     };
     const std::vector<Size> sizes =
         smoke ? std::vector<Size>{{256, 192}} : std::vector<Size>{{4032, 3024}, {8064, 6048}};
-    const int checkRounds = smoke ? 1 : 7, developmentRounds = smoke ? 1 : 3;
+    const int checkRounds = smoke ? 1 : 9, developmentRounds = smoke ? 1 : 5;
 
     for (const Size& size : sizes) {
         const fs::path dng = scratch.path() / ("photo-" + std::to_string(size.width) + ".dng");
@@ -219,16 +225,31 @@ int main()
             std::fprintf(stderr, "%s\n", written.error().message.c_str());
             return 1;
         }
-        const Figures check = measuredInAChild(
-            [&] { return takes("check", dng, [](int fd) { return cameraraw::checkSamples(fd); }); }, checkRounds);
-        const Figures development =
-            measuredInAChild([&] { return takes("development", dng, [](int fd) { return cameraraw::develop(fd); }); },
-                             developmentRounds);
-        const Figures checkInProcess =
-            measuredInAChild([&] { return takes("check", dng, checkedInProcess); }, checkRounds);
-        const Figures developmentInProcess =
-            measuredInAChild([&] { return takes("development", dng, developedInProcess); }, developmentRounds);
-        std::printf("%.0f MP DNG (%ju bytes), median of %d checks and %d developments\n",
+        auto checkedByReader = [](int fd) { return cameraraw::checkSamples(fd); };
+        auto developedByReader = [](int fd) { return cameraraw::develop(fd); };
+        std::vector<Figures> checks, checksInProcess, developments, developmentsInProcess;
+        // The two ways take turns, each first in every other round.
+        for (int round = 0; round < checkRounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((round + turn) % 2 == 0)
+                    checks.push_back(measuredInAChild([&] { return takes("check", dng, checkedByReader); }));
+                else
+                    checksInProcess.push_back(measuredInAChild([&] { return takes("check", dng, checkedInProcess); }));
+            }
+        }
+        for (int round = 0; round < developmentRounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((round + turn) % 2 == 0)
+                    developments.push_back(
+                        measuredInAChild([&] { return takes("development", dng, developedByReader); }));
+                else
+                    developmentsInProcess.push_back(
+                        measuredInAChild([&] { return takes("development", dng, developedInProcess); }));
+            }
+        }
+        const Figures check = medianOf(checks), checkInProcess = medianOf(checksInProcess);
+        const Figures development = medianOf(developments), developmentInProcess = medianOf(developmentsInProcess);
+        std::printf("%.0f MP DNG (%ju bytes), median of %d checks and %d developments each way\n",
                     size.width * double(size.height) / 1e6, std::uintmax_t(fs::file_size(dng)), checkRounds,
                     developmentRounds);
         print("check, in process:", checkInProcess);

@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -37,9 +38,10 @@ constexpr char kProgramName[] = "zentrix-raw-reader";
 constexpr double kDefaultTimeLimitSeconds = 120;
 // Its processor time against its wall time: its threads (LibRaw's OpenMP) work side by side.
 constexpr double kProcessorTimesWall = 4;
-// The picture is copied out of the shared memory this much at a time, each part given back as it is copied, so that
-// the picture is never held twice.
-constexpr size_t kCopiedAtATime = size_t(16) << 20;
+// The picture is taken out of the shared memory this many pixels at a time, each part given back as it is taken, so
+// that the picture is never held twice: a part small enough to be spread while the processor's cache holds it, of
+// whole pages of the shared memory.
+constexpr size_t kPixelsTakenAtATime = size_t(1) << 18;
 
 std::atomic<double> testTimeLimit = 0;
 std::atomic<bool> testFaults = false;
@@ -173,6 +175,28 @@ Result<Header> answerOf(const Outcome& outcome, double seconds, unsigned process
     return header;
 }
 
+// How the program's OpenMP threads wait for work: asleep. Spinning, their default, burns processor time in a process
+// that lives a few seconds and whose threads wait between LibRaw's parallel loops, on a machine that has other work.
+constexpr char kOpenMpWaiting[] = "OMP_WAIT_POLICY=passive";
+
+// This process's environment as the program gets it: with its threads' waiting set, and the test faults' variable
+// only where a test lets the program act them out.
+std::vector<std::string> readerEnvironment()
+{
+    const std::string_view ownNames[] = {kTestFaultsVariable, "OMP_WAIT_POLICY"};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const std::string_view name = variable.substr(0, variable.find('='));
+        if (std::find(std::begin(ownNames), std::end(ownNames), name) == std::end(ownNames))
+            environment.emplace_back(variable);
+    }
+    environment.emplace_back(kOpenMpWaiting);
+    if (testFaults)
+        environment.push_back(std::string(kTestFaultsVariable) + "=1");
+    return environment;
+}
+
 // Runs the program on the photo open as `photoFd`: `act` (RawReaderAnswer.h), the picture written to `pictureFd` for
 // a development. Its answer, checked.
 Result<Header> run(const char* act, int photoFd, int pictureFd)
@@ -220,12 +244,7 @@ Result<Header> run(const char* act, int photoFd, int pictureFd)
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, kTestFaultsVariable, std::strlen(kTestFaultsVariable)) != 0)
-            environment.emplace_back(*entry);
-    if (testFaults)
-        environment.push_back(std::string(kTestFaultsVariable) + "=1");
+    std::vector<std::string> environment = readerEnvironment();
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -254,25 +273,33 @@ Result<Header> run(const char* act, int photoFd, int pictureFd)
     return header;
 }
 
-// The picture the program wrote to `picture`, `width` x `height`, copied out part by part.
+// The picture the program wrote to `picture`, `width` x `height`, its pixels of three bytes read into the bitmap a part
+// at a time, spread there into four, and given back.
 Result<Bitmap> pictureOf(int picture, int width, int height)
 {
     if (!decodelimits::checkPictureSize("DNG", width, height))
         return makeError("DNG: the raw reader's answer is no answer");
-    const size_t bytes = size_t(width) * size_t(height) * 4;
+    const size_t pixels = size_t(width) * size_t(height);
     struct stat status {};
-    if (::fstat(picture, &status) != 0 || uint64_t(status.st_size) != bytes)
+    if (::fstat(picture, &status) != 0 || uint64_t(status.st_size) != pixels * kPictureBytesPerPixel)
         return makeError("DNG: the raw reader's picture is not of the size it gives");
     Bitmap bitmap = Bitmap::uninitialised(width, height);
-    for (size_t at = 0; at < bytes;) {
-        const ssize_t got =
-            ::pread(picture, bitmap.pixels.data() + at, std::min(kCopiedAtATime, bytes - at), off_t(at));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return makeError("DNG: the raw reader's picture cannot be read");
-        ::fallocate(picture, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(at), off_t(got));
-        at += size_t(got);
+    for (size_t at = 0; at < pixels;) {
+        const size_t count = std::min(kPixelsTakenAtATime, pixels - at);
+        const off_t offset = off_t(at * kPictureBytesPerPixel);
+        // The part's three bytes a pixel read where the first of its four will be, then spread out from its end.
+        uint8_t* part = bitmap.pixels.data() + at * 4;
+        for (size_t got = 0; got < count * kPictureBytesPerPixel;) {
+            const ssize_t n = ::pread(picture, part + got, count * kPictureBytesPerPixel - got, offset + off_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return makeError("DNG: the raw reader's picture cannot be read");
+            got += size_t(n);
+        }
+        spreadToRgba(part, part, count);
+        ::fallocate(picture, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, off_t(count * kPictureBytesPerPixel));
+        at += count;
     }
     return bitmap;
 }

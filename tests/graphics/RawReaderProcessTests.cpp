@@ -107,6 +107,24 @@ TEST_F(RawReaderTest, AReaderThatCrashesHangsOrOverrunsIsThatPhotosErrorAndTheNe
     EXPECT_TRUE(cameraraw::develop(testrawphotos::withReaderFault(dng, rawreaderanswer::kCrash)));
 }
 
+// The reader's heap hands out every block as zeros, also one taken again after another was written and freed, grown
+// or aligned, so that what LibRaw reads of memory it never set is the same at every start; the photo then develops
+// into the picture it develops into without the check.
+TEST_F(RawReaderTest, TheReadersHeapHandsOutZeros)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's heap is not filled";
+#endif
+    rawreaderprocess::setTestFaults(true);
+    const plist::Data dng = testrawphotos::dng(64, 48);
+    const Result<DecodedImage> checked =
+        cameraraw::develop(testrawphotos::withReaderFault(dng, rawreaderanswer::kDirtiedHeap));
+    ASSERT_TRUE(checked) << checked.error().message;
+    const Result<DecodedImage> plain = cameraraw::develop(dng);
+    ASSERT_TRUE(plain) << plain.error().message;
+    EXPECT_TRUE(checked->bitmap.pixels == plain->bitmap.pixels);
+}
+
 // A DNG whose private directory (tag 0xF000) only LibRaw follows, to a pattern it crashes on, is that photo's error
 // every way it is read; its size still reads from its directories, so a store holding it starts.
 TEST_F(RawReaderTest, ADirectoryOnlyLibRawFollowsIsThatPhotosError)

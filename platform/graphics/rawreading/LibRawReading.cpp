@@ -205,25 +205,13 @@ Result<Developed> developOpened(LibRaw& raw, bool halfSize, const RoomForPicture
                          + " bits, not a picture");
     if (Result<void> size = decodelimits::checkPictureSize("DNG", width, height); !size)
         return size.error();
-    // LibRaw's RGB rows go where the RGBA rows will be, each then spread out from its end, so no second picture
-    // of the whole size is made on the way.
-    uint8_t* pixels = room(width, height);
-    if (!pixels)
+    const PictureRoom given = room(width, height);
+    if (!given.rows || given.stride < size_t(width) * 3)
         return makeError("DNG: no room for the developed picture of " + std::to_string(width) + " x "
                          + std::to_string(height) + " pixels");
-    const size_t stride = size_t(width) * 4;
-    if (int code = raw.copy_mem_image(pixels, int(stride), 0); code != LIBRAW_SUCCESS)
+    if (int code = raw.copy_mem_image(given.rows, int(given.stride), 0); code != LIBRAW_SUCCESS)
         return librawError("the picture cannot be copied", code);
     raw.recycle();
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = pixels + size_t(y) * stride;
-        for (int x = width - 1; x >= 0; --x) {
-            row[x * 4 + 3] = 255;
-            row[x * 4 + 2] = row[x * 3 + 2];
-            row[x * 4 + 1] = row[x * 3 + 1];
-            row[x * 4] = row[x * 3];
-        }
-    }
     return Developed{width, height};
 }
 

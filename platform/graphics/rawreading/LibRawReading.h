@@ -15,17 +15,21 @@ namespace librawreading {
 // develops into a picture and LibRaw reads every one of its samples: read as a development reads them, not developed.
 Result<void> checkSamples(int fd, uint64_t fileBytes);
 
-// The picture a development makes: `width` x `height` pixels of red, green, blue and an opaque alpha, 8 bits each, rows
-// one after the other, written where `room` (asked once, for that size) places them.
+// The picture a development makes: `width` x `height` pixels of red, green and blue, 8 bits each, LibRaw's rows written
+// where `room` (asked once, for that size) places them, one every `stride` bytes (3 bytes a pixel at the least).
 struct Developed {
     int width = 0;
     int height = 0;
 };
-using RoomForPicture = std::function<uint8_t*(int width, int height)>;
+struct PictureRoom {
+    uint8_t* rows = nullptr;
+    size_t stride = 0;
+};
+using RoomForPicture = std::function<PictureRoom(int width, int height)>;
 
 // The DNG developed: PPG, the camera's white balance, sRGB with its curve, not brightened, the bitmap as stored
 // (neither turned nor stretched), at half size (each 2 x 2 block of the mosaic one pixel) when `halfSize`. `room`
-// answering nothing is an error.
+// answering no room, or rows too narrow, is an error. LibRaw's memory is given back before it returns.
 Result<Developed> develop(int fd, uint64_t fileBytes, bool halfSize, const RoomForPicture& room);
 
 }

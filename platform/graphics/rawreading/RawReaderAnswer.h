@@ -1,10 +1,13 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // What the raw reader program (rawreading/program) and the application that starts it say to each other: the
 // descriptors it is handed, the arguments it takes, and its answer, a fixed header and a message written to the answer
 // pipe before it exits. The picture a development makes goes through the shared memory it is handed, the header giving
-// its size.
+// its size: LibRaw's rows of red, green and blue as LibRaw writes them, 3 bytes a pixel, which the application spreads
+// into its bitmap's 4 as it takes them out. A picture of 4 bytes a pixel would hold a quarter more memory at the
+// reader's peak, beside LibRaw's, and be written twice.
 namespace rawreaderanswer {
 
 // The descriptors the program reads and writes. Its standard input is the lifeline: the application holds its other
@@ -26,9 +29,13 @@ inline constexpr char kCrash[] = "crash";                                   // e
 inline constexpr char kHang[] = "hang";                                     // never answers
 inline constexpr char kExcess[] = "excess";                                 // takes memory past its bound
 inline constexpr char kGarble[] = "garble";                                 // answers what is no answer
+// Takes blocks of its heap again after others were written and freed, and refuses the photo unless they come as zeros.
+inline constexpr char kDirtiedHeap[] = "dirtied-heap";
 
-inline constexpr uint32_t kMagic = 0x5a525731;   // "ZRW1"
+inline constexpr uint32_t kMagic = 0x5a525732;   // "ZRW2"
 inline constexpr uint32_t kLongestMessage = 4096;
+
+inline constexpr size_t kPictureBytesPerPixel = 3;
 
 struct Header {
     uint32_t magic = kMagic;
@@ -37,5 +44,18 @@ struct Header {
     int32_t height = 0;
     uint32_t messageBytes = 0;   // the error's message that follows, when not ok
 };
+
+// `count` pixels of red, green and blue as red, green, blue and an opaque alpha, from `rgb` to `rgba`, which may be the
+// same place: each pixel is read before it is written, from the last.
+inline void spreadToRgba(const uint8_t* rgb, uint8_t* rgba, size_t count)
+{
+    for (size_t x = count; x-- > 0;) {
+        const uint8_t red = rgb[x * 3], green = rgb[x * 3 + 1], blue = rgb[x * 3 + 2];
+        rgba[x * 4] = red;
+        rgba[x * 4 + 1] = green;
+        rgba[x * 4 + 2] = blue;
+        rgba[x * 4 + 3] = 255;
+    }
+}
 
 }

@@ -1,19 +1,19 @@
 // The raw reader: LibRaw's check or development of one DNG, in a process of its own, so that whatever a crafted file
 // does to LibRaw (a crash, a loop, memory without end) is that photo's error and never the application's. Started by
 // the application for each photo (CameraRaw.cpp) with the photo's open file, the answer's pipe and the shared memory
-// for the picture (RawReaderAnswer.h); bounded in memory and processor time before it reads a byte, its heap filled
-// alike at every start, so that the same bytes develop into the same picture whatever LibRaw reads of memory it never
-// set.
+// for the picture (RawReaderAnswer.h); bounded in memory and processor time before it reads a byte, its heap handing
+// out zeros (ZeroedHeap.cpp), so that the same bytes develop into the same picture whatever LibRaw reads of memory it
+// never set.
 #include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/rawreading/LibRawReading.h"
 #include "platform/graphics/rawreading/RawReaderAnswer.h"
+#include "platform/graphics/rawreading/program/Sanitizers.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -23,23 +23,15 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZENTRIX_RAW_READER_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZENTRIX_RAW_READER_SANITIZED 1
-#endif
-#endif
-
 namespace {
 
 using namespace rawreaderanswer;
 
 #ifdef ZENTRIX_RAW_READER_SANITIZED
 constexpr bool kSanitized = true;
-// The address sanitizer's allocator leaves glibc's filling aside and fills only a block's first 4 KB: every byte of
-// every block, as glibc's is, so that a sanitized reader develops alike at every start too.
-extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=2147483647:malloc_fill_byte=90"; }
+// The address sanitizer owns the heap and fills only a block's first 4 KB: every byte of every block, with zeros as
+// the heap of the reader's other builds hands them out, so that a sanitized reader develops alike at every start too.
+extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=2147483647:malloc_fill_byte=0"; }
 #else
 constexpr bool kSanitized = false;
 #endif
@@ -52,10 +44,7 @@ constexpr int kUsage = 64;
 // 16-bit channels a pixel, with room for its tables and threads. The picture itself lies in the shared memory, bounded
 // by the largest file it may write.
 constexpr uint64_t kMemoryBytes = uint64_t(decodelimits::kMaxPixels) * (2 + 8) + (uint64_t(512) << 20);
-constexpr uint64_t kPictureBytes = uint64_t(decodelimits::kMaxPixels) * 4;
-
-// The byte glibc fills each block it hands out with (and its complement each block freed), the same at every start.
-constexpr int kHeapFill = 0x5a;
+constexpr uint64_t kPictureBytes = uint64_t(decodelimits::kMaxPixels) * kPictureBytesPerPixel;
 
 bool writeAll(int fd, const void* bytes, size_t count)
 {
@@ -142,6 +131,46 @@ std::string testFault(uint64_t fileBytes)
     return text.substr(at + std::strlen(kFaultMarker), text.size() - at - std::strlen(kFaultMarker) - 1);
 }
 
+// Whether blocks of the heap taken again after others were written and freed come as zeros, as every block it hands
+// out must (ZeroedHeap.cpp): the same size again, a block grown into the rest of a larger one freed, an aligned one.
+bool heapHandsOutZeros()
+{
+    // Called through pointers the compiler cannot see through, so that no allocation or write is left out.
+    void* (*volatile take)(size_t) = std::malloc;
+    void* (*volatile grow)(void*, size_t) = std::realloc;
+    void* (*volatile takeAligned)(size_t, size_t) = std::aligned_alloc;
+    void (*volatile give)(void*) = std::free;
+    auto dirtied = [&](size_t bytes) {
+        void* block = take(bytes);
+        if (block)
+            std::memset(block, 0xff, bytes);
+        return block;
+    };
+    auto zeros = [](const void* block, size_t bytes) {
+        const auto* at = static_cast<const uint8_t*>(block);
+        return at && std::all_of(at, at + bytes, [](uint8_t byte) { return byte == 0; });
+    };
+    bool allZeros = true;
+    for (const size_t bytes : {size_t(24), size_t(1000), size_t(40000)}) {
+        give(dirtied(bytes));
+        void* again = take(bytes);
+        allZeros = zeros(again, bytes) && allZeros;
+        give(again);
+    }
+    void* larger = dirtied(8000);
+    void* kept = take(16);   // keeps the larger block from the heap's top
+    give(larger);
+    void* grown = grow(take(1000), 6000);
+    allZeros = zeros(grown, 6000) && allZeros;
+    give(grown);
+    give(dirtied(5000));
+    void* aligned = takeAligned(64, 4096);
+    allZeros = zeros(aligned, 4096) && allZeros;
+    give(aligned);
+    give(kept);
+    return allZeros;
+}
+
 void actOut(const std::string& fault)
 {
     if (fault == kCrash) {
@@ -157,6 +186,9 @@ void actOut(const std::string& fault)
                 answer(makeError("DNG: not enough memory to read the picture"));
         // No bound held: the test hears of it as a photo read.
         answer({});
+    } else if (fault == kDirtiedHeap) {
+        if (!heapHandsOutZeros())
+            answer(makeError("DNG: the raw reader's heap handed out a block it did not clear"));
     } else if (fault == kGarble) {
         writeAll(kAnswerFd, "no answer", 9);
         ::_exit(0);
@@ -167,7 +199,6 @@ void actOut(const std::string& fault)
 
 int main(int argc, char** argv)
 {
-    ::mallopt(M_PERTURB, kHeapFill);
     watchLifeline();
     if (argc != 3)
         return kUsage;
@@ -185,16 +216,17 @@ int main(int argc, char** argv)
         answer(librawreading::checkSamples(kPhotoFd, fileBytes));
     if (act != kDevelop && act != kDevelopHalf)
         return kUsage;
-    void* mapped = MAP_FAILED;
-    size_t mappedBytes = 0;
     const Result<librawreading::Developed> developed =
-        librawreading::develop(kPhotoFd, fileBytes, act == kDevelopHalf, [&](int width, int height) -> uint8_t* {
-            mappedBytes = size_t(width) * size_t(height) * 4;
-            if (::ftruncate(kPictureFd, off_t(mappedBytes)) != 0)
-                return nullptr;
+        librawreading::develop(kPhotoFd, fileBytes, act == kDevelopHalf, [&](int width, int height) {
+            const size_t stride = size_t(width) * kPictureBytesPerPixel;
+            const size_t bytes = stride * size_t(height);
+            if (::ftruncate(kPictureFd, off_t(bytes)) != 0)
+                return librawreading::PictureRoom{};
             // Its pages made at once rather than at a fault each as the rows are written.
-            mapped = ::mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kPictureFd, 0);
-            return mapped == MAP_FAILED ? nullptr : static_cast<uint8_t*>(mapped);
+            void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kPictureFd, 0);
+            if (mapped == MAP_FAILED)
+                return librawreading::PictureRoom{};
+            return librawreading::PictureRoom{static_cast<uint8_t*>(mapped), stride};
         });
     if (!developed)
         answer(developed.error());
