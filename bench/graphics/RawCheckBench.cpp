@@ -21,11 +21,14 @@
 #include "platform/graphics/rawreading/RawReaderAnswer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -40,24 +43,76 @@ namespace {
 struct Figures {
     double wallMilliseconds = 0;
     double processorMilliseconds = 0;
-    long peakKilobytes = 0;         // the most the measured process and the reader it started held at once
-    long readerPeakKilobytes = 0;   // the largest process it started (the raw reader)
+    // The most the measured process and the reader it started held at once, of their own (anonymous and shared) memory,
+    // and of their resident memory, the pages of files (their libraries' code) with it; the reader's alone.
+    long peakKilobytes = 0;
+    long residentPeakKilobytes = 0;
+    long readerPeakKilobytes = 0;
+    long readerResidentPeakKilobytes = 0;
 };
 
-// This process's resident memory, now (VmRSS) or at its peak (VmHWM), in kilobytes.
-long residentKilobytes(const char* which)
+// What /proc/<process>/status says of a process's memory, in kilobytes, and its name.
+struct Status {
+    std::string name;
+    long resident = 0, peak = 0, files = 0;   // VmRSS, VmHWM, RssFile
+};
+
+Status statusOf(const std::string& process)
 {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    long kilobytes = 0;
-    char line[256];
-    const std::string format = std::string(which) + ": %ld kB";
-    while (status && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, format.c_str(), &kilobytes) == 1)
-            break;
-    if (status)
-        std::fclose(status);
-    return kilobytes;
+    Status status;
+    std::ifstream file("/proc/" + process + "/status");
+    for (std::string line; std::getline(file, line);) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string field = line.substr(0, colon), value = line.substr(colon + 1);
+        if (field == "Name")
+            status.name = value.substr(value.find_first_not_of(" \t"));
+        else if (field == "VmRSS")
+            status.resident = std::atol(value.c_str());
+        else if (field == "VmHWM")
+            status.peak = std::atol(value.c_str());
+        else if (field == "RssFile")
+            status.files = std::atol(value.c_str());
+    }
+    return status;
 }
+
+// The most resident memory of files the raw readers this process starts hold, looked at every few milliseconds while
+// they run: the system tells a process's peak exactly once it has ended, but not how much of it was its libraries'
+// code, the same pages of the same files as this process's.
+class ReadersFiles {
+public:
+    ReadersFiles() : m_watcher([this] { watch(); }) {}
+    ~ReadersFiles() { stop(); }
+    long stop()
+    {
+        m_done = true;
+        if (m_watcher.joinable())
+            m_watcher.join();
+        return m_mostKilobytes;
+    }
+
+private:
+    void watch()
+    {
+        const std::string children = "/proc/self/task/" + std::to_string(::getpid()) + "/children";
+        while (!m_done) {
+            std::ifstream list(children);
+            for (pid_t process = 0; list >> process;) {
+                // Only once it is the reader: before its exec a process just started is this one.
+                const Status status = statusOf(std::to_string(process));
+                if (std::string("zentrix-raw-reader").starts_with(status.name) && status.name.size() >= 8)
+                    m_mostKilobytes = std::max(m_mostKilobytes.load(), status.files);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    std::atomic<bool> m_done = false;
+    std::atomic<long> m_mostKilobytes = 0;
+    std::thread m_watcher;
+};
 
 // `work` run once in a child process: its processor time (with that of the processes it started) and wall time, and
 // the most memory it held at once with the reader it started. The reader runs while the child holds what it held before
@@ -77,23 +132,32 @@ Figures measuredInAChild(const std::function<bool()>& work)
     }
     if (child == 0) {
         ::close(pipeEnds[0]);
-        const long before = residentKilobytes("VmRSS");
+        const Status before = statusOf("self");
         auto processorNow = [] { return processorSeconds(RUSAGE_SELF) + processorSeconds(RUSAGE_CHILDREN); };
+        ReadersFiles readersFiles;
         const auto start = std::chrono::steady_clock::now();
         const double processorStart = processorNow();
         if (!work())
             ::_exit(2);
         const double processor = (processorNow() - processorStart) * 1e3;
         const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const long readerFiles = readersFiles.stop();
         rusage started{};
         ::getrusage(RUSAGE_CHILDREN, &started);
-        const double figures[5] = {wall, processor, double(started.ru_maxrss), double(before),
-                                   double(residentKilobytes("VmHWM"))};
+        const Status after = statusOf("self");
+        const double figures[] = {wall,
+                                  processor,
+                                  double(started.ru_maxrss),
+                                  double(readerFiles),
+                                  double(before.resident),
+                                  double(before.resident - before.files),
+                                  double(after.peak),
+                                  double(after.peak - after.files)};
         const bool written = ::write(pipeEnds[1], figures, sizeof figures) == ssize_t(sizeof figures);
         ::_exit(written ? 0 : 3);
     }
     ::close(pipeEnds[1]);
-    double figures[5] = {};
+    double figures[8] = {};
     const bool read = ::read(pipeEnds[0], figures, sizeof figures) == ssize_t(sizeof figures);
     ::close(pipeEnds[0]);
     int status = 0;
@@ -101,8 +165,15 @@ Figures measuredInAChild(const std::function<bool()>& work)
         std::fprintf(stderr, "the measured work failed (status %d)\n", status);
         std::exit(1);
     }
-    const long reader = long(figures[2]), before = long(figures[3]), own = long(figures[4]);
-    return {figures[0], figures[1], reader > 0 ? std::max(before + reader, own) : own, reader};
+    Figures measured{figures[0], figures[1], long(figures[7]), long(figures[6]), 0, 0};
+    // The reader's peak (wait4's, its own once it has run its program) beside what the child held before the work.
+    if (const long reader = long(figures[2]), readerFiles = long(figures[3]); reader > 0 && readerFiles > 0) {
+        measured.readerResidentPeakKilobytes = reader;
+        measured.readerPeakKilobytes = reader - readerFiles;
+        measured.residentPeakKilobytes = std::max(long(figures[4]) + reader, measured.residentPeakKilobytes);
+        measured.peakKilobytes = std::max(long(figures[5]) + measured.readerPeakKilobytes, measured.peakKilobytes);
+    }
+    return measured;
 }
 
 // The median of each figure of the rounds.
@@ -113,8 +184,9 @@ Figures medianOf(std::vector<Figures> rounds)
                   [&](const Figures& a, const Figures& b) { return a.*figure < b.*figure; });
         return rounds[rounds.size() / 2].*figure;
     };
-    return {median(&Figures::wallMilliseconds), median(&Figures::processorMilliseconds),
-            median(&Figures::peakKilobytes), median(&Figures::readerPeakKilobytes)};
+    return {median(&Figures::wallMilliseconds),    median(&Figures::processorMilliseconds),
+            median(&Figures::peakKilobytes),       median(&Figures::residentPeakKilobytes),
+            median(&Figures::readerPeakKilobytes), median(&Figures::readerResidentPeakKilobytes)};
 }
 
 // The DNG's bytes as the checks of its directories read them, from its file.
@@ -160,7 +232,7 @@ Result<Bitmap> developedInProcess(int fd)
     if (!developed)
         return developed.error();
     for (int y = 0; y < bitmap.height; ++y)
-        rawreaderanswer::spreadToRgba(bitmap.row(y), bitmap.row(y), size_t(bitmap.width));
+        rawreaderanswer::spreadToRgbaInPlace(bitmap.row(y), size_t(bitmap.width));
     return bitmap;
 }
 
@@ -189,10 +261,12 @@ const char* metOrNot(double figure, double aim) { return figure <= aim ? "met" :
 
 void print(const char* what, const Figures& figures)
 {
-    std::printf("  %-34s %8.1f ms wall %8.1f ms processor, peak memory %6ld MB", what, figures.wallMilliseconds,
-                figures.processorMilliseconds, figures.peakKilobytes / 1024);
+    std::printf("  %-34s %8.1f ms wall %8.1f ms processor, peak memory %4ld MB (resident %4ld MB)", what,
+                figures.wallMilliseconds, figures.processorMilliseconds, figures.peakKilobytes / 1024,
+                figures.residentPeakKilobytes / 1024);
     if (figures.readerPeakKilobytes > 0)
-        std::printf(" (the reader's %ld MB)", figures.readerPeakKilobytes / 1024);
+        std::printf(", the reader's %ld MB (%ld MB)", figures.readerPeakKilobytes / 1024,
+                    figures.readerResidentPeakKilobytes / 1024);
     std::printf("\n");
 }
 
@@ -217,7 +291,7 @@ int main()
     };
     const std::vector<Size> sizes =
         smoke ? std::vector<Size>{{256, 192}} : std::vector<Size>{{4032, 3024}, {8064, 6048}};
-    const int checkRounds = smoke ? 1 : 9, developmentRounds = smoke ? 1 : 5;
+    const int checkRounds = smoke ? 1 : 15, developmentRounds = smoke ? 1 : 5;
 
     for (const Size& size : sizes) {
         const fs::path dng = scratch.path() / ("photo-" + std::to_string(size.width) + ".dng");

@@ -178,20 +178,33 @@ Result<Header> answerOf(const Outcome& outcome, double seconds, unsigned process
 // How the program's OpenMP threads wait for work: asleep. Spinning, their default, burns processor time in a process
 // that lives a few seconds and whose threads wait between LibRaw's parallel loops, on a machine that has other work.
 constexpr char kOpenMpWaiting[] = "OMP_WAIT_POLICY=passive";
+// A development's blocks of hundreds of megabytes in the system's large pages where it gives them (glibc asks for
+// transparent huge pages): a fault each 2 MB rather than each 4 KB, a tenth of its processor time. Not for a check,
+// whose mosaic would hold up to 2 MB more of pages it never writes.
+constexpr char kLargePages[] = "glibc.malloc.hugetlb=1";
 
-// This process's environment as the program gets it: with its threads' waiting set, and the test faults' variable
-// only where a test lets the program act them out.
-std::vector<std::string> readerEnvironment()
+// This process's environment as the program gets it for `act`: with its threads' waiting set, large pages for a
+// development, and the test faults' variable only where a test lets the program act them out.
+std::vector<std::string> readerEnvironment(std::string_view act)
 {
-    const std::string_view ownNames[] = {kTestFaultsVariable, "OMP_WAIT_POLICY"};
+    const bool developing = act != kCheck;
+    const std::string_view ownNames[] = {kTestFaultsVariable, "OMP_WAIT_POLICY", "GLIBC_TUNABLES"};
     std::vector<std::string> environment;
+    std::string tunables;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view variable(*entry);
-        const std::string_view name = variable.substr(0, variable.find('='));
+        const size_t equals = variable.find('=');
+        const std::string_view name = variable.substr(0, equals);
+        if (name == "GLIBC_TUNABLES" && equals != std::string_view::npos)
+            tunables = variable.substr(equals + 1);
         if (std::find(std::begin(ownNames), std::end(ownNames), name) == std::end(ownNames))
             environment.emplace_back(variable);
     }
     environment.emplace_back(kOpenMpWaiting);
+    if (developing)
+        tunables += (tunables.empty() ? "" : ":") + std::string(kLargePages);
+    if (!tunables.empty())
+        environment.push_back("GLIBC_TUNABLES=" + tunables);
     if (testFaults)
         environment.push_back(std::string(kTestFaultsVariable) + "=1");
     return environment;
@@ -244,7 +257,7 @@ Result<Header> run(const char* act, int photoFd, int pictureFd)
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-    std::vector<std::string> environment = readerEnvironment();
+    std::vector<std::string> environment = readerEnvironment(act);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -273,6 +286,22 @@ Result<Header> run(const char* act, int photoFd, int pictureFd)
     return header;
 }
 
+// A bitmap's memory in the system's large pages where it gives them (transparent huge pages asked for): written whole
+// at once, a picture of tens or hundreds of megabytes costs a fault each 2 MB rather than each 4 KB, a third of the
+// time its taking out takes. Only a block glibc maps on its own (32 MB and more), which goes back to the system with
+// the bitmap, never a part of the heap that other blocks reuse.
+void inLargePages(PixelBytes& pixels)
+{
+    constexpr size_t kMappedOnItsOwn = size_t(32) << 20;
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    if (pixels.size() < kMappedOnItsOwn)
+        return;
+    const uintptr_t begin = (uintptr_t(pixels.data()) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (uintptr_t(pixels.data()) + pixels.size()) & ~(kLargePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // The picture the program wrote to `picture`, `width` x `height`, its pixels of three bytes read into the bitmap a part
 // at a time, spread there into four, and given back.
 Result<Bitmap> pictureOf(int picture, int width, int height)
@@ -284,6 +313,7 @@ Result<Bitmap> pictureOf(int picture, int width, int height)
     if (::fstat(picture, &status) != 0 || uint64_t(status.st_size) != pixels * kPictureBytesPerPixel)
         return makeError("DNG: the raw reader's picture is not of the size it gives");
     Bitmap bitmap = Bitmap::uninitialised(width, height);
+    inLargePages(bitmap.pixels);
     for (size_t at = 0; at < pixels;) {
         const size_t count = std::min(kPixelsTakenAtATime, pixels - at);
         const off_t offset = off_t(at * kPictureBytesPerPixel);
@@ -297,7 +327,7 @@ Result<Bitmap> pictureOf(int picture, int width, int height)
                 return makeError("DNG: the raw reader's picture cannot be read");
             got += size_t(n);
         }
-        spreadToRgba(part, part, count);
+        spreadToRgbaInPlace(part, count);
         ::fallocate(picture, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, off_t(count * kPictureBytesPerPixel));
         at += count;
     }

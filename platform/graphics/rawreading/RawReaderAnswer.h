@@ -1,6 +1,8 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // What the raw reader program (rawreading/program) and the application that starts it say to each other: the
 // descriptors it is handed, the arguments it takes, and its answer, a fixed header and a message written to the answer
@@ -45,16 +47,17 @@ struct Header {
     uint32_t messageBytes = 0;   // the error's message that follows, when not ok
 };
 
-// `count` pixels of red, green and blue as red, green, blue and an opaque alpha, from `rgb` to `rgba`, which may be the
-// same place: each pixel is read before it is written, from the last.
-inline void spreadToRgba(const uint8_t* rgb, uint8_t* rgba, size_t count)
+// `count` pixels of red, green and blue, the first 3 x `count` bytes at `pixels`, spread in place into pixels of red,
+// green, blue and an opaque alpha, 4 x `count` bytes: from the last, each read (four bytes at once, the fourth the next
+// pixel's, or past the last in the room the spread takes) before it is written.
+inline void spreadToRgbaInPlace(uint8_t* pixels, size_t count)
 {
+    constexpr uint32_t opaque = std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu;
     for (size_t x = count; x-- > 0;) {
-        const uint8_t red = rgb[x * 3], green = rgb[x * 3 + 1], blue = rgb[x * 3 + 2];
-        rgba[x * 4] = red;
-        rgba[x * 4 + 1] = green;
-        rgba[x * 4 + 2] = blue;
-        rgba[x * 4 + 3] = 255;
+        uint32_t pixel;
+        std::memcpy(&pixel, pixels + x * 3, 4);
+        pixel |= opaque;
+        std::memcpy(pixels + x * 4, &pixel, 4);
     }
 }
 
