@@ -275,9 +275,10 @@ void compare(const char* what, const Figures& first, const Figures& second, doub
 {
     const double timeShare = second.processorMilliseconds / std::max(0.001, first.processorMilliseconds);
     const double memoryShare = double(second.peakKilobytes) / double(std::max(1L, first.peakKilobytes));
-    std::printf("  %s: %.3f of the processor time (aim <= %.2f: %s), %.3f of the peak memory (aim <= %.2f: %s)\n", what,
-                timeShare, timeAim, metOrNot(timeShare, timeAim), memoryShare, memoryAim,
-                metOrNot(memoryShare, memoryAim));
+    std::printf("  %s: %.3f of the processor time (aim <= %.2f: %s), %.3f of the peak memory, %+.1f MB (aim <= %.2f: "
+                "%s)\n",
+                what, timeShare, timeAim, metOrNot(timeShare, timeAim), memoryShare,
+                double(second.peakKilobytes - first.peakKilobytes) / 1024, memoryAim, metOrNot(memoryShare, memoryAim));
 }
 
 }

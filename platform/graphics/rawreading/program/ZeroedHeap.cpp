@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 
@@ -61,6 +62,17 @@ void* realloc(void* block, size_t bytes) noexcept
             std::memset(static_cast<char*>(moved) + before, 0, after - before);
     }
     return moved;
+}
+
+// glibc's own calls its realloc without passing through the one above.
+void* reallocarray(void* block, size_t count, size_t bytes) noexcept
+{
+    size_t total = 0;
+    if (__builtin_mul_overflow(count, bytes, &total)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(block, total);
 }
 
 void* memalign(size_t alignment, size_t bytes) noexcept { return cleared(__libc_memalign(alignment, bytes)); }
