@@ -3,11 +3,13 @@
 // time and memory, for it runs on every save and share. Each is measured two ways side by side: in this process, LibRaw
 // called directly as the application once did (the raw reader's own work), and as the application does it, through
 // the raw reader program started for each. Each round of each measure runs in a child process of its own, the two ways
-// taking turns, so that a busy machine weighs on both alike and the peak memory printed is that round's alone (the
-// reader's way: the most the application and the reader held at once); the figures are the medians of the rounds,
-// processor time (the reader's included) and wall. Aims: the check takes at most a fifth of the development's
-// processor time and a quarter of its peak memory; the reader's way takes at most 1.15 times the processor time of the
-// direct way, and no more peak memory.
+// taking turns, so that a busy machine weighs on both alike and the peak memory is that round's alone; the figures are
+// the medians of the rounds. Processor time is the reader's with the application's. Peak memory is the most the
+// application and its reader held at once of their own memory (anonymous and shared: the heap, the picture), the pages
+// of the files they map (their libraries' code, the same pages in every process that runs them) left out; beside it,
+// the resident memory, which counts those pages once in each process. Aims: the check takes at most a fifth of the
+// development's processor time and a quarter of its peak memory; the reader's way takes at most 1.15 times the
+// processor time of the direct way, and no more peak memory.
 #include "bench/BenchFolder.h"
 #include "bench/ProcessorTime.h"
 #include "bench/Smoke.h"
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -80,17 +83,22 @@ Status statusOf(const std::string& process)
 
 // The most resident memory of files the raw readers this process starts hold, looked at every few milliseconds while
 // they run: the system tells a process's peak exactly once it has ended, but not how much of it was its libraries'
-// code, the same pages of the same files as this process's.
+// code, the same pages of the same files as this process's. The watch's own processor time is told apart, to be taken
+// from the work's.
 class ReadersFiles {
 public:
     ReadersFiles() : m_watcher([this] { watch(); }) {}
     ~ReadersFiles() { stop(); }
-    long stop()
+    struct Watched {
+        long mostKilobytes = 0;
+        double processorSeconds = 0;
+    };
+    Watched stop()
     {
         m_done = true;
         if (m_watcher.joinable())
             m_watcher.join();
-        return m_mostKilobytes;
+        return {m_mostKilobytes, m_processorSeconds};
     }
 
 private:
@@ -103,14 +111,18 @@ private:
                 // Only once it is the reader: before its exec a process just started is this one.
                 const Status status = statusOf(std::to_string(process));
                 if (std::string("zentrix-raw-reader").starts_with(status.name) && status.name.size() >= 8)
-                    m_mostKilobytes = std::max(m_mostKilobytes.load(), status.files);
+                    m_mostKilobytes = std::max(m_mostKilobytes, status.files);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        timespec spent{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        m_processorSeconds = double(spent.tv_sec) + double(spent.tv_nsec) / 1e9;
     }
 
     std::atomic<bool> m_done = false;
-    std::atomic<long> m_mostKilobytes = 0;
+    long m_mostKilobytes = 0;        // the watcher's own until it is joined
+    double m_processorSeconds = 0;   // likewise
     std::thread m_watcher;
 };
 
@@ -139,9 +151,11 @@ Figures measuredInAChild(const std::function<bool()>& work)
         const double processorStart = processorNow();
         if (!work())
             ::_exit(2);
-        const double processor = (processorNow() - processorStart) * 1e3;
+        const double processorWithTheWatch = processorNow() - processorStart;
         const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        const long readerFiles = readersFiles.stop();
+        const ReadersFiles::Watched watched = readersFiles.stop();
+        const double processor = (processorWithTheWatch - watched.processorSeconds) * 1e3;
+        const long readerFiles = watched.mostKilobytes;
         rusage started{};
         ::getrusage(RUSAGE_CHILDREN, &started);
         const Status after = statusOf("self");
@@ -270,15 +284,46 @@ void print(const char* what, const Figures& figures)
     std::printf("\n");
 }
 
-// How the second costs against the first, in processor time and peak memory, against the aims.
-void compare(const char* what, const Figures& first, const Figures& second, double timeAim, double memoryAim)
+// The median of `figure` of the second rounds against the first's: of each round's against the round it took turns
+// with, where they were measured in turns, so that what the machine's load did meanwhile weighs on both alike.
+double shareOf(const std::vector<Figures>& first, const std::vector<Figures>& second, double (*figure)(const Figures&))
 {
-    const double timeShare = second.processorMilliseconds / std::max(0.001, first.processorMilliseconds);
-    const double memoryShare = double(second.peakKilobytes) / double(std::max(1L, first.peakKilobytes));
+    if (first.size() != second.size())
+        return figure(medianOf(second)) / std::max(1e-9, figure(medianOf(first)));
+    std::vector<double> shares;
+    for (size_t round = 0; round < first.size(); ++round)
+        shares.push_back(figure(second[round]) / std::max(1e-9, figure(first[round])));
+    std::sort(shares.begin(), shares.end());
+    return shares[shares.size() / 2];
+}
+
+// How the second costs against the first, in processor time and peak memory, against the aims.
+void compare(const char* what, const std::vector<Figures>& first, const std::vector<Figures>& second, double timeAim,
+             double memoryAim)
+{
+    const double timeShare = shareOf(first, second, [](const Figures& f) { return f.processorMilliseconds; });
+    const double memoryShare = shareOf(first, second, [](const Figures& f) { return double(f.peakKilobytes); });
+    const long memoryMore = medianOf(second).peakKilobytes - medianOf(first).peakKilobytes;
     std::printf("  %s: %.3f of the processor time (aim <= %.2f: %s), %.3f of the peak memory, %+.1f MB (aim <= %.2f: "
                 "%s)\n",
-                what, timeShare, timeAim, metOrNot(timeShare, timeAim), memoryShare,
-                double(second.peakKilobytes - first.peakKilobytes) / 1024, memoryAim, metOrNot(memoryShare, memoryAim));
+                what, timeShare, timeAim, metOrNot(timeShare, timeAim), memoryShare, double(memoryMore) / 1024,
+                memoryAim, metOrNot(memoryShare, memoryAim));
+}
+
+// `rounds` rounds of each work, in turns, each first in every other round.
+std::pair<std::vector<Figures>, std::vector<Figures>> inTurns(int rounds, const std::function<bool()>& first,
+                                                              const std::function<bool()>& second)
+{
+    std::pair<std::vector<Figures>, std::vector<Figures>> measured;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0)
+                measured.first.push_back(measuredInAChild(first));
+            else
+                measured.second.push_back(measuredInAChild(second));
+        }
+    }
+    return measured;
 }
 
 }
@@ -292,7 +337,7 @@ int main()
     };
     const std::vector<Size> sizes =
         smoke ? std::vector<Size>{{256, 192}} : std::vector<Size>{{4032, 3024}, {8064, 6048}};
-    const int checkRounds = smoke ? 1 : 15, developmentRounds = smoke ? 1 : 5;
+    const int checkRounds = smoke ? 1 : 25, developmentRounds = smoke ? 1 : 5;
 
     for (const Size& size : sizes) {
         const fs::path dng = scratch.path() / ("photo-" + std::to_string(size.width) + ".dng");
@@ -302,38 +347,22 @@ int main()
         }
         auto checkedByReader = [](int fd) { return cameraraw::checkSamples(fd); };
         auto developedByReader = [](int fd) { return cameraraw::develop(fd); };
-        std::vector<Figures> checks, checksInProcess, developments, developmentsInProcess;
-        // The two ways take turns, each first in every other round.
-        for (int round = 0; round < checkRounds; ++round) {
-            for (int turn = 0; turn < 2; ++turn) {
-                if ((round + turn) % 2 == 0)
-                    checks.push_back(measuredInAChild([&] { return takes("check", dng, checkedByReader); }));
-                else
-                    checksInProcess.push_back(measuredInAChild([&] { return takes("check", dng, checkedInProcess); }));
-            }
-        }
-        for (int round = 0; round < developmentRounds; ++round) {
-            for (int turn = 0; turn < 2; ++turn) {
-                if ((round + turn) % 2 == 0)
-                    developments.push_back(
-                        measuredInAChild([&] { return takes("development", dng, developedByReader); }));
-                else
-                    developmentsInProcess.push_back(
-                        measuredInAChild([&] { return takes("development", dng, developedInProcess); }));
-            }
-        }
-        const Figures check = medianOf(checks), checkInProcess = medianOf(checksInProcess);
-        const Figures development = medianOf(developments), developmentInProcess = medianOf(developmentsInProcess);
+        const auto [checksInProcess, checks] = inTurns(
+            checkRounds, [&] { return takes("check", dng, checkedInProcess); },
+            [&] { return takes("check", dng, checkedByReader); });
+        const auto [developmentsInProcess, developments] = inTurns(
+            developmentRounds, [&] { return takes("development", dng, developedInProcess); },
+            [&] { return takes("development", dng, developedByReader); });
         std::printf("%.0f MP DNG (%ju bytes), median of %d checks and %d developments each way\n",
                     size.width * double(size.height) / 1e6, std::uintmax_t(fs::file_size(dng)), checkRounds,
                     developmentRounds);
-        print("check, in process:", checkInProcess);
-        print("check, by the raw reader:", check);
-        print("development, in process:", developmentInProcess);
-        print("development, by the raw reader:", development);
-        compare("check / development", development, check, processorTimeAim, peakMemoryAim);
-        compare("the raw reader's check / in process", checkInProcess, check, readerProcessorAim, readerMemoryAim);
-        compare("the raw reader's development / in process", developmentInProcess, development, readerProcessorAim,
+        print("check, in process:", medianOf(checksInProcess));
+        print("check, by the raw reader:", medianOf(checks));
+        print("development, in process:", medianOf(developmentsInProcess));
+        print("development, by the raw reader:", medianOf(developments));
+        compare("check / development", developments, checks, processorTimeAim, peakMemoryAim);
+        compare("the raw reader's check / in process", checksInProcess, checks, readerProcessorAim, readerMemoryAim);
+        compare("the raw reader's development / in process", developmentsInProcess, developments, readerProcessorAim,
                 readerMemoryAim);
     }
     return 0;
