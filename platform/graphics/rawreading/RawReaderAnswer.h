@@ -8,7 +8,7 @@
 // descriptors it is handed, the arguments it takes, and its answer, a fixed header and a message written to the answer
 // pipe before it exits. The picture a development makes goes through the shared memory it is handed, the header giving
 // its size: LibRaw's rows of red, green and blue as LibRaw writes them, 3 bytes a pixel, which the application spreads
-// into its bitmap's 4 as it takes them out. A picture of 4 bytes a pixel would hold a quarter more memory at the
+// into its bitmap's 4 as it takes them out. A picture of 4 bytes a pixel would hold a third more memory at the
 // reader's peak, beside LibRaw's, and be written twice.
 namespace rawreaderanswer {
 
