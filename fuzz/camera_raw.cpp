@@ -1,16 +1,20 @@
-// A camera's RAW photo (DNG) developed by LibRaw, from its bytes and from a file: a crafted or damaged file is an
-// error or a picture of the size its directories claim, never a crash, a stall or a picture beyond the bounds, and the
-// same picture (or the same error) at every open, never one LibRaw made from memory it never set.
+// A camera's RAW photo (DNG) developed by LibRaw as the application develops it, through the raw reader program, from
+// its bytes and from a file: a crafted or damaged file is an error or a picture of the size its directories claim,
+// never a crash, a stall or a picture beyond the bounds, and the same picture (or the same error) at every open, never
+// one LibRaw made from memory it never set. LibRaw crashing in the reader is that photo's error, not the harness's.
 #include "FuzzSupport.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/CameraRaw.h"
 #include "platform/graphics/DecodeLimits.h"
+#include "platform/graphics/RawReaderProcess.h"
 
 #include <optional>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::quietLog();
+    // A reader held by a crafted file is stopped well within the harness's own time-out.
+    rawreaderprocess::setTimeLimitForTests(5);
     return 0;
 }
 

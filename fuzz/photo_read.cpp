@@ -9,12 +9,15 @@
 #include "FuzzSupport.h"
 #include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/PhotoDecoder.h"
+#include "platform/graphics/RawReaderProcess.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::quietLog();
+    // A reader held by a crafted file is stopped well within the harness's own time-out.
+    rawreaderprocess::setTimeLimitForTests(2);
     return 0;
 }
 

@@ -208,6 +208,37 @@ plist::Data withAPatternOf36InThePreviewNamedAs(uint16_t type, uint32_t count)
     return dng;
 }
 
+// The camera's DNG (of 16-bit samples, its sides multiples of 16) with its mosaic stored in 16 x 16 tiles,
+// uncompressed, in place of strips: libtiff reads it as the striped file.
+plist::Data inTiles(const plist::Data& dng)
+{
+    const uint32_t width = numberAt(dng, entryOf(dng, 256) + 8) & 0xffff,
+                   height = numberAt(dng, entryOf(dng, 257) + 8) & 0xffff;
+    const uint32_t samples = numberAt(dng, entryOf(dng, 273) + 8);   // the one strip of a small mosaic
+    constexpr uint32_t side = 16;
+    plist::Data tiled = dng;
+    for (const uint16_t strips : {uint16_t(273), uint16_t(278), uint16_t(279)})
+        std::memset(tiled.data() + entryOf(tiled, strips), 0xfe, 2);   // a private tag in each one's place
+    std::vector<uint32_t> offsets, counts;
+    for (uint32_t top = 0; top < height; top += side)
+        for (uint32_t left = 0; left < width; left += side) {
+            offsets.push_back(uint32_t(tiled.size()));
+            counts.push_back(side * side * 2);
+            for (uint32_t y = top; y < top + side; ++y) {
+                const size_t row = samples + (size_t(y) * width + left) * 2;
+                tiled.insert(tiled.end(), dng.begin() + row, dng.begin() + row + side * 2);
+            }
+        }
+    Values offsetValues{4, uint32_t(offsets.size()), {}}, countValues{4, uint32_t(counts.size()), {}};
+    for (size_t i = 0; i < offsets.size(); ++i)
+        for (size_t byte = 0; byte < 4; ++byte) {
+            offsetValues.bytes.push_back(uint8_t(offsets[i] >> (8 * byte)));
+            countValues.bytes.push_back(uint8_t(counts[i] >> (8 * byte)));
+        }
+    return withEntries(tiled,
+                       {{322, longsOf({side})}, {323, longsOf({side})}, {324, offsetValues}, {325, countValues}});
+}
+
 // The camera's DNG whose mosaic is in two strips, the first of them copied to the file's end: each strip is whole where
 // its directory places it, but LibRaw reads the mosaic on from where its first strip starts, past the file's end.
 plist::Data withFirstStripAtTheEnd(const plist::Data& dng)
@@ -427,10 +458,26 @@ TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
          withEntries(mosaic, {{33421, shortsOf({255, 255})}, {33422, bytesOf({1, 1, 1, 1})}}), false},
         {"linear samples of one colour", withEntries(mosaic, {{262, shortsOf({34892})}}), false, "1 colour"},
         {"a mosaic of two colours", withEntries(mosaic, {{33422, bytesOf({0, 1, 1, 0})}}), false, "2 colours"},
-        {"a pattern LibRaw takes for X-Trans",
+        {"a pattern repeating over 4 x 4, which LibRaw would take for X-Trans",
          withEntries(mosaic,
                      {{33421, shortsOf({4, 4})}, {33422, bytesOf({1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}}),
-         false, "X-Trans"},
+         false, "4 x 4"},
+        // LibRaw keeps a pattern as columns of two: a wider one develops in other colours than the file's.
+        {"a pattern repeating over 2 x 4",
+         withEntries(mosaic, {{33421, shortsOf({2, 4})}, {33422, bytesOf({0, 1, 0, 1, 1, 2, 1, 2})}}), false, "2 x 4"},
+        {"a pattern of 8 values without its repeat", withEntries(mosaic, {{33422, bytesOf({0, 1, 0, 1, 1, 2, 1, 2})}}),
+         false, "8 values"},
+        // Patterns of three colours LibRaw develops from memory it never set: another picture at each open.
+        {"red-blue over blue-green", withEntries(mosaic, {{33422, bytesOf({0, 2, 2, 1})}}), false, "no Bayer"},
+        {"red-red over green-blue", withEntries(mosaic, {{33422, bytesOf({0, 0, 1, 2})}}), false, "no Bayer"},
+        {"red-blue over green-blue", withEntries(mosaic, {{33422, bytesOf({0, 2, 1, 2})}}), false, "no Bayer"},
+        {"blue-red over red-green", withEntries(mosaic, {{33422, bytesOf({2, 0, 0, 1})}}), false, "no Bayer"},
+        {"green-green over red-blue under its planes' colours",
+         withEntries(mosaic, {{33422, bytesOf({1, 1, 0, 2})}, {50710, bytesOf({0, 1, 2})}}), false, "no Bayer"},
+        {"blue-green over green-red under its planes' colours",
+         withEntries(mosaic, {{33422, bytesOf({2, 1, 1, 0})}, {50710, bytesOf({0, 1, 2})}}), true},
+        // LibRaw reads uncompressed samples in tiles as rows from the first tile on.
+        {"its mosaic in tiles", inTiles(mosaic), false, "tiles"},
         {"a pattern of colours 5 to 8", withEntries(mosaic, {{33422, bytesOf({5, 6, 7, 8})}}), false, "colour 5"},
         {"Kodak's pattern of colours 5 to 8", withEntries(mosaic, {{64777, bytesOf({5, 6, 7, 8})}}), false, "colour 5"},
         {"a pattern of colours 5 to 8 in the directory after the first",
@@ -454,6 +501,7 @@ TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
         {"its planes' colours after a pattern of no values",
          withEntries(mosaic, {{33422, Values{1, 0, {}}}, {50710, bytesOf({0, 1, 2})}}), false, "CFAPlaneColor"},
         {"samples of 0 bits", withEntries(mosaic, {{258, shortsOf({0})}}), false, "BitsPerSample"},
+        {"linear samples of 0 bits", withEntries(linear(3), {{258, shortsOf({0})}}), false, "BitsPerSample"},
         {"samples of a depth not given", withoutDepth, false, "BitsPerSample"},
         {"samples of 0 bits, their kind given as bytes",
          withEntries(mosaic, {{258, shortsOf({0})}, {262, bytesOf({0x23, 0x80})}}), false, "BitsPerSample"},

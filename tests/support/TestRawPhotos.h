@@ -2,6 +2,7 @@
 #include "platform/av/capture/DngWriter.h"
 #include "platform/av/capture/TiffNumbers.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/rawreading/RawReaderAnswer.h"
 #include "tests/support/TestImages.h"
 
 #include <algorithm>
@@ -98,6 +99,62 @@ inline plist::Data damaged(plist::Data dng, SampleDamage damage)
         setNumber(257, 9000);
         break;
     }
+    return dng;
+}
+
+// The camera's DNG with an entry added to its first directory: tag 0xF000 (a private tag LibRaw 0.20 follows as a
+// directory of its own, which no other reader does), naming a third directory whose CFA pattern has 36 values. LibRaw
+// 0.20 crashes opening it; the check of the directories, which walks only the chain and the sub-directories, never
+// meets that pattern.
+inline plist::Data withPrivateDirectoryOf36Colours(plist::Data dng)
+{
+    av::dng::TiffNumbers numbers{dng};
+    auto align = [&] { dng.resize((dng.size() + 1) & ~size_t(1)); };
+    // The pattern, then the directory that holds it.
+    align();
+    const uint32_t pattern = uint32_t(dng.size());
+    dng.resize(dng.size() + 36, 1);
+    align();
+    const uint32_t third = uint32_t(dng.size());
+    dng.resize(dng.size() + 2 + 12 + 4, 0);
+    numbers.write(third, 1, 2);
+    numbers.write(third + 2, 33422, 2);   // CFAPattern, BYTE, 36 values
+    numbers.write(third + 4, 1, 2);
+    numbers.write(third + 6, 36, 4);
+    numbers.write(third + 10, pattern, 4);
+    // The first directory written anew at the end with the entry added last (its tag is the highest).
+    const uint32_t first = numbers.read(4, 4);
+    const uint32_t count = numbers.read(first, 2);
+    const uint32_t next = numbers.read(first + 2 + count * 12, 4);
+    align();
+    const uint32_t rewritten = uint32_t(dng.size());
+    dng.resize(dng.size() + 2 + (count + 1) * 12 + 4, 0);
+    numbers.write(rewritten, count + 1, 2);
+    std::copy(dng.begin() + first + 2, dng.begin() + first + 2 + count * 12, dng.begin() + rewritten + 2);
+    const size_t added = rewritten + 2 + count * 12;
+    numbers.write(added, 0xF000, 2);
+    numbers.write(added + 2, 4, 2);   // LONG
+    numbers.write(added + 4, 1, 4);
+    numbers.write(added + 8, third, 4);
+    numbers.write(added + 12, next, 4);
+    numbers.write(4, rewritten, 4);
+    return dng;
+}
+
+// What the raw reader's crash is told as: the signal that ended it, or, where the address sanitizer's handler catches
+// the fault and exits, the status it exits with.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr char kReaderCrashSays[] = "DNG: the raw reader failed reading the file (exit status";
+#else
+inline constexpr char kReaderCrashSays[] = "DNG: the raw reader ended by SIGSEGV";
+#endif
+
+// The DNG marked to make the raw reader act out a fault (a crash, a hang, ...: RawReaderAnswer.h) where a test has
+// let it (rawreaderprocess::setTestFaults): the marker ends its file, past everything its directories name.
+inline plist::Data withReaderFault(plist::Data dng, const std::string& fault)
+{
+    const std::string marker = rawreaderanswer::kFaultMarker + fault + "\n";
+    dng.insert(dng.end(), marker.begin(), marker.end());
     return dng;
 }
 

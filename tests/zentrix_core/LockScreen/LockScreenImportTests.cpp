@@ -14,6 +14,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
+#include "tests/support/TestRawPhotos.h"
 
 #include <atomic>
 #include <csignal>
@@ -761,6 +762,32 @@ TEST_F(LockScreenImportTest, AShotWhosePhotoIsNoPictureIsRefused)
     EXPECT_TRUE(log.containsPart("0001/p.im: no picture"));
     EXPECT_TRUE(log.containsPart("0003/p.im: no picture"));
     EXPECT_EQ(invalidations, 1);
+}
+
+// A RAW shot whose private directory (tag 0xF000) only LibRaw follows, to a pattern it crashes on, comes in by its
+// preview as any RAW shot does, and so do the shots beside it; the store then starts with it (its size read from its
+// directories), and its picture is a clear error of that photo.
+TEST_F(LockScreenImportTest, ARawShotThatCrashesLibRawIsThatPhotosErrorAndTheStoreStarts)
+{
+    LockShotWriter writer(session);
+    const plist::Data crashing = testrawphotos::withPrivateDirectoryOf36Colours(testrawphotos::dng(64, 48, 1, true));
+    ASSERT_TRUE(writer.writeShot(crashing, 1));
+    ASSERT_TRUE(writer.writeShot(photoBytes(2), 2));
+    EXPECT_TRUE(importOnce());
+
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    const auto photos = store.allPhotos();
+    ASSERT_EQ(photos.size(), 2u);
+    const auto& raw = photos[0];
+    EXPECT_EQ(raw->photoFullShownSize().valueOr({}), (Size{64, 48}));
+    const Result<Image> read = raw->readPhotoFull(0, Image::PixelsKept::WhileInUse);
+    ASSERT_TRUE(read) << read.error().message;
+    const Result<BitmapRef> pixels = read->bitmap();
+    ASSERT_FALSE(pixels);
+    EXPECT_NE(pixels.error().message.find(testrawphotos::kReaderCrashSays), std::string::npos)
+        << pixels.error().message;
+    EXPECT_TRUE(photos[1]->readPhotoFull(0).value().bitmap());
 }
 
 // What a stopped writer left in hidden names: a build folder holding a whole photo comes in (with its metadata,

@@ -1583,14 +1583,17 @@ TEST_F(ReviewSavingAgainTest, WhatEarlierVersionsSavedStaysSaved)
     EXPECT_EQ(libraryCount(), 3u);
 }
 
-// A photo no thumbnail can be made of (no picture at all, a DNG cut before its directories) shows in its cell that it
-// cannot be read, and the grid is whole: it does not wait for a picture that never comes.
+// A photo no thumbnail can be made of (no picture at all, a DNG cut before its directories, a DNG without a preview
+// whose development crashes LibRaw) shows in its cell that it cannot be read, and the grid is whole: it does not wait
+// for a picture that never comes.
 TEST_F(ReviewImagesTest, AnUnreadablePhotosCellSaysSoAndTheGridIsWhole)
 {
-    auto run = storeRun(3);
+    auto run = storeRun(4);
     plist::Data cutDng = testdng::writeDng();
     cutDng.resize(64);
-    for (const auto& [photo, bytes] : {std::pair{run[1], plist::Data{'n', 'o', 'p', 'e'}}, std::pair{run[2], cutDng}}) {
+    const plist::Data crashing = testrawphotos::withPrivateDirectoryOf36Colours(testrawphotos::dng(64, 48));
+    for (const auto& [photo, bytes] :
+         {std::pair{run[1], plist::Data{'n', 'o', 'p', 'e'}}, std::pair{run[2], cutDng}, std::pair{run[3], crashing}}) {
         ASSERT_TRUE(files::writeAtomically(photo->photoFullPath(), bytes));
         for (const char* copy : {photofiles::kThumb, photofiles::kScreen})
             std::filesystem::remove(photo->photoPathWithType(copy));
@@ -1601,7 +1604,7 @@ TEST_F(ReviewImagesTest, AnUnreadablePhotosCellSaysSoAndTheGridIsWhole)
                                   [&] { return requests.outstanding().empty() && requests.waiting().empty(); }));
     const BitmapRef unreadable = ReviewGridThumbnails::unreadablePicture().bitmap().value();
     EXPECT_NE(review->picker()->itemAtIndex(0)->image().bitmap().value(), unreadable);
-    for (size_t index : {1, 2})
+    for (size_t index : {1, 2, 3})
         EXPECT_EQ(review->picker()->itemAtIndex(index)->image().bitmap().value(), unreadable) << index;
 }
 

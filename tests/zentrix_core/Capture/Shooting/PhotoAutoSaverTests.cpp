@@ -18,6 +18,7 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/graphics/RawReaderProcess.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -768,6 +769,31 @@ TEST_F(PhotoAutoSaverTest, ARawPhotoWhoseSamplesDoNotFitItsFileIsToldAndKept)
     ASSERT_EQ(library().fetchAssets().size(), 1u);
     EXPECT_EQ(savedCaptureTimes(), std::vector<double>{1709644030});
     EXPECT_EQ(store->allPhotos().size(), 4u);
+}
+
+// A RAW photo that ends or holds the raw reader (LibRaw crashing on a directory only it follows, a reader made to crash
+// or hang) is told as unreadable and kept; the photos after it are saved, and the hang is cut short at the reader's
+// time limit (a second here).
+TEST_F(PhotoAutoSaverTest, ARawPhotoWhoseReaderCrashesOrHangsIsToldAndKeptAndTheRestSaved)
+{
+    rawreaderprocess::setTestFaults(true);
+    rawreaderprocess::setTimeLimitForTests(1);
+    const plist::Data unreadable[] = {testrawphotos::withPrivateDirectoryOf36Colours(testdng::writeDng()),
+                                      testrawphotos::withReaderFault(testdng::writeDng(), "crash"),
+                                      testrawphotos::withReaderFault(testdng::writeDng(), "hang")};
+    double time = 1709644029;
+    for (const plist::Data& dng : unreadable) {
+        saver->enqueue(store->addPhoto(dng, capturemetadata::metadata(time, std::nullopt), dng).value());
+        const plist::Data whole = testdng::writeDng();
+        saver->enqueue(store->addPhoto(whole, capturemetadata::metadata(time + 1, std::nullopt), whole).value());
+        time += 2;
+    }
+    saveAll();
+    rawreaderprocess::setTestFaults(false);
+    rawreaderprocess::setTimeLimitForTests(0);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Saving Failed"});
+    EXPECT_EQ(savedCaptureTimes(), (std::vector<double>{1709644030, 1709644032, 1709644034}));
+    EXPECT_EQ(store->allPhotos().size(), 6u);
 }
 
 TEST_F(PhotoAutoSaverTest, WithoutPermissionNothingIsSavedAndTheUserIsTold)
