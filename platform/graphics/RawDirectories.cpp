@@ -68,9 +68,8 @@ std::string listed(const std::vector<uint8_t>& colours)
 }
 
 // A pattern of three colours over 2 x 2 pixels is a Bayer pattern: green (the second of the planes, in the planes'
-// order where they are given, else by its value) twice, on a diagonal, red and blue once. LibRaw develops any other
-// (red twice, or green beside green) from memory it never set: the same bytes develop into another picture at each
-// open.
+// order where they are given, else by its value) twice, on a diagonal, red and blue once. LibRaw's threads race over
+// any other (red twice, or green beside green): the same bytes develop into another picture at each open.
 Result<void> checkBayer(const Directory& directory, const std::vector<uint8_t>& pattern,
                         const std::vector<uint8_t>& planes)
 {
@@ -85,8 +84,8 @@ Result<void> checkBayer(const Directory& directory, const std::vector<uint8_t>& 
         (plane[0] == kGreen && plane[3] == kGreen) || (plane[1] == kGreen && plane[2] == kGreen);
     if (!greenOnADiagonal)
         return makeError(where(directory) + ": its CFA pattern " + listed(pattern)
-                         + " of three colours is no Bayer pattern (green twice, on a diagonal), which LibRaw develops "
-                         + "from memory it never set");
+                         + " of three colours is no Bayer pattern (green twice, on a diagonal), which LibRaw does not "
+                         + "develop into the same picture twice");
     return {};
 }
 

@@ -467,7 +467,7 @@ TEST_F(CameraRawTest, TheSampleCheckPassesExactlyTheDngsThatDevelopIntoAPicture)
          withEntries(mosaic, {{33421, shortsOf({2, 4})}, {33422, bytesOf({0, 1, 0, 1, 1, 2, 1, 2})}}), false, "2 x 4"},
         {"a pattern of 8 values without its repeat", withEntries(mosaic, {{33422, bytesOf({0, 1, 0, 1, 1, 2, 1, 2})}}),
          false, "8 values"},
-        // Patterns of three colours LibRaw develops from memory it never set: another picture at each open.
+        // Patterns of three colours over which LibRaw's threads race: another picture at each open.
         {"red-blue over blue-green", withEntries(mosaic, {{33422, bytesOf({0, 2, 2, 1})}}), false, "no Bayer"},
         {"red-red over green-blue", withEntries(mosaic, {{33422, bytesOf({0, 0, 1, 2})}}), false, "no Bayer"},
         {"red-blue over green-blue", withEntries(mosaic, {{33422, bytesOf({0, 2, 1, 2})}}), false, "no Bayer"},
