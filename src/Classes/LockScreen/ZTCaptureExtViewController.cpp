@@ -282,13 +282,13 @@ void ZTCaptureExtViewController::makeRun()
         };
     };
     LockScreenShooting::Host host;
-    host.capturePhoto =
-        on([](ZTCaptureExtViewController& screen, const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
-              const std::filesystem::path& liveMovie) {
-            if (!screen.m_camera)
-                throw std::runtime_error("no camera");
-            screen.m_camera->capturePhoto(delegate, liveMovie);
-        });
+    host.capturePhoto = [weak](const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
+                               const std::filesystem::path& liveMovie) {
+        auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock());
+        if (!screen || !screen->m_camera)
+            throw std::runtime_error("no camera");
+        return screen->m_camera->capturePhoto(delegate, liveMovie);
+    };
     host.canStartCapture = &ZTCaptureExtViewController::canStartCapture;
     host.performCameraSwitch =
         on([](ZTCaptureExtViewController& screen) { screen.m_cameraSwitch->performCamSwitch(); });
