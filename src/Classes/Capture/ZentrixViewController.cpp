@@ -779,8 +779,10 @@ void ZentrixViewController::handleLockedCaptureContent()
 
 void ZentrixViewController::runEnded()
 {
-    // Once the run's photos are in the store (a review waits for them), and the stop has done all it does.
-    m_parts->shooting().photos().whenStored([weak = std::weak_ptr<ZentrixViewController>(self())] {
+    // Once the run's shots have settled, as a review waits for them: their photos in the store and their captures
+    // finished (a live photo's movie, or a capture whose end the camera tells a little after its photo), and the stop
+    // has done all it does.
+    m_parts->shooting().photos().whenSettled([weak = std::weak_ptr<ZentrixViewController>(self())] {
         if (auto screen = weak.lock())
             screen->carryOutOutsideRequestsSoon();
     });

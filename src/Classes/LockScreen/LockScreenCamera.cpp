@@ -180,8 +180,8 @@ void LockScreenCamera::start() { m_session->startRunning(); }
 void LockScreenCamera::stop() { m_session->stopRunning(); }
 bool LockScreenCamera::isRunning() const { return m_session->isRunning(); }
 
-void LockScreenCamera::capturePhoto(const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
-                                    const std::filesystem::path& liveMovie)
+int64_t LockScreenCamera::capturePhoto(const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
+                                       const std::filesystem::path& liveMovie)
 {
     if (m_format && m_device->activeFormat() != m_format) {
         zlog::info("The lock screen's camera takes its format back from another user of the camera");
@@ -199,6 +199,7 @@ void LockScreenCamera::capturePhoto(const std::shared_ptr<av::PhotoCaptureDelega
     if (request.livePhotoMode)
         settings.setLivePhotoMovieFileURL(liveMovie);
     m_output->capturePhoto(settings, delegate);
+    return settings.uniqueID();
 }
 
 void LockScreenCamera::setTorch(bool on)

@@ -41,9 +41,9 @@ public:
     int32_t getDimensionFromResolution() const;
     // One photo of the capture mode; a live photo's movie goes to `liveMovie`. A camera whose format another user
     // changed meanwhile (the application's Turbo recording, begun under the lock screen) gets this camera's back
-    // first, so the photo has the size asked. Throws what the photo output throws.
-    void capturePhoto(const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
-                      const std::filesystem::path& liveMovie = {});
+    // first, so the photo has the size asked. Answers the request's settings ID; throws what the photo output throws.
+    int64_t capturePhoto(const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
+                         const std::filesystem::path& liveMovie = {});
     void setFlashMode(av::FlashMode mode) { m_flashMode = mode; }
     // Only on a camera whose torch has the mode.
     void setTorch(bool on);

@@ -76,6 +76,7 @@ void LockScreenShooting::Stop()
     if (m_host.canStartCapture && !m_host.canStartCapture())
         return;
     m_sessionRunning = true;
+    ++m_currentRun;
     if (m_host.shotsChanged)
         m_host.shotsChanged(m_iCount);
     if (m_settings.shootingMode == 1 || m_settings.shootingMode < 0 || m_settings.shootingMode > 5)
@@ -128,6 +129,9 @@ bool LockScreenShooting::resetTimer()
 
 void LockScreenShooting::startCapturingPhotos()
 {
+    // Started by itself (after a launch from the widget), not by the shutter: a run of its own all the same.
+    if (!m_sessionRunning)
+        ++m_currentRun;
     m_writeFailureShown = false;
     if (m_host.countDown)
         m_host.countDown(std::nullopt);
@@ -174,7 +178,7 @@ void LockScreenShooting::captureStillImage()
     m_moviesInFlight += deliveries - 1;
     try {
         if (m_host.capturePhoto)
-            m_host.capturePhoto(shared_from_this(), liveMovie);
+            m_shotRuns[m_host.capturePhoto(shared_from_this(), liveMovie)] = m_currentRun;
     } catch (const std::exception& exception) {
         m_takingPhoto = false;
         m_photosInFlight -= deliveries;
@@ -183,39 +187,56 @@ void LockScreenShooting::captureStillImage()
     }
 }
 
-void LockScreenShooting::captureOutputDidCapturePhoto(av::PhotoOutput&, const av::ResolvedPhotoSettings&)
+std::optional<uint64_t> LockScreenShooting::runOf(int64_t settingsID) const
 {
-    onMain([](LockScreenShooting& self) {
+    const auto found = m_shotRuns.find(settingsID);
+    return found == m_shotRuns.end() ? std::nullopt : std::optional<uint64_t>(found->second);
+}
+
+void LockScreenShooting::decideNextShot(std::optional<uint64_t> run)
+{
+    // The shutter pressed twice while the decision waited stopped this shot's run and started another: the new run
+    // neither counts this shot nor is ended or driven by it.
+    if (run == m_currentRun)
+        checkForStopAndResume();
+}
+
+void LockScreenShooting::captureOutputDidCapturePhoto(av::PhotoOutput&, const av::ResolvedPhotoSettings& resolved)
+{
+    onMain([id = resolved.uniqueID](LockScreenShooting& self) {
         ++self.m_savedImagesCount;
+        const std::optional<uint64_t> run = self.runOf(id);
         if (self.m_settings.frontCameraWithFlash) {
-            dispatch::mainQueue().after(frontFlashDecisionDelay, [weak = self.weak_from_this()] {
+            dispatch::mainQueue().after(frontFlashDecisionDelay, [weak = self.weak_from_this(), run] {
                 if (auto later = weak.lock())
-                    later->checkForStopAndResume();
+                    later->decideNextShot(run);
             });
             return;
         }
         if (self.m_settings.captureMode == CaptureMode::Standard
             || self.m_settings.captureMode == CaptureMode::Portrait)
-            self.checkForStopAndResume();
+            self.decideNextShot(run);
     });
 }
 
-void LockScreenShooting::captureOutputDidFinishCapture(av::PhotoOutput&, const av::ResolvedPhotoSettings&,
+void LockScreenShooting::captureOutputDidFinishCapture(av::PhotoOutput&, const av::ResolvedPhotoSettings& resolved,
                                                        const std::optional<Error>&)
 {
-    onMain([](LockScreenShooting& self) {
+    onMain([id = resolved.uniqueID](LockScreenShooting& self) {
+        const std::optional<uint64_t> run = self.runOf(id);
+        self.m_shotRuns.erase(id);
         if (self.m_settings.captureMode == CaptureMode::Raw && !self.m_settings.frontCameraWithFlash)
-            self.checkForStopAndResume();
+            self.decideNextShot(run);
     });
 }
 
 void LockScreenShooting::captureOutputDidFinishProcessingLivePhotoToMovieFile(av::PhotoOutput&,
                                                                               const std::filesystem::path& movie,
                                                                               MediaTime, MediaTime,
-                                                                              const av::ResolvedPhotoSettings&,
+                                                                              const av::ResolvedPhotoSettings& resolved,
                                                                               const std::optional<Error>& error)
 {
-    onMain([movie, error](LockScreenShooting& self) {
+    onMain([movie, error, id = resolved.uniqueID](LockScreenShooting& self) {
         self.m_photosInFlight = std::max(0, self.m_photosInFlight - 1);
         self.m_moviesInFlight = std::max(0, self.m_moviesInFlight - 1);
         std::filesystem::path target;   // none: its photo has no shot, and the movie belongs to none
@@ -243,7 +264,7 @@ void LockScreenShooting::captureOutputDidFinishProcessingLivePhotoToMovieFile(av
             self.notKept(*lost, false);
         }
         if (!self.m_settings.frontCameraWithFlash)
-            self.checkForStopAndResume();
+            self.decideNextShot(self.runOf(id));
         self.tellWhatWasNotKept();
     });
 }

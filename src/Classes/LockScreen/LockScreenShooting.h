@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -35,8 +36,9 @@ public:
 
     // What the screen does around the run.
     struct Host {
-        // Asks the photo output for one photo of the mode; the live movie, if any, goes to `liveMovie`.
-        std::function<void(const std::shared_ptr<av::PhotoCaptureDelegate>&, const std::filesystem::path& liveMovie)>
+        // Asks the photo output for one photo of the mode; the live movie, if any, goes to `liveMovie`. Answers the
+        // request's settings ID, which the output's calls about it carry.
+        std::function<int64_t(const std::shared_ptr<av::PhotoCaptureDelegate>&, const std::filesystem::path& liveMovie)>
             capturePhoto;
         std::function<void()> performCameraSwitch;
         // A camera switch is under way: no photo is asked for until it has ended and resumes the run.
@@ -98,6 +100,10 @@ private:
     void startTimerWithCountDownValue(int seconds);
     bool resetTimer();
     void captureStillImage();
+    // The run of the shot of this settings ID, while its capture has not finished.
+    std::optional<uint64_t> runOf(int64_t settingsID) const;
+    // The next-shot decision of a shot of `run`, which reaches the run only while it is the one going or the last.
+    void decideNextShot(std::optional<uint64_t> run);
     void checkForStopAndResume();
     void scheduleDelayedShot();
     void writeShot(const std::shared_ptr<const plist::Data>& data, const std::optional<Error>& error);
@@ -111,6 +117,11 @@ private:
     Settings m_settings;
     Host m_host;
     bool m_sessionRunning = false;
+    // The run going, or the last one: a new number at every start, so that a shot's next-shot decision that comes
+    // later (the screen flash's second, a RAW capture's finish, a live photo's movie) reaches its own run only, never
+    // one started right after it stopped.
+    uint64_t m_currentRun = 0;
+    std::map<int64_t, uint64_t> m_shotRuns;   // by settings ID, the run of each shot whose capture has not finished
     bool m_takingPhoto = false;
     int m_photosInFlight = 0;
     int m_moviesInFlight = 0;

@@ -184,6 +184,8 @@ Result<void> ZTCaptureExtViewController::openSide(bool back)
     m_availableDevices = LockScreenCamera::camerasAt(back, m_captureMode);
     m_currentDeviceIndex = 0;
     if (m_controls) {
+        // The camera left goes back to 1x; the side's first camera opens unzoomed whatever that camera did.
+        m_controls->leaveDigital2x(m_camera ? m_camera->device().get() : nullptr);
         m_controls->setInDigital2x(false);
         m_controls->teleWideButton()->setHidden(!(back && m_isTeleOrUltrawideLensPresent));
     }
@@ -215,12 +217,16 @@ Result<void> ZTCaptureExtViewController::openCamera(std::shared_ptr<av::CaptureD
 
 void ZTCaptureExtViewController::teleWideButtonPressed()
 {
-    if (!m_camera || m_controls->zoomToDigital2x(m_camera->device().get()))
+    // A press while the lens changes would zoom or step the camera the change is leaving.
+    if (!m_camera || m_changingLens)
         return;
-    if (m_changingLens)
+    if (m_controls->zoomToDigital2x(m_camera->device().get()))
+        return;
+    // The wide camera is left at 1x, also while its zoom still ramps towards 2x: the phone's camera keeps its zoom for
+    // whoever shoots with it next under a "1x" title, this screen or the application.
+    if (!m_controls->leaveDigital2x(m_camera->device().get()))
         return;
     m_changingLens = true;
-    m_controls->setInDigital2x(false);
     applyBlurEffect(true);
     std::weak_ptr<ViewController> weak = weak_from_this();
     dispatch::mainQueue().after(LockScreenCameraSwitch::settleDelay, [weak] {
@@ -276,13 +282,13 @@ void ZTCaptureExtViewController::makeRun()
         };
     };
     LockScreenShooting::Host host;
-    host.capturePhoto =
-        on([](ZTCaptureExtViewController& screen, const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
-              const std::filesystem::path& liveMovie) {
-            if (!screen.m_camera)
-                throw std::runtime_error("no camera");
-            screen.m_camera->capturePhoto(delegate, liveMovie);
-        });
+    host.capturePhoto = [weak](const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
+                               const std::filesystem::path& liveMovie) {
+        auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock());
+        if (!screen || !screen->m_camera)
+            throw std::runtime_error("no camera");
+        return screen->m_camera->capturePhoto(delegate, liveMovie);
+    };
     host.canStartCapture = &ZTCaptureExtViewController::canStartCapture;
     host.performCameraSwitch =
         on([](ZTCaptureExtViewController& screen) { screen.m_cameraSwitch->performCamSwitch(); });
@@ -444,7 +450,9 @@ void ZTCaptureExtViewController::closeWithin(std::optional<double> seconds)
     m_alerts->withdrawAll();
     if (m_torch && m_torch->torchState() == TorchState::Light)
         ui::Screen::main().setBrightness(m_actualDeviceBrightness);
-    // The camera goes back to the system with its light off.
+    // The camera goes back to the system unzoomed and with its light off.
+    if (m_camera && m_controls)
+        m_controls->leaveDigital2x(m_camera->device().get());
     if (m_camera)
         m_camera->setTorch(false);
     if (m_camera)

@@ -1186,6 +1186,25 @@ TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonDuringARunOpensTheR
     EXPECT_FALSE(log->contains("aeSetupView:YES"));
 }
 
+// The run's last shot is stored before its capture has finished (a live photo's movie records on): the review waits
+// for the capture's end too, and opens then, with nothing else happening on the screen.
+TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonOpensTheReviewOnceTheRunsLastCaptureHasFinished)
+{
+    defaults().setBool(true, keys::isLivePhotosOn);
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    launch();
+    screen->Stop();
+    screen->askForReviewAfterImport();
+    NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
+    ASSERT_TRUE(runClockUntil([&] { return PhotoManager::instance().allPhotos().size() == 1; }));
+    EXPECT_FALSE(screen->shooting().isIdle());   // the movie is still on its way
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    ASSERT_TRUE(runClockUntil([&] { return screen->shooting().isIdle(); }));
+    advance(1);
+    EXPECT_TRUE(log->contains("aeSetupView:YES"));
+}
+
 TEST_F(ZentrixViewControllerTest, TheActivityIndicatorAskedForFromAnotherThreadTurnsOnTheMainThread)
 {
     launch();

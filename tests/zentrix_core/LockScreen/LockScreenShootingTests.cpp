@@ -4,6 +4,7 @@
 #include "src/Classes/LockScreen/LockScreenTorch.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/av/capture/CapturePhoto.h"
 #include "platform/av/capture/PhotoOutput.h"
@@ -45,20 +46,33 @@ protected:
     {
         LockScreenShooting::Host host;
         host.capturePhoto = [this](const std::shared_ptr<av::PhotoCaptureDelegate>&, const fs::path& movie) {
-            ++requests;
             lastMovie = movie;
+            asked.push_back(++requests);
+            return int64_t(requests);
         };
         host.performCameraSwitch = [this] { ++switches; };
         host.cameraSwitching = [this] { return switching; };
         host.countDown = [this](std::optional<int> seconds) { countDowns.push_back(seconds ? *seconds : -1); };
         host.shotNotWritten = [this](const LockScreenShooting::WriteFailure& failure) { told.push_back(failure); };
+        asked.clear();
+        awaitingMovie.clear();
         shooting = LockScreenShooting::create(home() / "content", settings, host);
     }
 
-    // The photo output answers the request in flight.
-    void deliver(bool succeeds = true)
+    static av::ResolvedPhotoSettings resolvedFor(int64_t request)
     {
         av::ResolvedPhotoSettings resolved;
+        resolved.uniqueID = request;
+        return resolved;
+    }
+
+    // The photo output answers the oldest request: the photo captured, then processed, and its capture finished
+    // (unless held back); a live photo's capture finishes with its movie (movieLanded).
+    void deliver(bool succeeds = true, bool endsCapture = true)
+    {
+        ASSERT_FALSE(asked.empty());
+        const av::ResolvedPhotoSettings resolved = resolvedFor(asked.front());
+        asked.pop_front();
         shooting->captureOutputDidCapturePhoto(*output, resolved);
         av::CapturePhoto::Fields fields;
         if (succeeds)
@@ -66,7 +80,26 @@ protected:
                 jpeg::encode(testimages::solidBitmap(8, 8, uint8_t(shots() * 16), 0, 0), 0.9).valueOr({}));
         shooting->captureOutputDidFinishProcessingPhoto(
             *output, av::CapturePhoto(fields), succeeds ? std::nullopt : std::optional<Error>(Error{"sensor"}));
-        shooting->captureOutputDidFinishCapture(*output, resolved, std::nullopt);
+        if (shooting->settings().captureMode == LockScreenShooting::CaptureMode::Live)
+            awaitingMovie.push_back(resolved.uniqueID);
+        else if (endsCapture)
+            shooting->captureOutputDidFinishCapture(*output, resolved, std::nullopt);
+    }
+
+    // The movie of the oldest live photo delivered without it lands (recorded at `movie`, where the test has not
+    // put one of its own), or fails, and its capture finishes.
+    void movieLanded(const fs::path& movie, const std::optional<Error>& error = std::nullopt)
+    {
+        ASSERT_FALSE(awaitingMovie.empty());
+        if (!error && !fs::exists(movie)) {
+            fs::create_directories(movie.parent_path());
+            std::ofstream(movie) << "movie";
+        }
+        const av::ResolvedPhotoSettings resolved = resolvedFor(awaitingMovie.front());
+        awaitingMovie.pop_front();
+        shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(*output, movie, MediaTime::invalid(),
+                                                                       MediaTime::invalid(), resolved, error);
+        shooting->captureOutputDidFinishCapture(*output, resolved, error);
     }
 
     // The application's import of the session, as its next start runs it.
@@ -93,6 +126,8 @@ protected:
     std::shared_ptr<av::PhotoOutput> output;
     std::shared_ptr<LockScreenShooting> shooting;
     int requests = 0;
+    std::deque<int64_t> asked;           // the requests not answered yet, oldest first
+    std::deque<int64_t> awaitingMovie;   // the live photos delivered whose movie has not landed
     int switches = 0;
     bool switching = false;
     fs::path lastMovie;
@@ -126,9 +161,7 @@ TEST_F(LockScreenShootingTest, WhatARunCouldNotWriteIsToldOnceWhenNothingIsOnIts
     const fs::path movie = lastMovie;
     deliver();
     std::ofstream(movie) << "half a movie";
-    av::ResolvedPhotoSettings resolved;
-    shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(
-        *output, movie, MediaTime::invalid(), MediaTime::invalid(), resolved, Error{"File too large", EFBIG});
+    movieLanded(movie, Error{"File too large", EFBIG});
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].photos, 0);
     EXPECT_EQ(told[0].movies, 1);
@@ -157,6 +190,51 @@ TEST_F(LockScreenShootingTest, CountedRunsTakeTheirPhotosThenStop)
         EXPECT_EQ(shots(), size_t(photos));
     }
     EXPECT_TRUE(fs::exists(home() / "content" / "0025" / photofiles::kPhoto));
+}
+
+// The shutter pressed twice while a next-shot decision of the run's last shot is still to come (the screen flash's
+// second, a RAW capture's finish, a live photo's movie): the run started neither gains a shot from that decision nor
+// counts it among its own, and takes its five photos.
+TEST_F(LockScreenShootingTest, ALateDecisionOfAStoppedRunLeavesTheRunStartedAfterItAsItIs)
+{
+    using Mode = LockScreenShooting::CaptureMode;
+    const struct {
+        const char* name;
+        LockScreenShooting::Settings settings;
+    } cases[] = {
+        {"the screen flash", {3, 0, 0, Mode::Standard, true}},
+        {"RAW", {3, 0, 0, Mode::Raw}},
+        {"live", {3, 0, 0, Mode::Live}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home() / "content");
+        requests = 0;
+        make(c.settings);
+        shooting->Stop();
+        const fs::path firstMovie = lastMovie;
+        deliver(true, false);   // written; the decision is still to come
+        shooting->Stop();
+        shooting->Stop();
+        ASSERT_EQ(requests, 2);
+        if (c.settings.captureMode == Mode::Live)
+            movieLanded(firstMovie);
+        else
+            shooting->captureOutputDidFinishCapture(*output, resolvedFor(1), std::nullopt);
+        dispatch::RunLoop::main().advance(1);
+        EXPECT_EQ(requests, 2);
+
+        for (int guard = 0; guard < 80 && shooting->sessionRunning(); ++guard) {
+            if (!asked.empty())
+                deliver();
+            if (!awaitingMovie.empty())
+                movieLanded(lastMovie);
+            dispatch::RunLoop::main().advance(0.5);
+        }
+        EXPECT_FALSE(shooting->sessionRunning());
+        EXPECT_EQ(requests, 6);
+        EXPECT_EQ(shots(), 6u);
+    }
 }
 
 TEST_F(LockScreenShootingTest, SelfTimerCountsDownAndAStopClearsIt)
@@ -188,13 +266,13 @@ TEST_F(LockScreenShootingTest, ADelayTimerOutrunByACaptureShootsNothing)
 {
     make({0, 0, 2.0});
     shooting->Stop();
-    deliver();   // the next shot waits 2 s
-    av::ResolvedPhotoSettings resolved;
-    shooting->captureOutputDidCapturePhoto(*output, resolved);   // a later capture reschedules
+    shooting->resumeAfterCameraSwitch();   // a second photo on its way
+    deliver();                             // the next shot waits 2 s
+    deliver();                             // a later capture reschedules
     dispatch::RunLoop::main().advance(2.0);
-    EXPECT_EQ(requests, 2);   // the second timer only
+    EXPECT_EQ(requests, 3);   // the second timer only
     dispatch::RunLoop::main().advance(5.0);
-    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(requests, 3);
 }
 
 TEST_F(LockScreenShootingTest, AFailedPhotoIsNotCountedAndWritesNoFolder)
@@ -203,7 +281,7 @@ TEST_F(LockScreenShootingTest, AFailedPhotoIsNotCountedAndWritesNoFolder)
     make({3, 0, 0});
     shooting->Stop();
     deliver(false);
-    dispatch::RunLoop::main().advance(0);
+    dispatch::RunLoop::main().advance(0.1);   // the next shot's timer
     deliver();
     EXPECT_EQ(shooting->iCount(), 1);
     EXPECT_EQ(shots(), 1u);
@@ -235,9 +313,7 @@ TEST_F(LockScreenShootingTest, NoPhotoIsAskedForWhileACameraSwitchIsUnderWay)
     deliver();
     switching = true;
     std::ofstream(movie) << "movie";
-    av::ResolvedPhotoSettings resolved;
-    shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(*output, movie, MediaTime::invalid(),
-                                                                   MediaTime::invalid(), resolved, std::nullopt);
+    movieLanded(movie);
     dispatch::RunLoop::main().advance(1);
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(fs::exists(home() / "content" / "0001" / photofiles::kLive));
@@ -255,9 +331,7 @@ TEST_F(LockScreenShootingTest, LiveMoviesGoToTheirOwnShotsAndTheNextShotWaitsFor
     EXPECT_EQ(requests, 1);   // waits for the movie
     fs::create_directories(firstMovie.parent_path());
     std::ofstream(firstMovie) << "movie one";
-    av::ResolvedPhotoSettings resolved;
-    shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(*output, firstMovie, MediaTime::invalid(),
-                                                                   MediaTime::invalid(), resolved, std::nullopt);
+    movieLanded(firstMovie);
     EXPECT_EQ(requests, 2);
     EXPECT_EQ(*files::readFile(home() / "content" / "0001" / photofiles::kLive, kTestFileBytes),
               (std::vector<uint8_t>{'m', 'o', 'v', 'i', 'e', ' ', 'o', 'n', 'e'}));

@@ -730,6 +730,58 @@ TEST_F(ZTCaptureExtViewControllerTest, LensButtonZoomsTheWideCameraTo2xThenSteps
     EXPECT_EQ(lens.currentTitle(), "1x");
 }
 
+// Presses in quick succession, each before the step of the one before is over, then a round of the lenses, a trip to
+// the front camera and the close: a press during a step is refused, and no back camera, in use or left behind, has a
+// zoom its title does not say (the camera is the phone's, which the application shoots with after the lock screen).
+TEST_F(ZTCaptureExtViewControllerTest, QuickLensPressesTakeOneStepAndNoCameraKeepsAZoomItsTitleDoesNotSay)
+{
+    const struct {
+        int presses;
+        const char* settled;   // the title once the presses' step is over
+    } cases[] = {{2, "3x"}, {3, "3x"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.presses) + " presses");
+        open(ZTSettingContext());
+        const auto backCameras = LockScreenCamera::camerasAt(true);
+        ui::Button& lens = *controls().teleWideButton();
+        auto titleTellsTheZoom = [&](const std::string& when) {
+            for (const auto& camera : backCameras) {
+                const bool zoomed = camera == screen->camera()->device() && lens.currentTitle() == "2x";
+                EXPECT_EQ(camera->videoZoomFactor(), zoomed ? 2 : 1) << camera->localizedName() << " " << when;
+            }
+        };
+        for (int press = 0; press < c.presses; ++press)
+            ASSERT_TRUE(tap("teleWideButton"));
+        advance(2 * LockScreenCameraSwitch::settleDelay);
+        EXPECT_EQ(lens.currentTitle(), c.settled);
+        titleTellsTheZoom("after the quick presses");
+        for (size_t press = 0; press <= backCameras.size(); ++press) {
+            ASSERT_TRUE(tap("teleWideButton"));
+            advance(2 * LockScreenCameraSwitch::settleDelay);
+            titleTellsTheZoom("after press " + std::to_string(press + 1) + " of the round");
+        }
+        // On to the digital 2x, which the trip to the front camera leaves.
+        for (size_t press = 0; press < backCameras.size() && lens.currentTitle() != "2x"; ++press) {
+            ASSERT_TRUE(tap("teleWideButton"));
+            advance(2 * LockScreenCameraSwitch::settleDelay);
+        }
+        ASSERT_EQ(lens.currentTitle(), "2x");
+        ASSERT_TRUE(tap("switchCameraButton"));
+        advance(2 * LockScreenCameraSwitch::settleDelay);
+        titleTellsTheZoom("on the front camera");
+        ASSERT_TRUE(tap("switchCameraButton"));
+        advance(2 * LockScreenCameraSwitch::settleDelay);
+        ASSERT_TRUE(tap("teleWideButton"));
+        advance(LockScreenCameraSwitch::settleDelay);
+        ASSERT_EQ(lens.currentTitle(), "2x");
+        screen->close();
+        for (const auto& camera : backCameras)
+            EXPECT_EQ(camera->videoZoomFactor(), 1) << camera->localizedName() << " after the close";
+        screen.reset();
+        window.reset();
+    }
+}
+
 // A capture mode and what the lock screen's session and shot look like in it.
 struct CaptureModeCase {
     const char* name;

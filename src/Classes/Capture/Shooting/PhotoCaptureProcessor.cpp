@@ -129,8 +129,14 @@ void PhotoCaptureProcessor::captureOutputDidFinishProcessingPhoto(av::PhotoOutpu
         m_livePhotos.requestFailed(settingsID);
         m_photosOnTheirWay -= 1;
         m_handOffs.leave();
-        onMain([failure](PhotoCaptureProcessor& self) {
+        onMain([failure, run = current->run](PhotoCaptureProcessor& self) {
             self.m_takingPhoto = false;
+            // The shutter pressed twice while the photo was on its way stopped its run and started another: the error
+            // is the stopped run's, and the new run is neither stopped nor has its camera built again for it.
+            if (run != self.m_run.currentRun()) {
+                zlog::warning("A photo of a run stopped since failed: ", failure.message);
+                return;
+            }
             self.m_run.handleCaptureError(failure);
         });
         return;

@@ -305,6 +305,28 @@ TEST_F(PhotoCaptureProcessorTest, ARunStartedAtOnceAfterAStopTakesItsCountWhatev
     }
 }
 
+// A shot fails after its run was stopped and another started at once: the error is the stopped run's, and the run
+// started neither stops, nor fails, nor has the camera built again under it; it takes its photo.
+TEST_F(PhotoCaptureProcessorTest, ACaptureErrorOfAStoppedRunLeavesTheRunStartedAfterItAsItIs)
+{
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    output->simulateNextCaptureError(makeError("stuck", -11800));
+    // The camera's answers reach the run on the main queue, which these presses keep busy.
+    run->Stop();
+    run->Stop();
+    run->Stop();
+    ASSERT_EQ(host.requests, 2);
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning() && client.stored.size() == 1; }, 0.05));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(host.pendingRebuilds.empty());
+    EXPECT_FALSE(host.captureFailed);
+    EXPECT_TRUE(host.alerts.empty());
+    EXPECT_EQ(host.stops, (std::vector<bool>{false, false}));
+    EXPECT_EQ(host.requests, 2);
+}
+
 TEST_F(PhotoCaptureProcessorTest, AfterARefusedRequestAStoppedRunIsStillSaved)
 {
     defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
