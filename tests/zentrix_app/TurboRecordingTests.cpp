@@ -407,14 +407,17 @@ protected:
 
 TEST_P(TurboSettingsFromTheLockScreen, NeverRestartsTheRecordingOverItself)
 {
-    ASSERT_TRUE(launch());
+    // The lock screen's own run starts as it opens and shoots at the delay set; on the test's clock a camera asked
+    // for photo after photo with no delay answers faster than any sensor, and beside a recording on the other side
+    // keeps the run loop from ever being idle.
+    ASSERT_TRUE(launch({"DELAY_STRING 1/4 seconds"}));
     if (GetParam().lockScreenOnTheFront) {
-        // The lock screen is handed its settings as the capture screen appears.
         ASSERT_TRUE(act({"set DEFAULT_CAMERA 1", ""}));
-        ASSERT_TRUE(act({"tap settingsButton", "view settings-done"}));
-        ASSERT_TRUE(act({"tap settings-done", "camera"}));
-        ASSERT_TRUE(capture().isBackCamera());
     }
+    // The lock screen is handed its settings as the capture screen appears.
+    ASSERT_TRUE(act({"tap settingsButton", "view settings-done"}));
+    ASSERT_TRUE(act({"tap settings-done", "camera"}));
+    ASSERT_TRUE(capture().isBackCamera());
     if (moment() == Moment::DuringItsCountDown) {
         ASSERT_TRUE(act({"set TIMERKEY 3", ""}));
         ASSERT_TRUE(act({"tap captureButton", ""}));
