@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/PositionedRead.h"
 #include "platform/graphics/LargestPhoto.h"
 #include "platform/graphics/RawDirectories.h"
 #include "platform/graphics/RawReaderProcess.h"
@@ -50,18 +51,7 @@ ReadAt readingData(std::span<const uint8_t> data)
 
 ReadAt readingFile(int fd)
 {
-    return [fd](uint64_t offset, uint8_t* into, size_t count) {
-        size_t got = 0;
-        while (got < count) {
-            const ssize_t n = ::pread(fd, into + got, count - got, off_t(offset + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += size_t(n);
-        }
-        return got;
-    };
+    return [fd](uint64_t offset, uint8_t* into, size_t count) { return files::readAt(fd, offset, into, count); };
 }
 
 std::atomic<size_t> developments = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PositionedRead.h"
 
 namespace av::dng {
 
@@ -108,16 +109,7 @@ namespace {
 tsize_t readFileProc(thandle_t handle, tdata_t buffer, tsize_t size)
 {
     auto* file = static_cast<TiffOpenFile*>(handle);
-    tsize_t count = 0;
-    while (count < size) {
-        const ssize_t got = ::pread(file->fd, static_cast<uint8_t*>(buffer) + count, size_t(size - count),
-                                    off_t(file->position) + off_t(count));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        count += got;
-    }
+    const tsize_t count = size <= 0 ? 0 : tsize_t(files::readAt(file->fd, file->position, buffer, size_t(size)));
     file->position += toff_t(count);
     return count;
 }

@@ -11,6 +11,7 @@
 
 #include <libraw/libraw.h>
 
+#include "platform/foundation/PositionedRead.h"
 #include "platform/graphics/DecodeLimits.h"
 
 namespace librawreading {
@@ -91,19 +92,7 @@ public:
 
 private:
     // Up to `count` bytes from the stream's position; how many there were.
-    size_t readAt(uint8_t* into, size_t count)
-    {
-        size_t got = 0;
-        while (got < count) {
-            const ssize_t n = ::pread(m_fd, into + got, count - got, off_t(m_position + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += size_t(n);
-        }
-        return got;
-    }
+    size_t readAt(uint8_t* into, size_t count) { return files::readAt(m_fd, m_position, into, count); }
 
     int m_fd = -1;
     uint64_t m_size = 0;

@@ -1,5 +1,6 @@
 #include "tests/zentrix_core/Capture/CaptureScreenDoubles.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
+#include "tests/zentrix_core/Capture/LaunchedCaptureScreen.h"
 
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/PhotoOutput.h"
@@ -45,12 +46,9 @@ std::string wayName(Way way)
 }
 
 // The whole capture screen over a simulated phone, launched as the application launches it.
-class CameraInUseTest : public CaptureScreenTest {
+class CameraInUseTest : public LaunchedCaptureScreenTest {
 protected:
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
-    std::shared_ptr<ZentrixAppDelegate> delegate;
-    std::shared_ptr<ZentrixViewController> screen;
-    ui::Application& app = ui::Application::shared();
 
     void SetUp() override
     {
@@ -63,11 +61,7 @@ protected:
 
     void TearDown() override
     {
-        if (screen)
-            screen->stopCaptureSessionRunning();
-        app.resetForTesting();
-        delegate.reset();
-        screen.reset();
+        endApplication();
         dispatch::RunLoop::main().advance(1);
         CaptureScreenTest::TearDown();
     }
@@ -75,10 +69,7 @@ protected:
     void launch(const std::string& phone)
     {
         usePhone(phone);
-        ZentrixAppDelegate::Neighbours shell;
-        shell.makeCaptureScreen =
-            [this](const std::string& nib,
-                   const std::weak_ptr<ZentrixAppDelegate>& application) -> std::shared_ptr<CaptureScreen> {
+        ASSERT_TRUE(startApplication([this] {
             CaptureNeighbours neighbours;
             neighbours.makeReviewScreen = [this](const std::string&) {
                 return std::make_shared<RecordingReviewScreen>(log);
@@ -86,13 +77,8 @@ protected:
             neighbours.makeSettingsScreen = [this](const std::string&) {
                 return std::make_shared<RecordingSettingsScreen>(log);
             };
-            neighbours.application = application;
-            screen = ZentrixViewController::create(nib, std::move(neighbours));
-            return screen;
-        };
-        delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
-        app.setDelegate(delegate);
-        ASSERT_TRUE(app.launch());
+            return neighbours;
+        }));
         ASSERT_TRUE(cameraShows());
     }
 

@@ -1,5 +1,6 @@
 #include "tests/zentrix_core/Capture/CaptureScreenDoubles.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
+#include "tests/zentrix_core/Capture/LaunchedCaptureScreen.h"
 
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureSession.h"
@@ -70,7 +71,7 @@ namespace zentrixviewcontrollertests {
 
 namespace {
 
-class ZentrixViewControllerTest : public CaptureScreenTest {
+class ZentrixViewControllerTest : public LaunchedCaptureScreenTest {
 protected:
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
     std::shared_ptr<RecordingAppContext> appContext = std::make_shared<RecordingAppContext>();
@@ -80,9 +81,6 @@ protected:
     std::shared_ptr<RecordingSettingsScreen> settingsScreen;
     // What the Library and More screens were handed to reach back.
     CaptureScreenLinks libraryLinks, moreLinks;
-    std::shared_ptr<ZentrixAppDelegate> delegate;
-    std::shared_ptr<ZentrixViewController> screen;
-    ui::Application& app = ui::Application::shared();
     bool withoutSettingsScreen = false;
 
     void SetUp() override
@@ -112,11 +110,7 @@ protected:
 
     void TearDown() override
     {
-        if (screen)
-            screen->stopCaptureSessionRunning();
-        app.resetForTesting();
-        delegate.reset();
-        screen.reset();
+        endApplication();
         ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
         // A turn of the interface finishes after its animation on the run loop's clock, holding the screens that
         // turned until then: let it finish, or this screen would live on into the next case and answer its
@@ -159,18 +153,7 @@ protected:
     // Launches the application with the real capture screen.
     void startApplication()
     {
-        ZentrixAppDelegate::Neighbours shell;
-        shell.makeCaptureScreen =
-            [this](const std::string& nib,
-                   const std::weak_ptr<ZentrixAppDelegate>& application) -> std::shared_ptr<CaptureScreen> {
-            CaptureNeighbours withApplication = neighbours();
-            withApplication.application = application;
-            screen = ZentrixViewController::create(nib, std::move(withApplication));
-            return screen;
-        };
-        delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
-        app.setDelegate(delegate);
-        ASSERT_TRUE(app.launch());
+        ASSERT_TRUE(LaunchedCaptureScreenTest::startApplication([this] { return neighbours(); }));
     }
 
     // Launches and waits for the camera to run.

@@ -1,6 +1,7 @@
 #include "platform/av/media/playback/AudioPlayer.h"
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/PositionedRead.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,15 +29,7 @@ constexpr uint16_t formatPCM = 1;
 // Reads `bytes` bytes at `at` of the open `file`: false when it holds fewer.
 bool readAt(int file, uint64_t at, void* buffer, size_t bytes)
 {
-    for (size_t read = 0; read < bytes;) {
-        const ssize_t count = ::pread(file, static_cast<char*>(buffer) + read, bytes - read, off_t(at + read));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        read += size_t(count);
-    }
-    return true;
+    return files::readAt(file, at, buffer, bytes) == bytes;
 }
 
 }

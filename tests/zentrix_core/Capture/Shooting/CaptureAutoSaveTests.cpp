@@ -19,6 +19,7 @@
 #include "src/Classes/Keys.h"
 #include "tests/support/ClockWaits.h"
 #include "tests/support/HeldPhotoPictures.h"
+#include "tests/zentrix_core/Capture/LaunchedCaptureScreen.h"
 #include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
 
 namespace captureautosavetests {
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The auto-save as the capture screen runs it: resumed when the screen is made at start, stopped at a quit.
-class CaptureAutoSaveTest : public CaptureScreenTest {
+class CaptureAutoSaveTest : public LaunchedCaptureScreenTest {
 protected:
     void SetUp() override
     {
@@ -46,11 +47,7 @@ protected:
     // The application ends; what it wrote stays for the next start.
     void endProcess()
     {
-        if (screen)
-            screen->stopCaptureSessionRunning();
-        app.resetForTesting();
-        delegate.reset();
-        screen.reset();
+        endApplication();
         advance(1);
         dispatch::RunLoop::main().drain();
         PhotoManager::destroyInstance();
@@ -63,18 +60,7 @@ protected:
     // the tests need no frames.
     void launch()
     {
-        ZentrixAppDelegate::Neighbours shell;
-        shell.makeCaptureScreen =
-            [this](const std::string& nib,
-                   const std::weak_ptr<ZentrixAppDelegate>& application) -> std::shared_ptr<CaptureScreen> {
-            CaptureNeighbours neighbours;
-            neighbours.application = application;
-            screen = ZentrixViewController::create(nib, std::move(neighbours));
-            return screen;
-        };
-        delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
-        app.setDelegate(delegate);
-        ASSERT_TRUE(app.launch());
+        ASSERT_TRUE(startApplication());
         ASSERT_TRUE(waitFor([&] { return screen && screen->isCaptureSessionRunning(); }));
         screen->stopCaptureSessionRunning();
     }
@@ -94,10 +80,6 @@ protected:
         return waitFor(
             [&] { return library().fetchAssets().size() == count && !screen->shooting().autoSaver().isSaving(); });
     }
-
-    std::shared_ptr<ZentrixAppDelegate> delegate;
-    std::shared_ptr<ZentrixViewController> screen;
-    ui::Application& app = ui::Application::shared();
 };
 
 // What an earlier process left unsaved is saved by the screen of the next start, however little it is: one photo
