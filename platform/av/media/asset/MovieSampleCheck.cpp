@@ -17,9 +17,10 @@ const std::set<std::string> containers = {"moov", "trak", "mdia", "minf", "stbl"
                                           "moof", "traf", "mvex", "mfra", "tref", "udta"};
 constexpr int deepestNesting = 10;
 
-// Tables of fixed-size entries after a version, flags and entry count: each entry's size.
+// Tables of entries after a version, flags and entry count: each entry's size (a metadata key's least: its own size
+// and namespace), for which the reader sets room aside before it reads one.
 const std::map<std::string, uint64_t> entrySizes = {
-    {"stts", 8}, {"ctts", 8}, {"stsc", 12}, {"stco", 4}, {"co64", 8}, {"stss", 4}, {"stps", 4},
+    {"stts", 8}, {"ctts", 8}, {"stsc", 12}, {"stco", 4}, {"co64", 8}, {"stss", 4}, {"stps", 4}, {"keys", 8},
 };
 
 class DeclaredSamples {
@@ -33,10 +34,12 @@ public:
         if (parent == "trak")
             soundTrack = isSoundTrack(children);
         for (const MovieBox& box : children) {
-            if (containers.contains(box.type)) {
+            const bool metadata = box.type == "meta";
+            if (containers.contains(box.type) || metadata) {
                 if (depth == deepestNesting)
                     return makeError("the movie's boxes are nested deeper than any movie's");
-                if (auto inner = walk(box.type, box.payload, box.end, soundTrack, depth + 1); !inner)
+                const uint64_t first = metadata ? firstMetadataBox(box) : box.payload;
+                if (auto inner = walk(box.type, first, box.end, soundTrack, depth + 1); !inner)
                     return inner;
             } else if (auto checked = checkTable(box, soundTrack); !checked) {
                 return checked;
@@ -55,6 +58,16 @@ private:
         // Version and flags, the component type, then the handler's own type.
         return handler && handler->payload + 12 <= handler->end
             && m_boxes.readUnsigned(handler->payload + 8, 4) == fourCharacters("soun");
+    }
+
+    // The reader takes a metadata box's boxes from its handler on, wherever the handler lies four bytes at a time:
+    // after a version and flags, or (QuickTime's) right at the start. Without a handler it reads none.
+    uint64_t firstMetadataBox(const MovieBox& meta)
+    {
+        for (uint64_t at = meta.payload; at + 8 < meta.end; at += 4)
+            if (m_boxes.readUnsigned(at, 4) == fourCharacters("hdlr"))
+                return at - 4;
+        return meta.end;
     }
 
     static uint64_t fourCharacters(const char* code)

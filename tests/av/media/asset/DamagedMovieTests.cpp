@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -149,6 +150,19 @@ TEST_F(DamagedMovieTest, SampleCountsBeyondWhatTheFileHoldsAreRefusedBeforeReadi
         EXPECT_NE(asset->loadError().message.find("\"" + type + "\" box declares"), std::string::npos)
             << asset->loadError().message;
     }
+}
+
+// Found by fuzzing: a movie of under 2 KB whose metadata box holds a "keys" box declaring 209 million keys, for which
+// the reader set 1.7 GB aside and zeroed it before it read one. It is refused as it opens, naming the box.
+TEST_F(DamagedMovieTest, MetadataKeysBeyondWhatTheirBoxHoldsAreRefusedBeforeReading)
+{
+    const char* source = std::getenv("ZENTRIX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "run through ctest, which tells the tests where the sources are";
+    auto asset = loadedAsset(std::filesystem::path(source)
+                             / "fuzz/regressions/live_movie_check/209m-metadata-keys-in-a-meta-box.mov");
+    EXPECT_EQ(asset->statusOfTracks(), Asset::LoadStatus::Failed);
+    EXPECT_NE(asset->loadError().message.find("\"keys\" box declares"), std::string::npos)
+        << asset->loadError().message;
 }
 
 // Fragment runs each declaring fewer frames than any movie holds, and together more: the movie opens (no one box

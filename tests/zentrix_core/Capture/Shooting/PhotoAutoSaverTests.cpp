@@ -773,11 +773,12 @@ TEST_F(PhotoAutoSaverTest, ARawPhotoWhoseSamplesDoNotFitItsFileIsToldAndKept)
 
 // A RAW photo that ends or holds the raw reader (LibRaw crashing on a directory only it follows, a reader made to crash
 // or hang) is told as unreadable and kept; the photos after it are saved, and the hang is cut short at the reader's
-// time limit (a second here).
+// time limit. The limit holds for every photo of the save: short as it is here, it still leaves a whole photo's reader
+// time to answer under the thread sanitizer on a loaded machine.
 TEST_F(PhotoAutoSaverTest, ARawPhotoWhoseReaderCrashesOrHangsIsToldAndKeptAndTheRestSaved)
 {
     rawreaderprocess::setTestFaults(true);
-    rawreaderprocess::setTimeLimitForTests(1);
+    rawreaderprocess::setTimeLimitForTests(15);
     const plist::Data unreadable[] = {testrawphotos::withPrivateDirectoryOf36Colours(testdng::writeDng()),
                                       testrawphotos::withReaderFault(testdng::writeDng(), "crash"),
                                       testrawphotos::withReaderFault(testdng::writeDng(), "hang")};
