@@ -141,6 +141,10 @@ public:
         if (auto known = m_decoded.find(itemId); known != m_decoded.end())
             return known->second;
         const boxes::ItemInfo& item = itemInfo(itemId);
+        // libheif takes only items of the picture types it knows for pictures, and asserts (ending the process)
+        // where a derived picture is made of any other item.
+        if (!isPictureType(item.type))
+            refuse("a picture is made of an item of a kind that is no picture");
         int64_t pixels = 0;
         if (item.type == fourCC("grid") || item.type == fourCC("iovl")) {
             // libheif writes a turned grid's declared size turned as well, so either way round is the same size.
@@ -185,6 +189,13 @@ private:
                 levels = std::max(levels, 1 + levelsBelow(input, depth + 1));
         m_levels.emplace(itemId, levels);
         return levels;
+    }
+
+    static bool isPictureType(boxes::FourCC type)
+    {
+        constexpr boxes::FourCC pictures[] = {fourCC("hvc1"), fourCC("av01"), fourCC("grid"), fourCC("iden"),
+                                              fourCC("iovl")};
+        return std::find(std::begin(pictures), std::end(pictures), type) != std::end(pictures);
     }
 
     [[noreturn]] static void refuseDepth() { refuse("pictures derived from pictures too deeply"); }

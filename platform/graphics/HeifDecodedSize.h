@@ -13,8 +13,8 @@ namespace heif {
 // Refuses a file whose primary picture, or any picture decoded to build it (a grid's tiles), is larger than
 // the decode limit (DecodeLimits.h), whose pictures together are more than twice that, whose grid or overlay
 // declares another size than it decodes to, or any of whose pictures is derived from pictures more than three
-// levels deep. A file whose boxes cannot be read this far is refused too: its
-// decoded size would be unknown.
+// levels deep, or which is made of an item of a kind that is no picture. A file whose boxes cannot be read this
+// far is refused too: its decoded size would be unknown.
 Result<void> checkDecodedSize(std::span<const uint8_t> file);
 
 }

@@ -689,6 +689,31 @@ TEST(ImageCodecs, AHeicListingPicturesOverAndOverIsRefusedAtOnce)
     EXPECT_NE(tooDeep.error().message.find("too deeply"), std::string::npos) << tooDeep.error().message;
 }
 
+// libheif ends the process where a derived picture is made of an item it takes for no picture; the check
+// refuses such a file on every way in, whatever the picture's place among the references.
+TEST(ImageCodecs, AHeicMadeOfAnItemOfNoPictureKindIsRefused)
+{
+    Tile tile = encodedTile();
+    struct Case {
+        const char* name;
+        plist::Data data;
+    };
+    for (const auto& [name, data] : std::initializer_list<Case>{
+             {"as the fuzzer found it", regressionInput("image_decode/identity-of-an-item-of-no-picture-kind.heic")},
+             {"an identity of it", heicOfPictures(tile, {{fourCC("iden"), {2}}, {fourCC("hv$1"), {}}})},
+             {"a grid of it beside the tile",
+              heicOfPictures(tile, {{fourCC("grid"), {3, 2}}, {fourCC("Exif"), {}}})}}) {
+        SCOPED_TRACE(name);
+        auto checked = heif::checkDecodedSize(data);
+        ASSERT_FALSE(checked);
+        EXPECT_NE(checked.error().message.find("no picture"), std::string::npos) << checked.error().message;
+        EXPECT_FALSE(heif::decode(data).ok());
+        EXPECT_FALSE(heif::readInfo(data).ok());
+    }
+    // Made of pictures only, the same layout opens.
+    EXPECT_TRUE(heif::checkDecodedSize(heicOfPictures(tile, {{fourCC("iden"), {2}}, {fourCC("iden"), {3}}})));
+}
+
 // The decoder builds the picture its parameter sets state, whatever the file declares.
 TEST(ImageCodecs, AHeicWhoseParameterSetsStateAPictureBeyondTheLimitIsRefused)
 {

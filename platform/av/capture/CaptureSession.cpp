@@ -203,9 +203,12 @@ bool CaptureSession::canAddOutput(const std::shared_ptr<CaptureOutput>& output) 
     if (!output || output->session())
         return false;
     std::lock_guard lock(m_mutex);
-    for (const auto& existing : m_outputs)
-        if (existing == output || typeid(*existing) == typeid(*output))
+    const CaptureOutput& added = *output;
+    for (const auto& existing : m_outputs) {
+        const CaptureOutput& held = *existing;
+        if (existing == output || typeid(held) == typeid(added))
             return false;   // one output of each kind, as a phone's session allows
+    }
     return true;
 }
 
