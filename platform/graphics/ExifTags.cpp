@@ -116,8 +116,11 @@ std::unique_ptr<Exiv2::Value> exiv2Value(const Tag& tag, const plist::Value& val
     auto text = exiv2Text(value, tag.kind);
     if (!text)
         return nullptr;
-    std::unique_ptr<Exiv2::Value> converted(
-        Exiv2::Value::create(Exiv2::ExifKey(tag.exiv2Key).defaultTypeId()).release());
+    const Exiv2::TypeId type = Exiv2::ExifKey(tag.exiv2Key).defaultTypeId();
+    // exiv2 reads "-62/1" into an unsigned fraction as 4294967234/1: a negative number fits no such tag.
+    if (type == Exiv2::unsignedRational && text->find('-') != std::string::npos)
+        return nullptr;
+    std::unique_ptr<Exiv2::Value> converted(Exiv2::Value::create(type).release());
     if (converted->read(*text) != 0)
         return nullptr;
     return converted;

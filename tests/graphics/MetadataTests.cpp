@@ -345,26 +345,30 @@ TEST(ImageProperties, WhatIsReadCanBeStoredAsAPropertyList)
 
 TEST(ImageProperties, NumbersNoTagCanHoldAreLeftOutAndTheRestIsWritten)
 {
-    plist::Dict properties{
-        {IP::ExifDictionary, plist::Dict{{IP::ExifISOSpeedRatings, plist::Array{1.6e23}}, {IP::ExifFNumber, 2.0}}},
-        {IP::GPSDictionary,
-         plist::Dict{{IP::GPSLatitude, 1.6e23},
-                     {IP::GPSLongitude, std::numeric_limits<double>::quiet_NaN()},
-                     {IP::GPSVersion, plist::Array{-1e300, 2, 0, 0}},
-                     {IP::GPSAltitude, 12.0}}}};
+    plist::Dict properties{{IP::ExifDictionary,
+                            plist::Dict{{IP::ExifISOSpeedRatings, plist::Array{1.6e23}},
+                                        {IP::ExifFNumber, 2.0},
+                                        {IP::ExifExposureTime, -0.5}}},
+                           {IP::GPSDictionary,
+                            plist::Dict{{IP::GPSLatitude, 1.6e23},
+                                        {IP::GPSLongitude, std::numeric_limits<double>::quiet_NaN()},
+                                        {IP::GPSVersion, plist::Array{-1e300, 2, 0, 0}},
+                                        {IP::GPSAltitude, 12.0}}}};
     auto rewritten = imageDataWithProperties(plainJpeg(), properties);
     ASSERT_TRUE(rewritten.ok()) << rewritten.error().message;
     plist::Value read = propertiesOf(*rewritten);
     EXPECT_TRUE(read[IP::ExifDictionary][IP::ExifISOSpeedRatings].isNull());
     EXPECT_NEAR(read[IP::ExifDictionary][IP::ExifFNumber].numberOr(0), 2.0, 1e-9);
+    EXPECT_TRUE(read[IP::ExifDictionary][IP::ExifExposureTime].isNull());
     EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSLatitude].isNull());
     EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSLongitude].isNull());
     EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSVersion].isNull());
     EXPECT_NEAR(read[IP::GPSDictionary][IP::GPSAltitude].numberOr(0), 12.0, 1e-9);
 }
 
-// Found by fuzzing: values stored in a wider type than their tag's, or a version of bytes that are no digits. The
-// reader takes none that a copy could not hold, so a photo written from what was read from it loses nothing.
+// Found by fuzzing: values stored in a wider or another type than their tag's, or a version of bytes that are no
+// digits. The reader takes none that a copy could not hold, so a photo written from what was read from it loses
+// nothing.
 TEST(ImageProperties, AValueNoCopyCouldHoldIsNone)
 {
     const char* source = std::getenv("ZENTRIX_SOURCE_DIR");
@@ -377,7 +381,8 @@ TEST(ImageProperties, AValueNoCopyCouldHoldIsNone)
     for (auto [input, dictionary, key] :
          std::initializer_list<Case>{{"iso-speed-beyond-16-bits", IP::ExifDictionary, IP::ExifISOSpeedRatings},
                                      {"exif-version-not-digits", IP::ExifDictionary, "ExifVersion"},
-                                     {"gps-altitude-reference-beyond-a-byte", IP::GPSDictionary, IP::GPSAltitudeRef}}) {
+                                     {"gps-altitude-reference-beyond-a-byte", IP::GPSDictionary, IP::GPSAltitudeRef},
+                                     {"f-number-a-negative-fraction", IP::ExifDictionary, IP::ExifFNumber}}) {
         SCOPED_TRACE(input);
         auto block = files::readFile(std::filesystem::path(source) / "fuzz/regressions/exif" / input, kTestFileBytes);
         ASSERT_TRUE(block.ok());
