@@ -141,8 +141,8 @@ public:
         if (auto known = m_decoded.find(itemId); known != m_decoded.end())
             return known->second;
         const boxes::ItemInfo& item = itemInfo(itemId);
-        // libheif takes only items of the picture types it knows for pictures, and asserts (ending the process)
-        // where a derived picture is made of any other item.
+        // Every picture decoded, the primary too, is of a kind libheif takes for a picture: a derived picture made
+        // of any other item trips an assertion in libheif that ends the process.
         if (!isPictureType(item.type))
             refuse("a picture is made of an item of a kind that is no picture");
         int64_t pixels = 0;
